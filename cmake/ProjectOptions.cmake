@@ -1,0 +1,12 @@
+# One INTERFACE target carries the language level, warnings and Qt strictness for every target.
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+add_library(marvik_options INTERFACE)
+target_compile_features(marvik_options INTERFACE cxx_std_20)
+target_compile_options(marvik_options INTERFACE -Wall -Wextra)
+target_compile_definitions(marvik_options INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace marvik {
+
+// Replaces the file at `path` with `bytes` so that a reader or a crash sees either the old
+// content or the new one, never a mix: the bytes go to a temporary file in the same folder,
+// are flushed to disk, and the temporary file is renamed over `path`.
+// Returns false (and leaves `path` as it was) when any step fails. A file or folder whose
+// permission bits allow no writing counts as read-only even for the super-user, as a
+// read-only file does for every user elsewhere.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// True when `path` exists and no write permission bit is set on it.
+bool IsMarkedReadOnly(const std::string& path);
+
+}  // namespace marvik

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace marvik {
+
+// Conversions between code page 932 (Shift-JIS as Windows extends it) and UTF-8.
+// Text from the index site, info.dat and data.ini stays in code page 932 inside the core;
+// these are used only where such text meets a person (widgets, terminal output).
+// A byte sequence that cannot be converted becomes U+FFFD (to UTF-8) or "?" (to 932);
+// nothing else is lost, and the conversion never fails.
+std::string Cp932ToUtf8(std::string_view cp932);
+std::string Utf8ToCp932(std::string_view utf8);
+
+// True when byte `b` starts a double-byte character in code page 932.
+constexpr bool IsCp932LeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+}  // namespace marvik

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace marvik {
+
+// Returns `bytes` with every LF stored as CR LF, the form a Windows text-mode write produces.
+// Every byte is kept, NUL bytes included.
+std::string ToCrLf(std::string_view bytes);
+
+// Writes `bytes` to `path` in text mode (see ToCrLf), replacing the file atomically.
+// Returns false and leaves the old file untouched when the write fails.
+bool WriteTextFile(const std::string& path, std::string_view bytes);
+
+// Reads a file line by line in text mode: a CR LF pair reads as LF, a line ends at LF and the
+// LF is not part of it, a last line without LF is read as well, and lines have no length limit.
+// A lone CR is kept, so a page stored as CR CR LF gives lines that still end in CR.
+class CTextFileReader final {
+ public:
+  explicit CTextFileReader(const std::string& path);
+  ~CTextFileReader();
+  CTextFileReader(const CTextFileReader&) = delete;
+  CTextFileReader& operator=(const CTextFileReader&) = delete;
+
+  bool IsOpen() const { return m_file != nullptr; }
+  // Puts the next line into `line`; false at the end of the file (or when not open).
+  bool ReadLine(std::string& line);
+
+ private:
+  std::FILE* m_file = nullptr;
+  char* m_buffer = nullptr;
+  size_t m_capacity = 0;
+};
+
+// Reads the whole file as raw bytes into `out`; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+}  // namespace marvik

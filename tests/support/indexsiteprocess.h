@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace marvik::test {
+
+// Runs tools/index-site (the binary beside the test program) on a loopback port chosen by the
+// kernel, for the lifetime of the object. The server is stopped (SIGTERM, then SIGKILL) at
+// destruction.
+class CIndexSiteProcess final {
+ public:
+  // `args` are extra command-line options (for example {"--articles", "500"}).
+  explicit CIndexSiteProcess(const std::vector<std::string>& args = {});
+  ~CIndexSiteProcess();
+  CIndexSiteProcess(const CIndexSiteProcess&) = delete;
+  CIndexSiteProcess& operator=(const CIndexSiteProcess&) = delete;
+
+  bool IsRunning() const { return m_pid > 0 && !m_url.empty(); }
+  // The site's root URL, "http://127.0.0.1:PORT/".
+  const std::string& Url() const { return m_url; }
+  // The index site's top page (a directory URL, archive pages are relative to it).
+  std::string TopUrl() const { return m_url + "orvantis/"; }
+  // The request log (one JSON line per request).
+  const std::string& LogPath() const { return m_logPath; }
+  std::string ReadLog() const;
+
+  // Sets the fault of `path` (see index-site --help: drop, endless, status:N, redirect:URL,
+  // drip:MS, empty, big:BYTES, stall:MS); an empty mode clears it. Returns false on failure.
+  bool SetFault(const std::string& path, const std::string& mode);
+  bool ClearFaults();
+  // Makes info.dat start with `stamp` from now on.
+  bool SetInfoStamp(const std::string& stamp);
+
+  // A plain GET of a path on the site through a client independent of the program's own.
+  // Returns the body; `status` receives the HTTP status (0 when the request failed).
+  std::string Get(const std::string& path, int* status = nullptr) const;
+
+ private:
+  int m_pid = -1;
+  std::string m_url;
+  std::string m_logPath;
+};
+
+}  // namespace marvik::test
