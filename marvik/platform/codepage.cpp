@@ -8,8 +8,15 @@ namespace {
 
 using SkipLength = size_t (*)(std::string_view rest);
 
+bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// A lead byte takes its follower along only when that could be a trail byte; otherwise the
+// follower (a space, a line break) is a character of its own and must survive.
 size_t Cp932BadLength(std::string_view rest) {
-  return rest.size() > 1 && IsCp932LeadByte(static_cast<unsigned char>(rest.front())) ? 2 : 1;
+  return rest.size() > 1 && IsCp932LeadByte(static_cast<unsigned char>(rest[0])) &&
+                 IsCp932TrailByte(static_cast<unsigned char>(rest[1]))
+             ? 2
+             : 1;
 }
 
 size_t Utf8BadLength(std::string_view rest) {

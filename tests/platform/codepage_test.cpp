@@ -1,0 +1,75 @@
+#include "marvik/platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// "トップページのダウンロードに失敗しました。" and a line mixing ASCII, half-width katakana
+// ("ｶﾅ"), NEC specials ("①") and characters whose trail byte is "\" ("表示", "ソ").
+struct RoundTripCase {
+  const char* utf8;
+  const char* cp932;
+};
+const RoundTripCase kJapanese[] = {
+    {"トップページのダウンロードに失敗しました。",
+     "\x83\x67\x83\x62\x83\x76\x83\x79\x81\x5B\x83\x57\x82\xCC\x83\x5F\x83\x45\x83\x93\x83\x8D\x81\x5B"
+     "\x83\x68\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42"},
+    {"ZelURL=表示ｶﾅ①ソ", "ZelURL=\x95\x5C\x8E\xA6\xB6\xC5\x87\x40\x83\x5C"},
+    {"", ""},
+};
+
+TEST(CodePageTest, JapaneseTextRoundTrips) {
+  for (const auto& c : kJapanese) {
+    EXPECT_EQ(marvik::Cp932ToUtf8(c.cp932), c.utf8);
+    EXPECT_EQ(marvik::Utf8ToCp932(c.utf8), c.cp932);
+  }
+}
+
+// Each bad sequence becomes one U+FFFD and the text around it is kept.
+TEST(CodePageTest, InvalidShiftJisBecomesReplacementCharacter) {
+  const std::string r = kReplacement;
+  const struct {
+    const char* name;
+    std::string cp932;
+    std::string utf8;
+  } cases[] = {
+      {"truncated at end", "ok\x82", "ok" + r},
+      {"lone trail-range byte", "a\x80" "b", "a" + r + "b"},
+      {"byte never used", "a\xFF" "b", "a" + r + "b"},
+      {"unassigned pair", "a\x85\x40" "b\x82\xA0", "a" + r + "bあ"},
+      {"lead byte before ASCII", "a\x82 b", "a" + r + " b"},
+      {"lead byte before newline", "x\x82\nnext", "x" + r + "\nnext"},
+      {"two bad bytes", "\xFF\xFF", r + r},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(marvik::Cp932ToUtf8(c.cp932), c.utf8) << c.name;
+  }
+}
+
+TEST(CodePageTest, UnconvertibleUtf8BecomesQuestionMark) {
+  EXPECT_EQ(marvik::Utf8ToCp932("a\xF0\x9F\x98\x80" "b"), "a?b");  // an emoji has no code page 932 form
+  EXPECT_EQ(marvik::Utf8ToCp932("a\xC3" "b"), "a?b");              // truncated sequence
+}
+
+TEST(CodePageTest, LongTextConvertsCompletely) {
+  // Longer than any internal chunk, so the conversion has to resume several times.
+  std::string cp932;
+  std::string utf8;
+  for (int i = 0; i < 5000; ++i) {
+    cp932 += "\x95\x5C\x8E\xA6 ";
+    utf8 += "表示 ";
+  }
+  EXPECT_EQ(marvik::Cp932ToUtf8(cp932), utf8);
+  EXPECT_EQ(marvik::Utf8ToCp932(utf8), cp932);
+}
+
+TEST(CodePageTest, LeadBytes) {
+  for (int b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(marvik::IsCp932LeadByte(b)) << b;
+  for (int b : {0x00, 0x5C, 0x80, 0xA0, 0xB6, 0xDF, 0xFD, 0xFF}) EXPECT_FALSE(marvik::IsCp932LeadByte(b)) << b;
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "marvik/platform/textfile.h"
+
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using marvik::test::CTempDir;
+using marvik::test::ReadFileBytes;
+using marvik::test::WriteFileBytes;
+using namespace std::string_literals;
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  marvik::CTextFileReader reader(path);
+  EXPECT_TRUE(reader.IsOpen()) << path;
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  return lines;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << testing::PrintToString(c.bytes); }
+
+class TextFileReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextFileReadTest, ReadsLinesInTextMode) {
+  const CTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir.File("page.zel"), GetParam().bytes));
+  EXPECT_EQ(ReadLines(dir.File("page.zel")), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextFileReadTest,
+    testing::Values(ReadCase{"CrLfReadsAsLf", "one\r\ntwo\r\n", {"one", "two"}},
+                    ReadCase{"PlainLf", "one\ntwo\n", {"one", "two"}},
+                    ReadCase{"LoneCrIsKept", "one\rtwo\n", {"one\rtwo"}},
+                    ReadCase{"CrCrLfEndsInCr", "one\r\r\ntwo\r\r\n", {"one\r", "two\r"}},
+                    ReadCase{"LastLineWithoutLf", "one\ntwo", {"one", "two"}},
+                    ReadCase{"CrAtEndOfFile", "one\r", {"one\r"}},
+                    ReadCase{"EmptyFile", "", {}},
+                    ReadCase{"EmptyLines", "\n\r\n\n", {"", "", ""}},
+                    ReadCase{"NulBytesKept", "a\0b\r\n\0\n"s, {"a\0b"s, "\0"s}}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(TextFileTest, ReadsALineOfTenMegabytes) {
+  const CTempDir dir;
+  const std::string longLine(10 * 1024 * 1024, 'x');
+  ASSERT_TRUE(WriteFileBytes(dir.File("long"), longLine + "\r\nnext"));
+  const auto lines = ReadLines(dir.File("long"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), longLine.size());
+  EXPECT_EQ(lines[0], longLine);
+  EXPECT_EQ(lines[1], "next");
+}
+
+TEST(TextFileTest, MissingFileIsNotOpen) {
+  const CTempDir dir;
+  marvik::CTextFileReader reader(dir.File("missing"));
+  std::string line = "unchanged";
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_FALSE(reader.ReadLine(line));
+  std::string bytes;
+  EXPECT_FALSE(marvik::ReadWholeFile(dir.File("missing"), bytes));
+}
+
+TEST(TextFileTest, ToCrLfStoresEveryLfAsCrLf) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {{"", ""},
+               {"no break", "no break"},
+               {"a\nb", "a\r\nb"},
+               {"\n\n", "\r\n\r\n"},
+               {"a\r\n", "a\r\r\n"},
+               {"lone\rcr", "lone\rcr"},
+               {"\0\n\0"s, "\0\r\n\0"s}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(marvik::ToCrLf(c.in), c.out) << testing::PrintToString(c.in);
+  }
+}
+
+// A page received with CR LF and written through the text layer comes back as it was received:
+// the reader drops only the CR that the writer added.
+TEST(TextFileTest, WriteTextFileRoundTripsThroughTheReader) {
+  const CTempDir dir;
+  const std::string path = dir.File("info.dat");
+  ASSERT_TRUE(marvik::WriteTextFile(path, "first\r\nsecond\n\0third"s));
+  EXPECT_EQ(ReadFileBytes(path), "first\r\r\nsecond\r\n\0third"s);
+  EXPECT_EQ(ReadLines(path), (std::vector<std::string>{"first\r", "second", "\0third"s}));
+
+  std::string whole;
+  ASSERT_TRUE(marvik::ReadWholeFile(path, whole));
+  EXPECT_EQ(whole, "first\r\r\nsecond\r\n\0third"s);
+}
+
+}  // namespace
