@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,8 @@ namespace marvik::test {
 
 // Runs tools/index-site (the binary beside the test program) on a loopback port chosen by the
 // kernel, for the lifetime of the object. The server is stopped (SIGTERM, then SIGKILL) at
-// destruction.
+// destruction, and also when the thread that created the object ends (so that a crashed or
+// killed test leaves no server behind): create it on the thread that runs the test.
 class CIndexSiteProcess final {
  public:
   // `args` are extra command-line options (for example {"--articles", "500"}).
@@ -19,6 +21,8 @@ class CIndexSiteProcess final {
   bool IsRunning() const { return m_pid > 0 && !m_url.empty(); }
   // The site's root URL, "http://127.0.0.1:PORT/".
   const std::string& Url() const { return m_url; }
+  // The port in Url(); 0 when the server did not start.
+  int Port() const;
   // The index site's top page (a directory URL, archive pages are relative to it).
   std::string TopUrl() const { return m_url + "orvantis/"; }
   // The request log (one JSON line per request).
@@ -29,7 +33,7 @@ class CIndexSiteProcess final {
   // drip:MS, empty, big:BYTES, stall:MS); an empty mode clears it. Returns false on failure.
   bool SetFault(const std::string& path, const std::string& mode);
   bool ClearFaults();
-  // Makes info.dat start with `stamp` from now on.
+  // Makes info.dat start with `stamp` (UTF-8; served in code page 932) from now on.
   bool SetInfoStamp(const std::string& stamp);
 
   // A plain GET of a path on the site through a client independent of the program's own.
@@ -37,6 +41,8 @@ class CIndexSiteProcess final {
   std::string Get(const std::string& path, int* status = nullptr) const;
 
  private:
+  bool Control(const std::string& path, const std::multimap<std::string, std::string>& params);
+
   int m_pid = -1;
   std::string m_url;
   std::string m_logPath;

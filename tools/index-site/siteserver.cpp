@@ -1,0 +1,281 @@
+#include "tools/index-site/siteserver.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include "marvik/platform/codepage.h"
+#include "tools/index-site/faulttable.h"
+#include "tools/index-site/fillerpage.h"
+#include "tools/index-site/pagetext.h"
+#include "tools/index-site/requestlog.h"
+#include "tools/index-site/shutdownflag.h"
+#include "tools/index-site/sitegenerator.h"
+
+namespace marvik::site {
+namespace {
+
+constexpr size_t kDripChunk = 16;
+constexpr const char* kTextContentType = "text/plain; charset=Shift_JIS";
+
+// httplib files the peer's address under header-like names; they were not sent by the client.
+bool IsRequestHeader(const std::string& name) {
+  return name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT";
+}
+
+std::optional<int> ParseId(std::string_view digits) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// The number between `prefix` and `suffix` of `path`, if the path has that shape.
+std::optional<int> NumberBetween(std::string_view path, std::string_view prefix, std::string_view suffix) {
+  if (path.size() <= prefix.size() + suffix.size() || !path.starts_with(prefix) || !path.ends_with(suffix)) {
+    return std::nullopt;
+  }
+  return ParseId(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()));
+}
+
+const char* ReasonPhrase(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 408: return "Request Timeout";
+    case 410: return "Gone";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return status < 400 ? "OK" : "Error";
+  }
+}
+
+CSiteServer::Page HtmlPage(std::string body) { return {200, kHtmlContentType, std::move(body), {}}; }
+
+void SendPage(const CSiteServer::Page& page, httplib::Response& response) {
+  response.status = page.status;
+  if (!page.location.empty()) response.set_header("Location", page.location);
+  response.set_content(page.body, page.contentType);
+}
+
+void PlainAnswer(httplib::Response& response, int status, const std::string& text) {
+  response.status = status;
+  response.set_content(text + "\n", "text/plain");
+}
+
+}  // namespace
+
+CSiteServer::CSiteServer(const CSiteGenerator& generator, CFaultTable& faults, CRequestLog& log,
+                         const CShutdownFlag& shutdown, int delayMs, std::string infoStamp)
+    : m_generator(generator),
+      m_faults(faults),
+      m_log(log),
+      m_shutdown(shutdown),
+      m_nDelayMs(delayMs),
+      m_strTopPage(generator.TopPage()),
+      m_strTopPageCrLf(generator.TopPage(CSiteGenerator::LineEnds::CrLf)),
+      m_strInfoStamp(std::move(infoStamp)) {}
+
+// httplib tries the patterns in the order they were added: the control paths first, so that
+// they are never logged, delayed or faulted.
+void CSiteServer::Register(httplib::Server& server) {
+  server.Get("/_control/fault", [this](const auto& request, auto& response) { HandleFaultControl(request, response); });
+  server.Get("/_control/reset", [this](const auto&, auto& response) {
+    m_faults.ClearAll();
+    PlainAnswer(response, 200, "ok");
+  });
+  server.Get("/_control/info-stamp",
+             [this](const auto& request, auto& response) { HandleInfoStampControl(request, response); });
+  server.Get("/_control/.*", [](const auto&, auto& response) { PlainAnswer(response, 404, "unknown control"); });
+  server.Get(".*", [this](const auto& request, auto& response) { HandleSite(request, response); });
+  server.Post(".*", [this](const auto& request, auto& response) { HandleSite(request, response); });
+}
+
+void CSiteServer::HandleFaultControl(const httplib::Request& request, httplib::Response& response) {
+  const std::string path = request.get_param_value("path");
+  const std::optional<FaultMode> mode = FaultMode::Parse(request.get_param_value("mode"));
+  if (path.empty() || !mode) {
+    PlainAnswer(response, 400, "need path=PATH and a valid mode");
+    return;
+  }
+  m_faults.Set(path, *mode);
+  PlainAnswer(response, 200, "ok");
+}
+
+void CSiteServer::HandleInfoStampControl(const httplib::Request& request, httplib::Response& response) {
+  if (!request.has_param("text")) {
+    PlainAnswer(response, 400, "need text=TEXT");
+    return;
+  }
+  std::lock_guard lock(m_stampMutex);
+  m_strInfoStamp = Utf8ToCp932(request.get_param_value("text"));
+  PlainAnswer(response, 200, "ok");
+}
+
+std::string CSiteServer::InfoStamp() const {
+  std::lock_guard lock(m_stampMutex);
+  return m_strInfoStamp;
+}
+
+void CSiteServer::HandleSite(const httplib::Request& request, httplib::Response& response) {
+  Headers headers;
+  for (const auto& [name, value] : request.headers) {
+    if (IsRequestHeader(name)) headers.emplace_back(name, value);
+  }
+  m_log.Write(request.method, request.path, headers);
+  if (m_nDelayMs > 0 && !m_shutdown.SleepFor(std::chrono::milliseconds(m_nDelayMs))) return;
+
+  Page page = Route(request, headers);
+  if (const std::optional<FaultMode> fault = m_faults.Find(request.path)) {
+    ApplyFault(*fault, std::move(page), response);
+  } else {
+    SendPage(page, response);
+  }
+}
+
+CSiteServer::Page CSiteServer::ErrorPage(int status) const {
+  return {status, kHtmlContentType, m_generator.ErrorPage(status, ReasonPhrase(status)), {}};
+}
+
+CSiteServer::Page CSiteServer::Route(const httplib::Request& request, const Headers& headers) const {
+  const std::string& path = request.path;
+  if (path == "/" || path == "/start.html") return HtmlPage(m_generator.StartPage());
+  if (path == "/orvantis/") return HtmlPage(m_strTopPage);
+  if (path == "/crlf/") return HtmlPage(m_strTopPageCrLf);
+  if (path == "/orvantis") return {301, kHtmlContentType, m_generator.ErrorPage(301, "Moved Permanently"), "/orvantis/"};
+  if (path == "/headers") return HtmlPage(m_generator.HeadersPage(headers));
+  if (path == "/info.dat") return {200, kTextContentType, m_generator.InfoDat(InfoStamp()), {}};
+  if (path == "/form") {
+    Headers fields(request.params.begin(), request.params.end());
+    return HtmlPage(m_generator.FormResultPage(fields));
+  }
+  if (path.starts_with("/orvantis/")) return RouteArchive(path.substr(std::string_view("/orvantis/").size()));
+  if (const std::optional<int> id = NumberBetween(path, "/articles/", ".html")) {
+    if (std::optional<std::string> page = m_generator.ArticlePage(*id)) return HtmlPage(std::move(*page));
+  }
+  if (const std::optional<int> source = NumberBetween(path, "/sites/", "/")) {
+    if (std::optional<std::string> page = m_generator.SourcePage(*source)) return HtmlPage(std::move(*page));
+  }
+  return ErrorPage(404);
+}
+
+// "saYYMM.html": the last two digits are the month, the ones before them the year - 2000.
+// Only the file name the site itself links to is answered (no extra leading zeros).
+CSiteServer::Page CSiteServer::RouteArchive(const std::string& fileName) const {
+  const std::optional<int> number = NumberBetween(fileName, "sa", ".html");
+  if (number && fileName.size() >= std::string_view("sa0000.html").size()) {
+    const SiteMonth month{2000 + *number / 100, *number % 100};
+    if (CSiteGenerator::ArchiveFileName(month) == fileName) {
+      if (std::optional<std::string> page = m_generator.ArchivePage(month.year, month.month)) {
+        return HtmlPage(std::move(*page));
+      }
+    }
+  }
+  return ErrorPage(404);
+}
+
+void CSiteServer::ApplyFault(const FaultMode& fault, Page page, httplib::Response& response) const {
+  using Kind = FaultMode::Kind;
+  switch (fault.kind) {
+    case Kind::None:
+      SendPage(page, response);
+      return;
+    case Kind::Drop:
+      SendDropped(std::move(page), response);
+      return;
+    case Kind::Endless:
+      SendEndless(response);
+      return;
+    case Kind::Status:
+      SendPage(ErrorPage(static_cast<int>(fault.number)), response);
+      return;
+    case Kind::Redirect:
+      SendPage({302, kHtmlContentType, m_generator.ErrorPage(302, "Found"), fault.target}, response);
+      return;
+    case Kind::Drip:
+      SendDrip(fault.number, std::move(page), response);
+      return;
+    case Kind::Stall:
+      if (m_shutdown.SleepFor(std::chrono::milliseconds(fault.number))) SendPage(page, response);
+      return;
+    case Kind::Empty:
+      response.status = 200;
+      response.set_content("", page.contentType);
+      return;
+    case Kind::Big:
+      SendBig(fault.number, response);
+      return;
+  }
+}
+
+// The full length is announced; the provider's refusal after half makes httplib close.
+void CSiteServer::SendDropped(Page page, httplib::Response& response) const {
+  auto body = std::make_shared<std::string>(std::move(page.body));
+  const size_t half = body->size() / 2;
+  response.status = page.status;
+  response.set_content_provider(body->size(), page.contentType,
+                                [body, half](size_t offset, size_t, httplib::DataSink& sink) {
+                                  if (offset < half) sink.write(body->data() + offset, half - offset);
+                                  return false;
+                                });
+}
+
+void CSiteServer::SendDrip(long long intervalMs, Page page, httplib::Response& response) const {
+  auto body = std::make_shared<std::string>(std::move(page.body));
+  response.status = page.status;
+  if (!page.location.empty()) response.set_header("Location", page.location);
+  if (body->empty()) {
+    response.set_content("", page.contentType);
+    return;
+  }
+  response.set_content_provider(
+      body->size(), page.contentType, [this, body, intervalMs](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (!m_shutdown.SleepFor(std::chrono::milliseconds(intervalMs))) return false;
+        return sink.write(body->data() + offset, std::min(length, kDripChunk));
+      });
+}
+
+void CSiteServer::SendBig(long long bytes, httplib::Response& response) const {
+  response.status = 200;
+  if (bytes <= 0) {
+    response.set_content("", kHtmlContentType);
+    return;
+  }
+  // The page is produced as it is sent; `pending` holds what the last block left over.
+  struct State {
+    CFillerPage filler;
+    std::string pending;
+  };
+  auto state = std::make_shared<State>(State{m_generator.MakeFiller(), {}});
+  state->pending = state->filler.Head();
+  response.set_content_provider(static_cast<size_t>(bytes), kHtmlContentType,
+                                [this, state](size_t, size_t length, httplib::DataSink& sink) {
+                                  if (m_shutdown.IsRaised()) return false;
+                                  if (state->pending.empty()) state->pending = state->filler.NextBlock();
+                                  const size_t n = std::min(length, state->pending.size());
+                                  if (!sink.write(state->pending.data(), n)) return false;
+                                  state->pending.erase(0, n);
+                                  return true;
+                                });
+}
+
+void CSiteServer::SendEndless(httplib::Response& response) const {
+  auto filler = std::make_shared<CFillerPage>(m_generator.MakeFiller());
+  response.status = 200;
+  response.set_chunked_content_provider(kHtmlContentType, [this, filler](size_t offset, httplib::DataSink& sink) {
+    if (m_shutdown.IsRaised()) return false;
+    const std::string piece = offset == 0 ? filler->Head() + filler->NextBlock() : filler->NextBlock();
+    return sink.write(piece.data(), piece.size());
+  });
+}
+
+}  // namespace marvik::site

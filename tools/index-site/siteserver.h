@@ -1,0 +1,69 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace marvik::site {
+
+class CFaultTable;
+class CRequestLog;
+class CShutdownFlag;
+class CSiteGenerator;
+struct FaultMode;
+
+// The site's request handling: routes each request to a generated page, logs it, delays it
+// and applies the fault switched on for its path. Borrows everything it is given; all of it
+// must outlive the httplib server it is registered with.
+class CSiteServer final {
+ public:
+  struct Page {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::string location;  // for redirects
+  };
+
+  CSiteServer(const CSiteGenerator& generator, CFaultTable& faults, CRequestLog& log, const CShutdownFlag& shutdown,
+              int delayMs, std::string infoStamp);
+  CSiteServer(const CSiteServer&) = delete;
+  CSiteServer& operator=(const CSiteServer&) = delete;
+
+  // Adds the control handlers and the catch-all site handlers to `server`.
+  void Register(httplib::Server& server);
+
+ private:
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+
+  void HandleSite(const httplib::Request& request, httplib::Response& response);
+  void HandleFaultControl(const httplib::Request& request, httplib::Response& response);
+  void HandleInfoStampControl(const httplib::Request& request, httplib::Response& response);
+  Page Route(const httplib::Request& request, const Headers& headers) const;
+  Page RouteArchive(const std::string& fileName) const;
+  void ApplyFault(const FaultMode& fault, Page page, httplib::Response& response) const;
+  void SendDropped(Page page, httplib::Response& response) const;
+  void SendDrip(long long intervalMs, Page page, httplib::Response& response) const;
+  void SendBig(long long bytes, httplib::Response& response) const;
+  void SendEndless(httplib::Response& response) const;
+  Page ErrorPage(int status) const;
+  std::string InfoStamp() const;
+
+  const CSiteGenerator& m_generator;
+  CFaultTable& m_faults;
+  CRequestLog& m_log;
+  const CShutdownFlag& m_shutdown;
+  const int m_nDelayMs;
+  const std::string m_strTopPage;  // rendered once: large top pages are asked for often
+  const std::string m_strTopPageCrLf;
+  mutable std::mutex m_stampMutex;
+  std::string m_strInfoStamp;
+};
+
+}  // namespace marvik::site
