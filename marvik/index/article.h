@@ -1,0 +1,39 @@
+#pragma once
+
+#include "marvik/platform/localtime.h"
+
+#include <string>
+
+// One entry of the index: an article listed under a date heading, with the name of the site
+// it comes from, its title and its URL. Created and owned by the index store only.
+// Texts are code page 932 bytes; an empty text stands for a missing value.
+class CArticle {
+ public:
+  CArticle() = default;
+  CArticle(const CArticle&) = delete;
+  CArticle& operator=(const CArticle&) = delete;
+
+  // The moment parsed from the date key; 0 when none was parsed.
+  virtual const marvik::CTime& GetTime() const;
+  // Each getter copies its field into `out` and returns 0, or returns -1 and leaves `out`
+  // untouched when the field is empty. Each setter stores the text and returns 0.
+  virtual int GetUrl(std::string& out) const;
+  virtual int SetUrl(const std::string& text);
+  virtual int GetSource(std::string& out) const;
+  virtual int SetSource(const std::string& text);
+  virtual int GetTitle(std::string& out) const;
+  virtual int SetTitle(const std::string& text);
+  virtual int GetDate(std::string& out) const;
+  // Stores the date key whatever its form. A 13-byte key YYYYMM-DDhhmm is also parsed into
+  // the local time it names (fields normalised as mktime does); a day of 0 returns -1 and
+  // leaves the time unchanged. Any other length leaves the time unchanged and returns 0.
+  virtual int SetDate(const std::string& key);
+  virtual ~CArticle();
+
+ private:
+  marvik::CTime m_time = 0;
+  std::string m_strDate;
+  std::string m_strSource;
+  std::string m_strUrl;
+  std::string m_strTitle;
+};

@@ -1,0 +1,45 @@
+#include "marvik/index/enginelibrary.h"
+
+#include "marvik/platform/programpath.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace {
+
+constexpr size_t kOutputBufferSize = 1024;
+
+void ReportLoadFailure(const std::string& path) {
+  const char* reason = ::dlerror();
+  std::fprintf(stderr, "marvik: cannot use %s: %s\n", path.c_str(), reason != nullptr ? reason : "unknown error");
+}
+
+}  // namespace
+
+CEngineLibrary::CEngineLibrary() : CEngineLibrary(marvik::ProgramDirectory() + FileName()) {}
+
+CEngineLibrary::CEngineLibrary(const std::string& path) {
+  m_hModule = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (m_hModule == nullptr) {
+    ReportLoadFailure(path);
+    return;
+  }
+  // The entry point is looked up once; it cannot change while the library stays loaded.
+  m_pfnAnalysis = reinterpret_cast<AnalysisFn>(::dlsym(m_hModule, "ZelAnalysis"));
+  if (m_pfnAnalysis == nullptr) ReportLoadFailure(path);
+}
+
+CEngineLibrary::~CEngineLibrary() {
+  if (m_hModule != nullptr) ::dlclose(m_hModule);
+}
+
+int CEngineLibrary::Analyse(const std::string& line, std::string& out) {
+  if (m_pfnAnalysis == nullptr) {
+    out.clear();
+    return -1;
+  }
+  char buffer[kOutputBufferSize] = {};
+  const int kind = m_pfnAnalysis(line.c_str(), buffer);
+  out.assign(buffer);
+  return kind;
+}

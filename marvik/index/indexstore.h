@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CArticle;
+
+// Every article the program knows: those of the index site's top page and of the monthly
+// archive pages loaded since the last Clear(), in load order, with an index by title.
+// Pages are downloaded into local copies (".zel" files in the data folder), read back line by
+// line and classified by the engine. Safe to use from several threads: one mutex guards the
+// articles, and no lock is held during a download, so readers never wait for the network.
+// Article pointers stay valid until Clear().
+class CIndexStore {
+ public:
+  // Load modes.
+  static constexpr int kDownloadAndAnalyse = 0;
+  static constexpr int kDownloadOnly = 1;
+  static constexpr int kAnalyseOnly = 2;
+
+  CIndexStore();
+  CIndexStore(const CIndexStore&) = delete;
+  CIndexStore& operator=(const CIndexStore&) = delete;
+
+  // As `mode` says, downloads `url` into the local copy at `path` and analyses it; a failure
+  // is shown as a message ("トップページのダウンロードに失敗しました。" or "解析に失敗しました。").
+  virtual void Refresh(int mode, const std::string& path, const std::string& url);
+  // The index of the article whose stored title equals `title` byte for byte, or -1.
+  virtual int FindIndex(const std::string& title);
+  // The article at `index`; an index below 0 gives the first one; an index at or past the
+  // end (or an empty store) gives null.
+  virtual CArticle* GetArticle(int index);
+  virtual int GetCount();
+  // Reads the page at `path` and appends one article per URL line. 0 when the file was read
+  // (even without articles); -1 when it cannot be opened or the engine is missing.
+  virtual int AnalyseFile(const std::string& path);
+  // Refresh() with the local copy named after the URL's path; returns 0.
+  virtual int Load(const std::string& url, int mode);
+  virtual ~CIndexStore();
+  // Appends one article; its title is made unique by appending "0"s.
+  virtual void AddArticle(const std::string& date, const std::string& source, const std::string& title,
+                          const std::string& url);
+
+  // Deletes every article; pointers handed out before become invalid.
+  void Clear();
+
+  // The local copy of `url`: the data folder + the URL's path with each "/" as "_" + ".zel".
+  static std::string LocalCopyPath(const std::string& url);
+
+ private:
+  struct PendingArticle {
+    std::string date, source, title, url;
+  };
+  void AddLocked(const PendingArticle& entry);
+
+  std::mutex m_mutex;
+  std::vector<std::unique_ptr<CArticle>> m_articles;
+  std::unordered_map<std::string, int> m_titleIndex;
+  // For a title, how many "0"s are known to be taken already, so that a title repeated
+  // thousands of times does not probe every shorter key again.
+  std::unordered_map<std::string, size_t> m_zerosTaken;
+  int m_nCount = 0;
+};

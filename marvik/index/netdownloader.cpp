@@ -1,0 +1,140 @@
+#include "marvik/index/netdownloader.h"
+
+#include "marvik/platform/textfile.h"
+
+#include <chrono>
+#include <curl/curl.h>
+#include <set>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kAgent = "Marvik";
+constexpr int kPollMs = 50;
+
+// What the transfer callbacks share with the transfer loop.
+struct TransferState {
+  std::string* out = nullptr;
+  size_t limit = 0;
+  bool tooBig = false;
+  Clock::time_point lastData = Clock::now();
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+  auto* state = static_cast<TransferState*>(user);
+  const size_t n = size * count;
+  state->lastData = Clock::now();
+  if (state->out->size() + n > state->limit) {
+    state->tooBig = true;
+    return 0;  // makes libcurl fail the transfer
+  }
+  state->out->append(data, n);
+  return n;
+}
+
+size_t NoteHeader(char*, size_t size, size_t count, void* user) {
+  static_cast<TransferState*>(user)->lastData = Clock::now();
+  return size * count;
+}
+
+std::mutex g_registryMutex;
+std::set<CNetDownloader*> g_running;
+bool g_shutDown = false;
+
+}  // namespace
+
+CNetDownloader::CNetDownloader() = default;
+
+CNetDownloader::~CNetDownloader() {
+  std::lock_guard lock(m_wakeMutex);
+  Close();
+}
+
+int CNetDownloader::DownloadToFile(const std::string& url, const std::string& path) {
+  std::string body;
+  if (DownloadToString(url, body) == 0) return 0;
+  return marvik::WriteTextFile(path, body) ? 1 : 0;
+}
+
+int CNetDownloader::DownloadToString(const std::string& url, std::string& out) {
+  {
+    std::lock_guard registry(g_registryMutex);
+    if (g_shutDown) return 0;
+    m_bAbort = false;
+    g_running.insert(this);
+  }
+  int result = 0;
+  bool opened;
+  {
+    std::lock_guard lock(m_wakeMutex);
+    opened = Open(kAgent) != nullptr && OpenUrl(url, nullptr) != nullptr;
+  }
+  if (opened) {
+    SetOption(kOptionReceiveTimeout, m_nTimeout);
+    result = Transfer(out);
+  }
+  {
+    std::lock_guard lock(m_wakeMutex);
+    Close();
+  }
+  Unregister(this);
+  return result;
+}
+
+// Runs the open request to its end. Fails on any transfer error, on a wait for data longer
+// than the receive time-out, on a body over the limit, and on Abort().
+int CNetDownloader::Transfer(std::string& out) {
+  auto* multi = static_cast<CURLM*>(m_hInternet);
+  auto* request = static_cast<CURL*>(m_hRequest);
+  TransferState state;
+  state.out = &out;
+  state.limit = out.size() + kMaxBodyBytes;
+  curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, AppendBody);
+  curl_easy_setopt(request, CURLOPT_WRITEDATA, &state);
+  curl_easy_setopt(request, CURLOPT_HEADERFUNCTION, NoteHeader);
+  curl_easy_setopt(request, CURLOPT_HEADERDATA, &state);
+  const auto timeout = std::chrono::milliseconds(m_nReceiveTimeoutMs);
+
+  int running = 1;
+  while (running > 0) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) return 0;
+    if (running == 0) break;
+    if (m_bAbort || Clock::now() - state.lastData > timeout) return 0;
+    curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+  }
+  int messages = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &messages)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == request) {
+      return message->data.result == CURLE_OK && !state.tooBig ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+void CNetDownloader::Abort() {
+  std::lock_guard lock(m_wakeMutex);
+  m_bAbort = true;
+  if (m_hInternet != nullptr) curl_multi_wakeup(static_cast<CURLM*>(m_hInternet));
+}
+
+void CNetDownloader::Unregister(CNetDownloader* downloader) {
+  std::lock_guard registry(g_registryMutex);
+  g_running.erase(downloader);
+}
+
+void CNetDownloader::Shutdown() {
+  std::lock_guard registry(g_registryMutex);
+  g_shutDown = true;
+  for (CNetDownloader* downloader : g_running) downloader->Abort();
+}
+
+void CNetDownloader::Resume() {
+  std::lock_guard registry(g_registryMutex);
+  g_shutDown = false;
+}
+
+bool CNetDownloader::IsShutDown() {
+  std::lock_guard registry(g_registryMutex);
+  return g_shutDown;
+}

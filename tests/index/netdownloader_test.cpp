@@ -1,0 +1,218 @@
+#include "marvik/index/netdownloader.h"
+#include "tests/support/indexsiteprocess.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
+
+namespace {
+
+using marvik::test::CIndexSiteProcess;
+using marvik::test::CTempDir;
+using marvik::test::ReadFileBytes;
+using marvik::test::WriteFileBytes;
+using Clock = std::chrono::steady_clock;
+
+class NetDownloaderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_site = new CIndexSiteProcess(); }
+  static void TearDownTestSuite() {
+    delete s_site;
+    s_site = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(s_site->IsRunning());
+    s_site->ClearFaults();
+  }
+  void TearDown() override { s_site->ClearFaults(); }
+
+  static std::string Url(const std::string& path) { return s_site->Url() + path.substr(1); }
+
+  static CIndexSiteProcess* s_site;
+  CTempDir m_dir;
+};
+
+CIndexSiteProcess* NetDownloaderTest::s_site = nullptr;
+
+TEST_F(NetDownloaderTest, BodyIsReturnedWhateverTheStatus) {
+  const struct {
+    const char* name;
+    const char* path;
+    const char* fault;
+    bool expectBody;
+  } cases[] = {
+      {"normal page", "/orvantis/", "", true},
+      {"404 page outside the archive span", "/orvantis/sa9901.html", "", true},
+      {"500 page", "/orvantis/", "status:500", true},
+      {"empty body", "/orvantis/", "empty", false},
+      {"redirect followed", "/moved", "redirect:/orvantis/", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(s_site->SetFault(c.path, c.fault));
+    std::string body;
+    CNetDownloader downloader;
+    EXPECT_EQ(downloader.DownloadToString(Url(c.path), body), 1);
+    EXPECT_EQ(body.empty(), !c.expectBody);
+    if (c.expectBody) {
+      EXPECT_NE(body.find("<title>"), std::string::npos);
+    }
+    s_site->ClearFaults();
+  }
+}
+
+TEST_F(NetDownloaderTest, BodyMatchesWhatTheServerSent) {
+  const std::string expected = s_site->Get("/orvantis/");
+  ASSERT_FALSE(expected.empty());
+  std::string body = "kept:";
+  CNetDownloader downloader;
+  ASSERT_EQ(downloader.DownloadToString(Url("/orvantis/"), body), 1);
+  EXPECT_EQ(body, "kept:" + expected);  // appended, not replaced
+}
+
+TEST_F(NetDownloaderTest, FileKeepsTheWindowsTextForm) {
+  const struct {
+    const char* name;
+    const char* path;
+  } cases[] = {{"LF page", "/orvantis/"}, {"CR LF page", "/crlf/"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sent = s_site->Get(c.path);
+    std::string expected;
+    for (char ch : sent) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    CNetDownloader downloader;
+    ASSERT_EQ(downloader.DownloadToFile(Url(c.path), m_dir.File("copy.zel")), 1);
+    EXPECT_EQ(ReadFileBytes(m_dir.File("copy.zel")), expected);
+  }
+  EXPECT_NE(ReadFileBytes(m_dir.File("copy.zel")).find("\r\r\n"), std::string::npos);
+}
+
+TEST_F(NetDownloaderTest, EmptyDocumentGivesAnEmptyFile) {
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "empty"));
+  WriteFileBytes(m_dir.File("copy.zel"), "old");
+  CNetDownloader downloader;
+  EXPECT_EQ(downloader.DownloadToFile(Url("/orvantis/"), m_dir.File("copy.zel")), 1);
+  EXPECT_EQ(ReadFileBytes(m_dir.File("copy.zel")), "");
+}
+
+TEST_F(NetDownloaderTest, BrokenTransfersFailAndKeepTheOldCopy) {
+  const struct {
+    const char* name;
+    const char* path;
+    const char* fault;
+    int timeoutMs;
+  } cases[] = {
+      {"connection dropped mid-body", "/orvantis/", "drop", 30000},
+      {"no data within the time-out", "/orvantis/", "stall:3000", 300},
+      {"slow drip with long pauses", "/orvantis/", "drip:1000", 300},
+      {"redirect loop", "/loop", "redirect:/loop", 30000},
+      {"body over the size limit", "/orvantis/", "endless", 30000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(s_site->SetFault(c.path, c.fault));
+    WriteFileBytes(m_dir.File("copy.zel"), "last good copy");
+    CNetDownloader downloader;
+    downloader.SetTimeout(c.timeoutMs);
+    EXPECT_EQ(downloader.DownloadToFile(Url(c.path), m_dir.File("copy.zel")), 0);
+    EXPECT_EQ(ReadFileBytes(m_dir.File("copy.zel")), "last good copy");
+    s_site->ClearFaults();
+  }
+}
+
+TEST_F(NetDownloaderTest, SlowDripWithinTheTimeOutSucceeds) {
+  ASSERT_TRUE(s_site->SetFault("/articles/1.html", "drip:5"));
+  const std::string expected = s_site->Get("/articles/1.html");
+  ASSERT_TRUE(s_site->SetFault("/articles/1.html", "drip:5"));
+  std::string body;
+  CNetDownloader downloader;
+  downloader.SetTimeout(1000);
+  EXPECT_EQ(downloader.DownloadToString(Url("/articles/1.html"), body), 1);
+  EXPECT_EQ(body, expected);
+}
+
+TEST_F(NetDownloaderTest, RefusedConnectionFails) {
+  // A port that was just free: nothing listens there.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ::close(fd);
+  std::string body;
+  CNetDownloader downloader;
+  EXPECT_EQ(downloader.DownloadToString("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", body), 0);
+}
+
+TEST_F(NetDownloaderTest, AbortEndsARunningTransferQuickly) {
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:20000"));
+  CNetDownloader downloader;
+  std::string body;
+  int result = -1;
+  std::thread worker([&] { result = downloader.DownloadToString(Url("/orvantis/"), body); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = Clock::now();
+  downloader.Abort();
+  worker.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(NetDownloaderTest, ShutdownAbortsRunningAndRefusesNewTransfers) {
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:20000"));
+  int result = -1;
+  std::thread worker([&] {
+    CNetDownloader downloader;
+    std::string body;
+    result = downloader.DownloadToString(Url("/orvantis/"), body);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  CNetDownloader::Shutdown();
+  worker.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(CNetDownloader::IsShutDown());
+  s_site->ClearFaults();
+  CNetDownloader later;
+  std::string body;
+  EXPECT_EQ(later.DownloadToString(Url("/orvantis/"), body), 0);
+  CNetDownloader::Resume();
+  EXPECT_EQ(later.DownloadToString(Url("/orvantis/"), body), 1);
+}
+
+TEST_F(NetDownloaderTest, RequestCarriesTheAgentAndNoExtraHeaders) {
+  std::string body;
+  CNetDownloader downloader;
+  ASSERT_EQ(downloader.DownloadToString(Url("/headers"), body), 1);
+  EXPECT_NE(body.find("User-Agent: Marvik\n"), std::string::npos) << body;
+  EXPECT_EQ(body.find("Referer"), std::string::npos);
+}
+
+TEST(GetUrlPathTest, SplitsThePath) {
+  const struct {
+    const char* url;
+    const char* path;
+  } cases[] = {
+      {"http://host/dir/page.html?x=1", "/dir/page.html"},
+      {"http://host/dir/page.html#frag", "/dir/page.html"},
+      {"http://host/", "/"},
+      {"http://host", "/"},
+      {"http://user:pw@host:8080/a/b/", "/a/b/"},
+      {"https://host/%E3%81%82", "/%E3%81%82"},
+      {"not a url", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(GetUrlPath(c.url), c.path);
+  }
+}
+
+}  // namespace
