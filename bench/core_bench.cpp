@@ -1,0 +1,118 @@
+// The core's hot paths: the classifier against a plain line split of the same bytes, and the
+// analysis of a local copy at two sizes (it must grow linearly).
+#include "bench/ratiotable.h"
+#include "marvik/index/indexstore.h"
+#include "marvik/platform/notifier.h"
+#include "marvik/platform/textfile.h"
+#include "tools/index-site/sitegenerator.h"
+#include "zelanalysis.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+using marvik::site::CSiteGenerator;
+using marvik::site::SiteOptions;
+
+// A top page of `articles` articles, generated once per size.
+const std::string& Page(int articles) {
+  static std::map<int, std::string> pages;
+  auto& page = pages[articles];
+  if (page.empty()) {
+    SiteOptions options;
+    options.topArticles = articles;
+    page = CSiteGenerator(options).TopPage();
+  }
+  return page;
+}
+
+// Calls `perLine` with each line of `bytes` (NUL-terminated copies, as the store passes them).
+template <typename PerLine>
+void ForEachLine(const std::string& bytes, std::string& line, PerLine perLine) {
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = lf != nullptr ? lf : end;
+    line.assign(p, static_cast<size_t>(stop - p));
+    perLine(line);
+    p = stop + 1;
+  }
+}
+
+void BM_SplitLines(benchmark::State& state) {
+  const std::string& page = Page(static_cast<int>(state.range(0)));
+  std::string line;
+  size_t total = 0;
+  for (auto _ : state) {
+    ForEachLine(page, line, [&](const std::string& l) { total += l.size(); });
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+void BM_Classify(benchmark::State& state) {
+  const std::string& page = Page(static_cast<int>(state.range(0)));
+  std::string line;
+  char out[1024];
+  int kinds = 0;
+  for (auto _ : state) {
+    ForEachLine(page, line, [&](const std::string& l) { kinds += ZelAnalysis(l.c_str(), out); });
+    benchmark::DoNotOptimize(kinds);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+// Silences the store's messages; a failure shows up as a wrong article count instead.
+class CQuietNotifier final : public marvik::INotifier {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void ShowStatusText(const std::string&) override {}
+};
+
+void BM_AnalyseFile(benchmark::State& state) {
+  const int articles = static_cast<int>(state.range(0));
+  const std::string dir = std::filesystem::temp_directory_path() / "marvik-bench";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/page" + std::to_string(articles) + ".zel";
+  marvik::WriteTextFile(path, Page(articles));
+
+  CQuietNotifier quiet;
+  marvik::SetNotifier(&quiet);
+  CIndexStore store;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store.Clear();
+    state.ResumeTiming();
+    if (store.AnalyseFile(path) != 0) state.SkipWithError("analysis failed");
+  }
+  if (store.GetCount() != articles) state.SkipWithError("wrong article count");
+  marvik::SetNotifier(nullptr);
+  state.counters["articles"] = articles;
+}
+
+BENCHMARK(BM_SplitLines)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Classify)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  marvik::bench::CRecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const bool holds = marvik::bench::PrintRatioTable(
+      reporter.Times(),
+      {
+          {"classifier vs line split (memchr)", "BM_Classify/10000", "BM_SplitLines/10000", 15.0},
+          {"AnalyseFile 100,000 vs 10,000 articles", "BM_AnalyseFile/100000", "BM_AnalyseFile/10000", 12.0},
+      });
+  benchmark::Shutdown();
+  return holds ? 0 : 1;
+}

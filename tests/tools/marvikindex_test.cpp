@@ -1,0 +1,130 @@
+// marvik-index run as a separate program, the way scripts use it.
+#include "marvik/platform/codepage.h"
+#include "marvik/platform/programpath.h"
+#include "tests/support/indexsiteprocess.h"
+#include "tests/support/tempdir.h"
+#include "tools/index-site/sitegenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+using marvik::site::CSiteGenerator;
+using marvik::site::SiteOptions;
+using marvik::test::CIndexSiteProcess;
+using marvik::test::CTempDir;
+using marvik::test::ReadFileBytes;
+using marvik::test::WriteFileBytes;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` (no shell quoting needed: tests pass plain words) with the data
+// folder `dataDir`.
+RunResult RunTool(const std::string& program, const std::string& args, const std::string& dataDir) {
+  const std::string errPath = dataDir + "stderr.txt";
+  const std::string command = "MARVIK_DATA_DIR='" + dataDir + "' '" + program + "' " + args + " 2>'" + errPath + "'";
+  RunResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = ReadFileBytes(errPath);
+  return result;
+}
+
+std::vector<std::vector<std::string>> Rows(const std::string& out) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+class MarvikIndexTest : public ::testing::Test {
+ protected:
+  std::string Tool() const { return marvik::ProgramDirectory() + "marvik-index"; }
+  CTempDir m_data;
+};
+
+TEST_F(MarvikIndexTest, PrintsTheTopPageArticles) {
+  CIndexSiteProcess site;
+  ASSERT_TRUE(site.IsRunning());
+  SiteOptions options;
+  options.baseUrl = site.Url();
+  const CSiteGenerator generator(options);
+  const auto expected = generator.TopArticles();
+
+  const RunResult run = RunTool(Tool(), site.TopUrl(), m_data.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto rows = Rows(run.out);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(rows[i].size(), 6u);
+    EXPECT_EQ(rows[i][0], std::to_string(i));
+    EXPECT_EQ(rows[i][1], expected[i].dateKey);
+    EXPECT_NE(rows[i][2], "0");
+    EXPECT_EQ(rows[i][3], marvik::Cp932ToUtf8(expected[i].source));
+    EXPECT_EQ(rows[i][5], expected[i].url);
+  }
+  EXPECT_TRUE(std::filesystem::exists(m_data.File("_orvantis_.zel")));
+
+  // --raw keeps the code page 932 bytes; --file reads the local copy without the network.
+  const RunResult raw = RunTool(Tool(), "--raw --file " + m_data.File("_orvantis_.zel"), m_data.Path());
+  EXPECT_EQ(raw.status, 0);
+  const auto rawRows = Rows(raw.out);
+  ASSERT_EQ(rawRows.size(), expected.size());
+  EXPECT_EQ(rawRows[0][3], expected[0].source);
+}
+
+TEST_F(MarvikIndexTest, FailuresGiveStatusOneAndTheMessage) {
+  CIndexSiteProcess site;
+  ASSERT_TRUE(site.SetFault("/orvantis/", "drop"));
+  const RunResult download = RunTool(Tool(), site.TopUrl(), m_data.Path());
+  EXPECT_EQ(download.status, 1);
+  EXPECT_NE(download.err.find("トップページのダウンロードに失敗しました。"), std::string::npos);
+  EXPECT_TRUE(download.out.empty());
+
+  const RunResult missing = RunTool(Tool(), "--file " + m_data.File("missing.zel"), m_data.Path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("解析に失敗しました。"), std::string::npos);
+
+  EXPECT_EQ(RunTool(Tool(), "", m_data.Path()).status, 2);
+}
+
+TEST_F(MarvikIndexTest, MissingEngineFailsTheAnalysisInsteadOfCrashing) {
+  // A copy of the tool in a folder without engine.so: engine.so elsewhere (the working folder,
+  // the library path) must not be used either.
+  CTempDir lonely;
+  const std::string tool = lonely.File("marvik-index");
+  std::filesystem::copy_file(Tool(), tool);
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  WriteFileBytes(m_data.File("page.zel"), "<a href=\"http://a/\">http://a/</a><br><br>\n");
+  const RunResult run =
+      RunTool(tool, "--file " + m_data.File("page.zel"), m_data.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("解析に失敗しました。"), std::string::npos);
+  EXPECT_NE(run.err.find("engine.so"), std::string::npos);  // the reason from the loader
+}
+
+}  // namespace
