@@ -1,0 +1,191 @@
+#include "zelanalysis.h"
+
+#include "scratchtext.h"
+#include "sjis.h"
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+// The classifier runs four tests on a line in a fixed order; the first that accepts decides the
+// kind and the text. Each test sees the line unchanged: one that rewrites it (trimming, removals,
+// lower-casing) does so on its own copy, and only after cheap checks on the line itself show that
+// it can still accept. Every search, removal and case change works on whole code page 932
+// characters (see sjis.h).
+
+namespace marvik::engine {
+namespace {
+
+using std::string_view;
+constexpr size_t npos = string_view::npos;
+
+// Size of the caller's output buffer, terminating NUL included.
+constexpr size_t kOutputSize = 1024;
+
+constexpr bool kFoldCase = true;
+constexpr string_view kAnchorStart = R"(<a href=")";
+constexpr string_view kAnchorEnd = "</a><br><br>";
+
+// This one heading line is classified as if it were empty.
+constexpr string_view kIgnoredLine = "<a name=111517><h1>200208-111517</h1>";
+
+// The text a test accepted, a view into the line or into the test's scratch copy; nullopt when
+// the test rejects the line.
+using Accepted = std::optional<string_view>;
+
+// A quick look at the two bytes after the "<" at `pos`: false when they show that the
+// condensed, lower-cased line does not hold `pattern` (ASCII, lower-case, at least 3 bytes,
+// beginning with "<") there. A full-width space among them leaves the answer to MatchCondensed.
+bool MayOpen(string_view line, size_t pos, string_view pattern) {
+  for (size_t i = 1; i < 3; ++i) {
+    if (pos + i >= line.size()) return false;
+    char c = line[pos + i];
+    if (c == kFullWidthSpace[0]) return true;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != pattern[i]) return false;
+  }
+  return true;
+}
+
+// A date heading: the text between the first "<h1>" and the first "</h1>" of the line
+// lower-cased, trimmed and without full-width spaces; empty when "</h1>" comes first.
+Accepted HeadingText(string_view line, CScratchText& scratch) {
+  // The tags are looked for in the condensed line, in one pass over its "<", so that only the
+  // text between them is copied. Trimming is left out: it never reaches a tag or the text
+  // between the tags.
+  std::optional<Span> open;
+  std::optional<Span> close;
+  for (size_t pos = Find(line, '<'); pos != npos && !(open && close);
+       pos = Find(line, '<', pos + 1)) {
+    // Most tags ("<a", "<br>", "</a>") are told apart by the two bytes after "<".
+    if (!open && MayOpen(line, pos, "<h1>")) {
+      const size_t end = MatchCondensed(line, pos, "<h1>", kFoldCase);
+      if (end != npos) open = Span{pos, end};
+    }
+    if (!close && MayOpen(line, pos, "</h1>")) {
+      const size_t end = MatchCondensed(line, pos, "</h1>", kFoldCase);
+      if (end != npos) close = Span{pos, end};
+    }
+  }
+  if (!open || !close) return std::nullopt;
+  if (close->begin < open->end) return string_view{};
+  scratch.AssignCondensed(line.substr(open->end, close->begin - open->end), kFoldCase);
+  return scratch.View();
+}
+
+// A source name, from the unchanged line: the anchor text of a line with "<a" and class="s";
+// otherwise, unless the line begins with "<" or a full-width space, everything before its
+// first "<". Empty lines are therefore accepted.
+Accepted SourceText(string_view line) {
+  if (Contains(line, "<a") && Contains(line, R"(class="s")")) {
+    const size_t gt = Find(line, '>');
+    if (gt == npos) return string_view{};
+    const size_t lt = Find(line, '<', gt + 1);
+    if (lt == npos) return string_view{};
+    return line.substr(gt + 1, lt - gt - 1);
+  }
+  if (line.starts_with(kFullWidthSpace) || line.starts_with('<')) return std::nullopt;
+  return line.substr(0, Find(line, '<'));
+}
+
+// The URL test's text before the cut: `trimmed` without full-width spaces; an anchor line
+// (`isAnchor`: it holds `<a href="` once full-width spaces are removed) loses everything up to
+// its first ">" and every "</a><br><br>". A view into `trimmed` when no bytes need to be taken
+// out of its middle (no full-width space, "</a><br><br>" at most once and only at the end, as on
+// the index site's URL lines); otherwise built in `scratch`.
+string_view UrlCandidate(string_view trimmed, bool isAnchor, CScratchText& scratch) {
+  if (!Contains(trimmed, kFullWidthSpace)) {
+    if (!isAnchor) return trimmed;
+    string_view text = trimmed;
+    const size_t gt = Find(text, '>');
+    if (gt != npos) text.remove_prefix(gt + 1);
+    const size_t closing = Find(text, kAnchorEnd);
+    if (closing == npos || closing + kAnchorEnd.size() == text.size()) {
+      return text.substr(0, closing);
+    }
+  }
+  scratch.AssignCondensed(trimmed, !kFoldCase);
+  if (isAnchor) {
+    const size_t gt = Find(scratch.View(), '>');
+    if (gt != npos) scratch.DropPrefix(gt + 1);
+    scratch.RemoveAll(kAnchorEnd);
+  }
+  return scratch.View();
+}
+
+// An article address: the URL test's text, when it begins with "http://", cut at its first "<",
+// else at its first blank. The address is thus the anchor's text, not its href.
+Accepted UrlText(string_view line, CScratchText& scratch) {
+  const string_view trimmed = Trim(line);
+  const bool isAnchor = FindCondensed(trimmed, kAnchorStart, !kFoldCase).has_value();
+  // Without an anchor the text is the condensed line itself; most lines fail here, uncopied.
+  if (!isAnchor && MatchCondensed(trimmed, 0, "http://", !kFoldCase) == npos) return std::nullopt;
+  const string_view text = UrlCandidate(trimmed, isAnchor, scratch);
+  if (!text.starts_with("http://")) return std::nullopt;
+  size_t end = Find(text, '<');
+  if (end == npos) end = Find(text, ' ');
+  return text.substr(0, end);
+}
+
+// An article title: the line trimmed, without full-width spaces, lower-cased and without
+// "<br>". Rejected when that is empty, still holds a "<", or would pass as an address.
+Accepted TitleText(string_view line, CScratchText& scratch) {
+  // One pass over the "<" of the trimmed line builds the text: each must open a "<br>" once the
+  // line is condensed and lower-cased, and is dropped with it; any other "<" would survive the
+  // removal (occurrences of "<br>" cannot overlap, so all are removed) and rejects the line.
+  // The pieces between are condensed and lower-cased, which touch different characters.
+  const string_view trimmed = Trim(line);
+  scratch.Clear(trimmed.size());
+  size_t copied = 0;
+  for (size_t pos = Find(trimmed, '<'); pos != npos; pos = Find(trimmed, '<', copied)) {
+    const size_t end = MatchCondensed(trimmed, pos, "<br>", kFoldCase);
+    if (end == npos) return std::nullopt;
+    scratch.AppendCondensed(trimmed.substr(copied, pos - copied), kFoldCase);
+    copied = end;
+  }
+  scratch.AppendCondensed(trimmed.substr(copied), kFoldCase);
+  const string_view text = scratch.View();
+  if (text.empty()) return std::nullopt;
+  // The URL test on this text: with no "<" and no full-width space left it finds no anchor, so
+  // it accepts exactly when the trimmed text begins with "http://".
+  if (Trim(text).starts_with("http://")) return std::nullopt;
+  return text;
+}
+
+// Copies `text` and a NUL into the caller's buffer, cut to fit without splitting a character.
+void WriteOutput(string_view text, char* out) {
+  const size_t length = CutLength(text, kOutputSize - 1);
+  if (length > 0) std::memcpy(out, text.data(), length);
+  out[length] = '\0';
+}
+
+}  // namespace
+}  // namespace marvik::engine
+
+extern "C" int ZelAnalysis(const char* line, char* out) {
+  using namespace marvik::engine;
+  try {
+    string_view text = line;
+    if (text == kIgnoredLine) text = {};
+
+    CScratchText scratch;
+    LineKind kind = LineKind::None;
+    Accepted found;
+    if ((found = HeadingText(text, scratch))) {
+      kind = LineKind::Heading;
+    } else if ((found = SourceText(text))) {
+      kind = LineKind::Source;
+    } else if ((found = TitleText(text, scratch))) {
+      kind = LineKind::Title;
+    } else if ((found = UrlText(text, scratch))) {
+      kind = LineKind::Url;
+    }
+    WriteOutput(found.value_or(string_view{}), out);
+    return static_cast<int>(kind);
+  } catch (...) {
+    // Only the copy of a very long line can fail (out of memory). No exception may cross this
+    // C interface, so such a line counts as carrying nothing.
+    out[0] = '\0';
+    return static_cast<int>(LineKind::None);
+  }
+}

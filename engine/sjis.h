@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+// Walking code page 932 (Shift-JIS) text by characters. A lead byte (0x81 to 0x9F, 0xE0 to 0xFC)
+// forms one character with the byte that follows it, whatever that byte is; a lead byte that is
+// the last byte of a text is a character by itself, as is every other byte. Positions and
+// lengths are in bytes.
+namespace marvik::engine {
+
+constexpr bool IsLeadByte(unsigned char b) {
+  // Flipping bit 5 moves both ranges next to each other, to 0xA1-0xBF and 0xC0-0xDC.
+  return static_cast<unsigned char>((b ^ 0x20) - 0xA1) < 0x3C;
+}
+
+// Space, TAB, LF, VT, FF and CR. All are single-byte characters.
+constexpr bool IsAsciiSpace(unsigned char b) {
+  return b == ' ' || (b >= '\t' && b <= '\r');
+}
+
+// True when `pos` starts a character of `text`, given that `from` (at most `pos`) starts one.
+// Looks back only to the nearest byte that is not a lead byte: the character holding that byte
+// ends with it, and the lead bytes after it pair up from there. This keeps repeated searches
+// linear, because the previous match or candidate stops the look-back.
+inline bool IsCharStart(std::string_view text, size_t pos, size_t from = 0) {
+  size_t start = pos;
+  while (start > from && IsLeadByte(static_cast<unsigned char>(text[start - 1]))) --start;
+  return (pos - start) % 2 == 0;
+}
+
+// Position of the first byte `c` at or after `from` that starts a character, or npos; `from`
+// must start a character.
+inline size_t Find(std::string_view text, char c, size_t from = 0) {
+  for (size_t pos = text.find(c, from); pos != std::string_view::npos;
+       pos = text.find(c, pos + 1)) {
+    if (IsCharStart(text, pos, from)) return pos;
+  }
+  return std::string_view::npos;
+}
+
+// Length in bytes of the character that starts at `pos`.
+inline size_t CharLength(std::string_view text, size_t pos) {
+  return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+}
+
+// True when the bytes of `text` at `pos` (at most its size) begin with `pattern`.
+inline bool HasAt(std::string_view text, size_t pos, std::string_view pattern) {
+  if (text.size() - pos < pattern.size()) return false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (text[pos + i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// Position of the first occurrence of `pattern` (not empty) in `text` at or after `from` that
+// starts on a character, or npos; `from` must start a character. A pattern made of whole
+// characters that starts on a character also ends on one, so a match never splits a character.
+inline size_t Find(std::string_view text, std::string_view pattern, size_t from = 0) {
+  for (size_t pos = Find(text, pattern[0], from); pos != std::string_view::npos;
+       pos = Find(text, pattern[0], pos + CharLength(text, pos))) {
+    if (HasAt(text, pos, pattern)) return pos;
+  }
+  return std::string_view::npos;
+}
+
+inline bool Contains(std::string_view text, std::string_view pattern) {
+  return Find(text, pattern) != std::string_view::npos;
+}
+
+// The full-width space U+3000.
+inline constexpr std::string_view kFullWidthSpace = "\x81\x40";
+
+// Matching against the condensed form of a text, the text with every full-width space removed
+// and, with `foldCase`, ASCII letters lower-cased, without building that form. Positions are in
+// the original text. `pattern` is ASCII, and lower-case when folding.
+//
+// End of `pattern` matched at `pos` (a character start) in the condensed text, full-width spaces
+// being skipped before each pattern character; npos when it does not match there.
+inline size_t MatchCondensed(std::string_view text, size_t pos, std::string_view pattern,
+                             bool foldCase) {
+  for (const char expected : pattern) {
+    while (pos + 1 < text.size() && text[pos] == kFullWidthSpace[0] &&
+           text[pos + 1] == kFullWidthSpace[1]) {
+      pos += kFullWidthSpace.size();
+    }
+    if (pos >= text.size()) return std::string_view::npos;
+    char c = text[pos];
+    if (foldCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // A lead byte is never ASCII, so a double-byte character cannot match here.
+    if (c != expected) return std::string_view::npos;
+    ++pos;
+  }
+  return pos;
+}
+
+// Where a match lies in the original text: [begin, end).
+struct Span {
+  size_t begin;
+  size_t end;
+};
+
+// The first match of `pattern` in the condensed text. The pattern starts with a character that is
+// not a letter, so its first byte appears as it is in the original text; the first such byte on
+// a character start that opens a match is the first match of the condensed text.
+inline std::optional<Span> FindCondensed(std::string_view text, std::string_view pattern,
+                                         bool foldCase) {
+  for (size_t pos = Find(text, pattern[0]); pos != std::string_view::npos;
+       pos = Find(text, pattern[0], pos + 1)) {
+    const size_t end = MatchCondensed(text, pos, pattern, foldCase);
+    if (end != std::string_view::npos) return Span{pos, end};
+  }
+  return std::nullopt;
+}
+
+// `text` without ASCII white space at either end. At the end a white-space byte is removed only
+// when it is a character of its own, never when it is the second byte of a double-byte one.
+inline std::string_view Trim(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && IsAsciiSpace(static_cast<unsigned char>(text[begin]))) ++begin;
+  size_t end = text.size();
+  while (end > begin && IsAsciiSpace(static_cast<unsigned char>(text[end - 1])) &&
+         IsCharStart(text, end - 1, begin)) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
+
+// Length of the longest start of `text` that has at most `limit` bytes (limit > 0) and ends on a
+// character boundary.
+inline size_t CutLength(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  return IsCharStart(text, limit) ? limit : limit - 1;
+}
+
+}  // namespace marvik::engine
