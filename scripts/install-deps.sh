@@ -6,6 +6,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-webengine-dev libqt6printsupport6 fonts-ipafont-gothic
+  xvfb xauth imagemagick
 )
 
 missing=()

@@ -1,0 +1,23 @@
+// marvik: the program. With no argument it opens one tab on the start page; with a file name
+// it opens that file in a tab.
+#include "marvik/res/images.h"
+#include "marvik/shell/application.h"
+#include "marvik/shell/browserprofile.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char** argv) {
+  PrepareBrowserEngine();
+  QApplication qtApp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("marvik_m"));
+  QApplication::setWindowIcon(res::ApplicationIcon());
+  // The texts are Japanese: use the Japanese UI font the install brings.
+  QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 9));
+
+  CMarvik_mApp app;
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  if (!app.InitInstance(arguments)) return 1;
+  return qtApp.exec();
+}

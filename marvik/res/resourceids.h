@@ -1,0 +1,76 @@
+#pragma once
+
+// Numeric ids of commands, menus, dialogs, controls, bars, images and strings. Commands keep
+// their numbers everywhere (actions carry them, tests find widgets by them).
+namespace res {
+
+// Frame and document resources.
+constexpr int IDR_MAINFRAME = 128;     // menu without a tab, accelerators, toolbar, icon, title
+constexpr int IDR_MARVIKTYPE = 129;    // menu with a tab active, tab icon, document string
+constexpr int IDB_TREEIMAGES = 138;    // tree bar images
+constexpr int IDD_ABOUTBOX = 100;
+
+// Commands of the framework's ranges.
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_CLOSE = 57602;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_FILE_PRINT_SETUP = 57606;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_MRU_FILE1 = 57616;  // to 57619: four recent files
+constexpr int ID_EDIT_COPY = 57634;
+constexpr int ID_EDIT_CUT = 57635;
+constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_WINDOW_NEW = 57648;
+constexpr int ID_WINDOW_ARRANGE = 57649;
+constexpr int ID_WINDOW_CASCADE = 57650;
+constexpr int ID_WINDOW_TILE_HORZ = 57651;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_NEXT_PANE = 57680;
+constexpr int ID_PREV_PANE = 57681;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+constexpr int IDOK = 1;
+
+// The program's own commands.
+constexpr int ID_VIEW_TREEBAR = 32771;
+constexpr int ID_NEXT_TAB = 32772;
+constexpr int ID_PREV_TAB = 32773;
+constexpr int ID_GO_BACK = 32774;
+constexpr int ID_GO_HOME = 32776;
+constexpr int ID_GO_FORWARD = 32777;
+constexpr int ID_STOP = 32779;
+constexpr int ID_RELOAD = 32780;
+constexpr int ID_SETTINGS = 32781;
+constexpr int ID_TREE_BY_DATE = 32782;
+constexpr int ID_TREE_BY_SOURCE = 32783;
+constexpr int ID_TREE_BY_DATE_SOURCE = 32784;
+constexpr int ID_NOTICES = 32796;
+constexpr int ID_OFFICIAL_PAGE = 32797;
+constexpr int ID_TREE_RELOAD = 32798;
+constexpr int ID_VIEW_EMPTY_ITEM = 32800;
+constexpr int ID_TREE_FOCUS = 32801;
+constexpr int ID_TREE_DATE_RANGE = 32802;
+constexpr int ID_DEBUG_DIALOG = 32803;
+
+// Bars and controls of the frame.
+constexpr int AFX_IDW_TOOLBAR = 59392;
+constexpr int AFX_IDW_STATUS_BAR = 59393;
+constexpr int AFX_IDW_REBAR = 59396;
+constexpr int IDC_ADDRESS = 59393;  // the toolbar id plus one
+constexpr int IDC_TABBAR = 103;
+constexpr int IDC_TABCTRL = 102;
+constexpr int IDC_TREEBAR = 32771;
+
+// Strings the framework takes by number.
+constexpr int IDS_APP_NAME = 57344;
+constexpr int IDS_IDLE = 57345;
+constexpr int ID_INDICATOR_CAPS = 59137;
+constexpr int ID_INDICATOR_NUM = 59138;
+constexpr int ID_INDICATOR_SCRL = 59139;
+constexpr int ID_INDICATOR_KANA = 59142;
+
+}  // namespace res

@@ -1,0 +1,81 @@
+#include "marvik/shell/application.h"
+
+#include "marvik/platform/notifier.h"
+#include "marvik/res/resourceids.h"
+#include "marvik/shell/aboutdlg.h"
+#include "marvik/shell/mainframe.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+CMarvik_mApp::CMarvik_mApp() {
+  OnCommand(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
+  OnCommand(res::ID_FILE_NEW, [this] { NewTab(); });
+  OnCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
+  OnCommand(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+  for (int i = 0; i < CRecentFileList::kSize; ++i) {
+    OnCommand(res::ID_FILE_MRU_FILE1 + i, [this, i] { OnOpenRecentFile(i); });
+  }
+}
+
+CMarvik_mApp::~CMarvik_mApp() { delete m_pMainWnd.data(); }
+
+CMainFrame* CMarvik_mApp::MainFrame() const { return m_pMainWnd; }
+
+bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
+  m_pDocTemplate = std::make_unique<CMultiDocTemplate>(res::IDR_MARVIKTYPE);
+  m_pMainWnd = new CMainFrame(this);
+  if (!m_pMainWnd->LoadFrame()) return false;
+
+  const bool opened = arguments.isEmpty() ? (NewTab(), m_pMainWnd->MDIGetActive() != nullptr)
+                                          : OpenDocumentFile(arguments.first());
+  if (!opened) return false;
+  m_pMainWnd->show();
+  return true;
+}
+
+void CMarvik_mApp::NewTab() {
+  if (m_pMainWnd) m_pDocTemplate->OpenDocumentFile(m_pMainWnd, QString());
+}
+
+bool CMarvik_mApp::OpenDocumentFile(const QString& path) {
+  const QFileInfo file(path);
+  if (!file.isFile()) {
+    marvik::Notifier().ShowMessage((path + QStringLiteral("\nファイルが見つかりません。")).toStdString());
+    m_recentFiles.Remove(path);
+    return false;
+  }
+  const QString absolute = file.absoluteFilePath();
+  if (m_pDocTemplate->OpenDocumentFile(m_pMainWnd, absolute) == nullptr) return false;
+  m_recentFiles.Add(absolute);
+  return true;
+}
+
+QPrinter& CMarvik_mApp::Printer() {
+  if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *m_pPrinter;
+}
+
+void CMarvik_mApp::OnAppAbout() {
+  CAboutDlg dialog(m_pMainWnd);
+  dialog.exec();
+}
+
+// Reached only while no tab is open: a tab's view opens files itself.
+void CMarvik_mApp::OnFileOpen() {
+  const QString filters = QStringLiteral("htmlファイル()*.html,*.htm (*.html *.htm);;すべてのファイル(*.*) (*)");
+  const QString path = QFileDialog::getOpenFileName(m_pMainWnd, QString(), QString(), filters);
+  if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+void CMarvik_mApp::OnFilePrintSetup() {
+  QPageSetupDialog dialog(&Printer(), m_pMainWnd);
+  dialog.exec();
+}
+
+void CMarvik_mApp::OnOpenRecentFile(int index) {
+  const QStringList files = m_recentFiles.Files();
+  if (index < files.size()) OpenDocumentFile(files[index]);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "marvik/shell/commandtarget.h"
+#include "marvik/shell/doctemplate.h"
+#include "marvik/shell/recentfilelist.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class CMainFrame;
+class QPrinter;
+
+// Starts and ends the program: registers the tab's document type, creates the main frame,
+// carries out the command line and offers NewTab to the rest of the program. It handles the
+// application-level commands: about, new tab, open file, print setup and the recent files.
+class CMarvik_mApp final : public QObject, public CCommandTarget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(CMarvik_mApp)
+
+ public:
+  CMarvik_mApp();
+  ~CMarvik_mApp() override;
+
+  // Creates the main frame and carries out the command line (`arguments` without the program
+  // name: none opens one tab, a file name opens that file as a tab). False when the program
+  // should end at once (the main frame could not be created, or the file does not exist).
+  bool InitInstance(const QStringList& arguments);
+  // Opens a new, empty tab; it becomes the active one.
+  virtual void NewTab();
+
+  CMainFrame* MainFrame() const;
+  CMultiDocTemplate& DocTemplate() { return *m_pDocTemplate; }
+  CRecentFileList& RecentFiles() { return m_recentFiles; }
+  QPrinter& Printer();
+
+  // Opens the file at `path` as a tab and enters it in the recent files; false (with a
+  // message) when the file does not exist.
+  bool OpenDocumentFile(const QString& path);
+
+ private:
+  void OnAppAbout();
+  void OnFileOpen();
+  void OnFilePrintSetup();
+  void OnOpenRecentFile(int index);
+
+  std::unique_ptr<CMultiDocTemplate> m_pDocTemplate;
+  QPointer<CMainFrame> m_pMainWnd;
+  CRecentFileList m_recentFiles;
+  std::unique_ptr<QPrinter> m_pPrinter;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWebEngineProfile;
+
+// The browser engine's settings for the whole program: one persistent profile whose cookies,
+// cache and storage live in the data folder. Created on first use, it lives as long as the
+// application object.
+QWebEngineProfile* BrowserProfile();
+
+// Chromium refuses to start as the super-user with its sandbox on; only then is it switched
+// off. Call before the application object is created.
+void PrepareBrowserEngine();

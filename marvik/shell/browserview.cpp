@@ -1,0 +1,133 @@
+#include "marvik/shell/browserview.h"
+
+#include "marvik/res/qcodepage.h"
+#include "marvik/res/resourceids.h"
+#include "marvik/settings/appsettings.h"
+#include "marvik/shell/browserprofile.h"
+#include "marvik/shell/childframe.h"
+#include "marvik/shell/document.h"
+#include "marvik/shell/mainframe.h"
+#include "marvik/shell/requestheaders.h"
+#include "marvik/shell/webpage.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document)
+    : m_pMainFrame(mainFrame), m_pFrame(frame), m_pDocument(document) {
+  auto* page = new CWebPage(BrowserProfile(), [this] { return OnNewWindow(); }, this);
+  page->setUrlRequestInterceptor(
+      new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page));
+  setPage(page);
+
+  connect(this, &QWebEngineView::titleChanged, this, &CMarvik_mView::OnTitleChange);
+  connect(this, &QWebEngineView::urlChanged, this, &CMarvik_mView::OnNavigateComplete);
+  connect(qApp, &QApplication::focusChanged, this, &CMarvik_mView::HandleFocusChanged);
+
+  OnCommand(res::ID_GO_BACK, [this] { back(); });
+  OnCommand(res::ID_GO_FORWARD, [this] { forward(); });
+  OnCommand(res::ID_GO_HOME, [this] { OnGoHome(); });
+  OnCommand(res::ID_STOP, [this] { stop(); });
+  // Reload as a plain reload: the cache decides what is fetched again.
+  OnCommand(res::ID_RELOAD, [this] { triggerPageAction(QWebEnginePage::Reload); });
+  OnCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
+  OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
+  OnCommand(res::ID_FILE_SAVE, [this] { OnFileSaveAs(); });
+  OnCommand(res::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+}
+
+CMarvik_mView::~CMarvik_mView() = default;
+
+int CMarvik_mView::SetLinkTitle(const QString& title) {
+  m_strLinkTitle = title;
+  return 0;
+}
+
+QWidget* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
+
+void CMarvik_mView::OnInitialUpdate() {
+  m_pFrame->showMaximized();
+  m_pDocument->SetTitle(QString::fromUtf8(kNewTabTitle));
+  // A tab opened for a file shows that file.
+  if (!m_pDocument->GetPathName().isEmpty()) {
+    Navigate2(m_pDocument->GetPathName());
+  } else {
+    OnGoHome();
+  }
+  m_pDocument->CheckNotices();
+}
+
+void CMarvik_mView::Navigate2(const QString& text) {
+  load(QUrl::fromUserInput(text));
+}
+
+void CMarvik_mView::OnGoHome() {
+  CAppSettings* settings = m_pDocument->GetSettings();
+  if (settings->GetHomeMode() == 0) {
+    load(QUrl(QString::fromLatin1(kSystemStartPage)));
+  } else {
+    Navigate2(res::FromCp932(settings->GetHomeURL()));
+  }
+}
+
+// While a link title is set, a title that is only the page's address gives way to it.
+void CMarvik_mView::OnTitleChange(const QString& text) {
+  if (!m_strLinkTitle.isEmpty() && (text.startsWith(QStringLiteral("http://")) || IsUrlTitle(text))) {
+    m_pDocument->SetTitle(m_strLinkTitle);
+  } else {
+    m_pDocument->SetTitle(text);
+  }
+}
+
+// The engine titles a page with its address (scheme left out) until the page's own title is
+// known.
+bool CMarvik_mView::IsUrlTitle(const QString& text) const {
+  const QUrl address = url();
+  if (text == address.toString() || text == address.toDisplayString()) return true;
+  QString bare = address.toDisplayString(QUrl::RemoveScheme);
+  if (bare.startsWith(QStringLiteral("//"))) bare.remove(0, 2);
+  return text == bare;
+}
+
+void CMarvik_mView::OnNavigateComplete(const QUrl& address) {
+  m_pMainFrame->SetAddressText(address.toString());
+}
+
+void CMarvik_mView::HandleFocusChanged(QWidget* old, QWidget* now) {
+  const bool into = now != nullptr && (now == this || isAncestorOf(now));
+  const bool within = old != nullptr && (old == this || isAncestorOf(old));
+  if (into && !within) m_pMainFrame->SetAddressText(url().toString());
+}
+
+QWebEnginePage* CMarvik_mView::OnNewWindow() {
+  CMarvik_mView* view = m_pMainFrame->OpenNewTab();
+  return view != nullptr ? view->page() : nullptr;
+}
+
+void CMarvik_mView::OnFileOpen() {
+  const QString filters = QStringLiteral("htmlファイル()*.html,*.htm (*.html *.htm);;すべてのファイル(*.*) (*)");
+  const QString path = QFileDialog::getOpenFileName(m_pMainFrame, QString(), QString(), filters);
+  if (!path.isEmpty()) Navigate2(path);
+}
+
+void CMarvik_mView::OnFilePrint() {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(printer.get(), m_pMainFrame);
+  if (dialog.exec() != QDialog::Accepted) return;
+  m_pPrinter = std::move(printer);
+  PrintTo(m_pPrinter.get());
+}
+
+void CMarvik_mView::PrintTo(QPrinter* printer) { print(printer); }
+
+void CMarvik_mView::OnFileSaveAs() {
+  const QString path = QFileDialog::getSaveFileName(m_pMainFrame, QString(), QString(),
+                                                    QStringLiteral("htmlファイル (*.html *.htm)"));
+  if (!path.isEmpty()) SavePageTo(path);
+}
+
+void CMarvik_mView::SavePageTo(const QString& path) {
+  page()->save(path, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "marvik/shell/commandtarget.h"
+
+#include <QString>
+#include <QWebEngineView>
+#include <memory>
+
+class CChildFrame;
+class CMainFrame;
+class CMarvik_mDoc;
+class QPrinter;
+class QWebEnginePage;
+
+// The view of one browser tab: a web view that puts the tab's request headers on every page
+// navigation, opens the windows a page asks for as new tabs, titles the tab (preferring the
+// title of the link that opened the page while the page has none yet), reports its address to
+// the address bar and handles the browsing commands.
+class CMarvik_mView final : public QWebEngineView, public CCommandTarget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(CMarvik_mView)
+
+ public:
+  // The page the program offers as its official page (command 32797).
+  static constexpr const char* kOfficialPageUrl = "https://marvik.example/";
+  // Where "IE_Setting" goes: this platform has no system-wide start page.
+  static constexpr const char* kSystemStartPage = "about:blank";
+  static constexpr const char* kNewTabTitle = "Marvikβ5";
+
+  CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document);
+  ~CMarvik_mView() override;
+
+  // Title of the link that opened the page in this tab. Returns 0.
+  virtual int SetLinkTitle(const QString& title);
+  // The main frame's tree bar (null until it exists).
+  virtual QWidget* GetTreeBar();
+
+  // Runs once, when the tab has been created: maximise, title, first page, notices check.
+  void OnInitialUpdate();
+  // Navigates to `text` as typed: an address, a host name or a file path.
+  void Navigate2(const QString& text);
+  void OnGoHome();
+  // Prints the page on `printer` (asynchronous; the printer must live until printFinished).
+  void PrintTo(QPrinter* printer);
+  // Saves the page as one HTML file.
+  void SavePageTo(const QString& path);
+
+  CMarvik_mDoc* GetDocument() const { return m_pDocument; }
+  CChildFrame* GetParentFrame() const { return m_pFrame; }
+  const QString& LinkTitle() const { return m_strLinkTitle; }
+
+ private:
+  void OnTitleChange(const QString& text);
+  void OnNavigateComplete(const QUrl& url);
+  bool IsUrlTitle(const QString& text) const;
+  QWebEnginePage* OnNewWindow();
+  void OnFileOpen();
+  void OnFilePrint();
+  void OnFileSaveAs();
+  void HandleFocusChanged(QWidget* old, QWidget* now);
+
+  CMainFrame* m_pMainFrame;
+  CChildFrame* m_pFrame;
+  CMarvik_mDoc* m_pDocument;
+  QString m_strLinkTitle;
+  std::unique_ptr<QPrinter> m_pPrinter;
+};

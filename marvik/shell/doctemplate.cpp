@@ -1,0 +1,30 @@
+#include "marvik/shell/doctemplate.h"
+
+#include "marvik/shell/browserview.h"
+#include "marvik/shell/childframe.h"
+#include "marvik/shell/document.h"
+#include "marvik/shell/mainframe.h"
+
+#include <QMdiArea>
+
+CMarvik_mDoc* CMultiDocTemplate::OpenDocumentFile(CMainFrame* mainFrame, const QString& path) {
+  auto* document = new CMarvik_mDoc(mainFrame);
+  const bool ready = path.isEmpty() ? document->OnNewDocument() : document->OnOpenDocument(path);
+  if (!ready || CreateNewFrame(mainFrame, document) == nullptr) {
+    delete document;
+    return nullptr;
+  }
+  return document;
+}
+
+CChildFrame* CMultiDocTemplate::CreateNewFrame(CMainFrame* mainFrame, CMarvik_mDoc* document) {
+  auto* frame = new CChildFrame(document);
+  auto* view = new CMarvik_mView(mainFrame, frame, document);
+  frame->SetView(view);
+  mainFrame->MdiClient()->addSubWindow(frame);
+  frame->show();
+  mainFrame->MdiClient()->setActiveSubWindow(frame);
+  view->OnInitialUpdate();
+  mainFrame->RequestIdleUpdate();
+  return frame;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class CChildFrame;
+class CMainFrame;
+class CMarvik_mDoc;
+
+// Makes the parts of a browser tab: the document, its child frame and its view, in the main
+// frame's MDI area, and runs the view's initial update.
+class CMultiDocTemplate final {
+ public:
+  explicit CMultiDocTemplate(int resourceId) : m_nResourceId(resourceId) {}
+
+  // A new tab: a new document (for the file at `path` when it is not empty), frame and view;
+  // the new frame becomes the active one. Returns the document, or null on failure.
+  CMarvik_mDoc* OpenDocumentFile(CMainFrame* mainFrame, const QString& path);
+  // A further frame and view on an existing document (the window menu's new window).
+  CChildFrame* CreateNewFrame(CMainFrame* mainFrame, CMarvik_mDoc* document);
+  int ResourceId() const { return m_nResourceId; }
+
+ private:
+  int m_nResourceId;
+};

@@ -1,0 +1,353 @@
+#include "marvik/shell/mainframe.h"
+
+#include "marvik/index/indexstore.h"
+#include "marvik/index/netdownloader.h"
+#include "marvik/res/images.h"
+#include "marvik/res/menus.h"
+#include "marvik/res/resourceids.h"
+#include "marvik/res/stringtable.h"
+#include "marvik/settings/appsettings.h"
+#include "marvik/shell/application.h"
+#include "marvik/shell/browserview.h"
+#include "marvik/shell/childframe.h"
+#include "marvik/shell/commandactions.h"
+#include "marvik/shell/document.h"
+#include "marvik/shell/guinotifier.h"
+#include "marvik/shell/recentfilelist.h"
+#include "marvik/shell/tabbar.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+namespace {
+
+QString Text(int id) { return QString::fromStdString(res::LoadString(id)); }
+
+}  // namespace
+
+CMainFrame::CMainFrame(CMarvik_mApp* app)
+    : m_pIndexStore(std::make_unique<CIndexStore>()), m_pSettings(std::make_unique<CAppSettings>()), m_pApp(app) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  CNetDownloader::Resume();  // a window closed earlier in this process cut downloads off
+  m_idleTimer.setSingleShot(true);
+  m_idleTimer.setInterval(0);
+  connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::OnIdle);
+}
+
+// The settings store goes first, then the index store; the bars go with the window.
+CMainFrame::~CMainFrame() {
+  // The MDI area reports activations while it is torn down; this frame no longer listens.
+  disconnect(MdiClient(), nullptr, this, nullptr);
+  m_idleTimer.stop();
+  marvik::SetNotifier(nullptr);
+  m_pSettings.reset();
+  m_pIndexStore.reset();
+}
+
+bool CMainFrame::LoadFrame() {
+  setObjectName(QStringLiteral("CMainFrame"));
+  setWindowIcon(res::ApplicationIcon());
+  m_pCommands = new CCommandActions(
+      this, [this](int id) { return RouteCommand(id); }, [this](int id, CCmdUI& ui) { return RouteUpdate(id, ui); });
+  RegisterCommands();
+  if (!CreateToolBar() || !CreateReBar() || !CreateStatusBar() || CreateTabBar() != 0 || !CreateAddressBar()) {
+    return false;
+  }
+  CreateMenus();
+  m_pCommands->BuildAccelerators(res::Accelerators());
+  CreateTreeBar();
+
+  m_pNotifier = std::make_unique<CGuiNotifier>(this, [this](const std::string& text) {
+    ShowStatusTextHere(QString::fromStdString(text));
+  });
+  marvik::SetNotifier(m_pNotifier.get());
+  connect(MdiClient(), &QMdiArea::subWindowActivated, this, &CMainFrame::RequestIdleUpdate);
+  resize(1024, 768);
+  OnIdle();
+  return true;
+}
+
+bool CMainFrame::CreateToolBar() {
+  m_wndToolBar = addToolBar(QString());
+  m_wndToolBar->setObjectName(QString::number(res::AFX_IDW_TOOLBAR));
+  m_wndToolBar->setIconSize(QSize(16, 16));
+  m_wndToolBar->setMovable(false);
+  m_pCommands->BuildToolBar(m_wndToolBar, res::ToolbarButtons());
+  return true;
+}
+
+// The second row of the top bars; the address bar joins it once it exists.
+bool CMainFrame::CreateReBar() {
+  addToolBarBreak();
+  m_wndReBar = addToolBar(QString());
+  m_wndReBar->setObjectName(QString::number(res::AFX_IDW_REBAR));
+  m_wndReBar->setMovable(false);
+  return true;
+}
+
+bool CMainFrame::CreateStatusBar() {
+  m_wndStatusBar = statusBar();
+  m_wndStatusBar->setObjectName(QString::number(res::AFX_IDW_STATUS_BAR));
+  for (int id : {res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM, res::ID_INDICATOR_SCRL}) {
+    auto* pane = new QLabel(Text(id), m_wndStatusBar);
+    pane->setObjectName(QString::number(id));
+    pane->setFrameShape(QFrame::StyledPanel);
+    pane->setEnabled(false);  // lock-key states are not available here; the panes show greyed
+    m_wndStatusBar->addPermanentWidget(pane);
+  }
+  m_wndStatusBar->showMessage(Text(res::IDS_IDLE));
+  return true;
+}
+
+bool CMainFrame::CreateAddressBar() {
+  m_wndReBar->addWidget(new QLabel(QStringLiteral("URL:"), m_wndReBar));
+  m_wndAddress = new QComboBox(m_wndReBar);
+  m_wndAddress->setObjectName(QString::number(res::IDC_ADDRESS));
+  m_wndAddress->setEditable(true);
+  m_wndAddress->setInsertPolicy(QComboBox::NoInsert);  // the frame appends; nothing is merged
+  m_wndAddress->setDuplicatesEnabled(true);
+  m_wndAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  m_wndAddress->setMinimumWidth(200);
+  m_wndReBar->addWidget(m_wndAddress);
+  connect(m_wndAddress->lineEdit(), &QLineEdit::returnPressed, this, [this] { RouteCommand(res::IDOK); });
+  return true;
+}
+
+void CMainFrame::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  m_mainMenus = m_pCommands->BuildMenuBar(bar, res::MainFrameMenu());
+  m_tabMenus = m_pCommands->BuildMenuBar(bar, res::TabMenu());
+  for (QMenu* menu : m_mainMenus) menu->setObjectName(QStringLiteral("128"));
+  for (QMenu* menu : m_tabMenus) menu->setObjectName(QStringLiteral("129"));
+  for (const auto* menus : {&m_mainMenus, &m_tabMenus}) {
+    for (QMenu* menu : *menus) {
+      const auto& actions = menu->actions();
+      for (QAction* action : actions) {
+        const int id = action->data().toInt();
+        if (id == res::ID_FILE_MRU_FILE1) {
+          connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateRecentFileMenu(menu); });
+        } else if (id == res::ID_WINDOW_NEW) {
+          connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateWindowMenu(menu); });
+        }
+      }
+    }
+  }
+}
+
+void CMainFrame::RegisterCommands() {
+  OnCommand(res::IDOK, [this] { NavigateToAddress(); });
+  OnCommand(res::ID_NEXT_TAB, [this] { OnNextTab(); });
+  OnCommand(res::ID_PREV_TAB, [this] { OnPrevTab(); });
+  OnCommand(res::ID_APP_EXIT, [this] { close(); });
+  OnCommand(res::ID_OFFICIAL_PAGE, [this] { OnOfficialPage(); });
+  OnCommand(
+      res::ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); },
+      [this](CCmdUI& ui) { ui.SetCheck(m_wndToolBar->isVisible()); });
+  OnCommand(
+      res::ID_VIEW_STATUS_BAR, [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); },
+      [this](CCmdUI& ui) { ui.SetCheck(m_wndStatusBar->isVisible()); });
+  const auto needsTab = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
+  OnCommand(res::ID_WINDOW_NEW, [this] { OnWindowNew(); }, needsTab);
+  OnCommand(res::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); }, needsTab);
+  OnCommand(res::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); }, needsTab);
+  OnCommand(res::ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); }, needsTab);
+}
+
+CAppSettings* CMainFrame::GetSettings() { return m_pSettings.get(); }
+
+CIndexStore* CMainFrame::GetIndexStore() { return m_pIndexStore.get(); }
+
+int CMainFrame::ShowStatusText(const char* text) {
+  const QString message = QString::fromUtf8(text);
+  CGuiNotifier::RunOnUiThread(this, [this, &message] { ShowStatusTextHere(message); });
+  return 1;
+}
+
+void CMainFrame::ShowStatusTextHere(const QString& text) {
+  m_wndStatusBar->showMessage(text);
+  m_wndStatusBar->repaint();
+}
+
+int CMainFrame::ToggleNoticeDialog() { return 0; }
+
+int CMainFrame::SetAddressText(const QString& url) {
+  m_wndAddress->setEditText(url);
+  m_wndAddress->addItem(url);
+  return m_wndAddress->count() - 1;
+}
+
+int CMainFrame::CreateTreeBar() { return 0; }
+
+// With no tab open, a tab is opened first so that a typed address always goes somewhere.
+void CMainFrame::NavigateToAddress() {
+  const QString text = m_wndAddress->lineEdit()->text();
+  if (text.isEmpty()) return;
+  CMarvik_mView* view = GetActiveView();
+  if (view == nullptr) view = OpenNewTab();
+  if (view != nullptr) view->Navigate2(text);
+  m_wndAddress->addItem(text);
+}
+
+int CMainFrame::ApplySettingSheet(QTabWidget*) { return 0; }
+
+int CMainFrame::FillSettingSheet(QTabWidget*) { return 0; }
+
+CChildFrame* CMainFrame::MDIGetActive() const {
+  return qobject_cast<CChildFrame*>(MdiClient()->currentSubWindow());
+}
+
+CMarvik_mView* CMainFrame::GetActiveView() const {
+  CChildFrame* frame = MDIGetActive();
+  return frame != nullptr ? frame->GetActiveView() : nullptr;
+}
+
+CMarvik_mView* CMainFrame::OpenNewTab() {
+  m_pApp->NewTab();
+  return GetActiveView();
+}
+
+std::vector<CCommandTarget*> CMainFrame::Route() const {
+  CChildFrame* frame = MDIGetActive();
+  if (frame == nullptr) return {const_cast<CMainFrame*>(this), m_pApp};
+  std::vector<CCommandTarget*> route;
+  if (frame->GetActiveView() != nullptr) route.push_back(frame->GetActiveView());
+  route.push_back(frame->GetDocument());
+  route.push_back(frame);
+  route.push_back(m_pApp);
+  route.push_back(const_cast<CMainFrame*>(this));
+  return route;
+}
+
+bool CMainFrame::RouteCommand(int id) {
+  for (CCommandTarget* target : Route()) {
+    if (target->HandlesCommand(id)) {
+      CCmdUI ui;
+      target->OnUpdateCmdUI(id, ui);
+      if (ui.enabled) target->OnCmdMsg(id);
+      RequestIdleUpdate();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CMainFrame::RouteUpdate(int id, CCmdUI& ui) {
+  for (CCommandTarget* target : Route()) {
+    if (target->OnUpdateCmdUI(id, ui)) return true;
+  }
+  return false;
+}
+
+void CMainFrame::RequestIdleUpdate() {
+  if (!m_idleTimer.isActive()) m_idleTimer.start();
+}
+
+void CMainFrame::OnIdle() {
+  UpdateMenus();
+  m_pCommands->UpdateAll();
+  TabBar()->SyncTabs();
+  UpdateCaption();
+}
+
+void CMainFrame::UpdateMenus() {
+  const int id = MDIGetActive() != nullptr ? res::IDR_MARVIKTYPE : res::IDR_MAINFRAME;
+  if (id == m_nMenuId) return;
+  m_nMenuId = id;
+  for (QMenu* menu : m_mainMenus) menu->menuAction()->setVisible(id == res::IDR_MAINFRAME);
+  for (QMenu* menu : m_tabMenus) menu->menuAction()->setVisible(id == res::IDR_MARVIKTYPE);
+}
+
+// The frame title; while a tab is maximised the MDI area adds " - [tab title]" itself.
+void CMainFrame::UpdateCaption() {
+  if (windowTitle().isEmpty()) setWindowTitle(Text(res::IDR_MAINFRAME));
+}
+
+// The recent files take the place of the grayed placeholder while there are any.
+void CMainFrame::UpdateRecentFileMenu(QMenu* menu) {
+  for (QAction* action : m_recentFileActions) {
+    menu->removeAction(action);
+    m_pCommands->Remove(action);
+  }
+  m_recentFileActions.clear();
+  QAction* placeholder = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->data().toInt() == res::ID_FILE_MRU_FILE1) placeholder = action;
+  }
+  if (placeholder == nullptr) return;
+  const QStringList files = m_pApp->RecentFiles().Files();
+  for (int i = 0; i < files.size(); ++i) {
+    QAction* action = m_pCommands->Create(res::ID_FILE_MRU_FILE1 + i, QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
+    menu->insertAction(placeholder, action);
+    m_recentFileActions.push_back(action);
+  }
+  placeholder->setVisible(files.isEmpty());
+  m_pCommands->UpdateAll();
+}
+
+// The list of open windows at the end of the window menu; the active one is checked.
+void CMainFrame::UpdateWindowMenu(QMenu* menu) {
+  for (QAction* action : m_windowListActions) {
+    menu->removeAction(action);
+    action->deleteLater();
+  }
+  m_windowListActions.clear();
+  const QList<QMdiSubWindow*> windows = MdiClient()->subWindowList();
+  if (windows.isEmpty()) return;
+  m_windowListActions.push_back(menu->addSeparator());
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* window = windows[i];
+    QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
+    action->setCheckable(true);
+    action->setChecked(window == MdiClient()->currentSubWindow());
+    connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
+      if (window) MdiClient()->setActiveSubWindow(window);
+    });
+    m_windowListActions.push_back(action);
+  }
+}
+
+void CMainFrame::OnWindowNew() {
+  CChildFrame* frame = MDIGetActive();
+  if (frame != nullptr) m_pApp->DocTemplate().CreateNewFrame(this, frame->GetDocument());
+}
+
+// Minimised windows line up along the bottom of the MDI area.
+void CMainFrame::OnWindowArrange() {
+  int x = 0;
+  const int bottom = MdiClient()->viewport()->height();
+  for (QMdiSubWindow* window : MdiClient()->subWindowList()) {
+    if (!window->isMinimized()) continue;
+    window->move(x, bottom - window->height());
+    x += window->width();
+  }
+}
+
+void CMainFrame::OnOfficialPage() {
+  CMarvik_mView* view = OpenNewTab();
+  if (view != nullptr) view->Navigate2(QString::fromLatin1(CMarvik_mView::kOfficialPageUrl));
+}
+
+// Fly-by prompts of menus and buttons go to pane 0; the idle text returns when they end.
+bool CMainFrame::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    m_wndStatusBar->showMessage(tip.isEmpty() ? Text(res::IDS_IDLE) : tip);
+    return true;
+  }
+  return CMDITabFrameWnd::event(event);
+}
+
+// Every tab closes without a question. Running downloads are cut short so that workers end.
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  CNetDownloader::Shutdown();
+  MdiClient()->closeAllSubWindows();
+  event->accept();
+}

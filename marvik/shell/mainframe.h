@@ -1,0 +1,117 @@
+#pragma once
+
+#include "marvik/shell/commandtarget.h"
+#include "marvik/shell/tabframe.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class CAppSettings;
+class CChildFrame;
+class CCommandActions;
+class CDebugDlg;
+class CGuiNotifier;
+class CIndexStore;
+class CMarvik_mApp;
+class CMarvik_mView;
+class CNoticeDlg;
+class QComboBox;
+class QMenu;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+
+// The program's top-level window and the hub through which every part reaches the shared
+// objects: it owns the settings store and the index store, holds the bars (toolbar, address
+// row, status bar, tab strip), routes commands, and navigates the active tab to a typed
+// address.
+class CMainFrame : public CMDITabFrameWnd, public CCommandTarget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(CMainFrame)
+
+ public:
+  explicit CMainFrame(CMarvik_mApp* app);
+  ~CMainFrame() override;
+
+  // Creates the window's parts in order; false when one of them cannot be created.
+  bool LoadFrame();
+
+  virtual CAppSettings* GetSettings();
+  // Shows `text` (UTF-8) in status pane 0; from any thread, returning once it is shown.
+  virtual int ShowStatusText(const char* text);
+  virtual CIndexStore* GetIndexStore();
+  virtual int ToggleNoticeDialog();
+  // Puts `url` into the address bar's edit field and appends it to its list; the new index.
+  virtual int SetAddressText(const QString& url);
+  virtual int CreateTreeBar();
+  // Navigates the active tab to the text of the address bar (command 1, Enter).
+  virtual void NavigateToAddress();
+  virtual int ApplySettingSheet(QTabWidget* sheet);
+  virtual int FillSettingSheet(QTabWidget* sheet);
+
+  CMarvik_mApp* App() const { return m_pApp; }
+  CChildFrame* MDIGetActive() const;
+  CMarvik_mView* GetActiveView() const;
+  // Opens a new tab (the application's NewTab) and returns its view.
+  CMarvik_mView* OpenNewTab();
+  QWidget* TreeBar() const { return nullptr; }
+
+  // Runs a command along the route: active view, its document, its child frame, the
+  // application, then this frame (without a tab: this frame, then the application).
+  bool RouteCommand(int id);
+  bool RouteUpdate(int id, CCmdUI& ui);
+  // Brings command states, menus, tabs and caption up to date at the next idle moment.
+  void RequestIdleUpdate();
+  void OnIdle();
+
+  CCommandActions& Commands() const { return *m_pCommands; }
+  QComboBox* AddressBar() const { return m_wndAddress; }
+  QStatusBar* StatusBarWidget() const { return m_wndStatusBar; }
+  QToolBar* ToolBarWidget() const { return m_wndToolBar; }
+  // The menu bar shows menu 129 while a tab is active, menu 128 otherwise.
+  int CurrentMenuId() const { return m_nMenuId; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::vector<CCommandTarget*> Route() const;
+  bool CreateToolBar();
+  bool CreateReBar();
+  bool CreateStatusBar();
+  bool CreateAddressBar();
+  void CreateMenus();
+  void RegisterCommands();
+  void UpdateMenus();
+  void UpdateCaption();
+  void UpdateRecentFileMenu(QMenu* menu);
+  void UpdateWindowMenu(QMenu* menu);
+  void OnWindowNew();
+  void OnWindowArrange();
+  void OnOfficialPage();
+  void ShowStatusTextHere(const QString& text);
+
+  std::unique_ptr<CIndexStore> m_pIndexStore;
+  // The tree bar (m_wndTreeBar) joins the frame with the index tree.
+  QComboBox* m_wndAddress = nullptr;
+  QStatusBar* m_wndStatusBar = nullptr;
+  QToolBar* m_wndToolBar = nullptr;
+  QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
+  CDebugDlg* m_pDebugDlg = nullptr;
+  CNoticeDlg* m_pNoticeDlg = nullptr;
+  int m_bTreeBarVisible = 1;
+  std::unique_ptr<CAppSettings> m_pSettings;
+
+  CMarvik_mApp* m_pApp;
+  std::unique_ptr<CGuiNotifier> m_pNotifier;
+  CCommandActions* m_pCommands = nullptr;
+  std::vector<QMenu*> m_mainMenus;  // menu 128
+  std::vector<QMenu*> m_tabMenus;   // menu 129
+  std::vector<QAction*> m_windowListActions;
+  std::vector<QAction*> m_recentFileActions;
+  int m_nMenuId = 0;
+  QTimer m_idleTimer;
+};

@@ -1,0 +1,77 @@
+#include "tests/shell/guitestsupport.h"
+
+#include "marvik/shell/application.h"
+#include "marvik/shell/browserview.h"
+#include "marvik/shell/mainframe.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <cstdlib>
+
+namespace marvik::test {
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+CModalDismisser::CModalDismisser() {
+  connect(&m_timer, &QTimer::timeout, this, &CModalDismisser::Poll);
+  m_timer.start(50);
+}
+
+void CModalDismisser::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr) return;
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    m_texts.append(box->text());
+    box->accept();
+  } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+    m_texts.append(dialog->windowTitle());
+    dialog->accept();
+  }
+}
+
+CProgramFixture::CProgramFixture(const std::string& dataIni) {
+  ::setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
+  WriteFileBytes(m_data.File("data.ini"), WithSite(dataIni));
+}
+
+CProgramFixture::~CProgramFixture() {
+  m_app.reset();
+  QTest::qWait(50);  // let deferred deletions run
+}
+
+std::string CProgramFixture::DefaultDataIni() {
+  return "[Main]\r\nhome=Original_Setting\r\nHomeURL={SITE}start.html\r\nZelURL={SITE}orvantis/\r\n"
+         "[Tree]\r\nTreeView=Double\r\nOpenMode=Selected\r\nDateFormat=%Y/%m/%d\r\n"
+         "[Web]\r\nUserAgent=Marvik/1.0\r\nUserAgent-mode=Auto\r\n";
+}
+
+std::string CProgramFixture::WithSite(const std::string& text) const {
+  std::string result = text;
+  for (size_t at; (at = result.find("{SITE}")) != std::string::npos;) result.replace(at, 6, m_site.Url());
+  return result;
+}
+
+bool CProgramFixture::Start(const QStringList& arguments) {
+  m_app = std::make_unique<CMarvik_mApp>();
+  return m_app->InitInstance(arguments);
+}
+
+CMainFrame& CProgramFixture::Frame() { return *m_app->MainFrame(); }
+
+CMarvik_mView* CProgramFixture::ActiveView() { return Frame().GetActiveView(); }
+
+bool CProgramFixture::WaitForTitle(const QString& title) {
+  return WaitFor([&] { return ActiveView() != nullptr && ActiveView()->title() == title; });
+}
+
+}  // namespace marvik::test

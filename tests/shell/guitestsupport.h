@@ -1,0 +1,68 @@
+#pragma once
+
+#include "tests/support/indexsiteprocess.h"
+#include "tests/support/tempdir.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMarvik_mApp;
+class CMainFrame;
+class CMarvik_mView;
+
+namespace marvik::test {
+
+// Waits, processing events, until `done` holds or `timeoutMs` passes; returns `done()`.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000);
+
+// Accepts every modal dialog or message box that opens, remembering its text, so that a test
+// never hangs on a question.
+class CModalDismisser final : public QObject {
+  Q_OBJECT
+
+ public:
+  CModalDismisser();
+  QStringList Texts() const { return m_texts; }
+
+ private:
+  void Poll();
+  QTimer m_timer;
+  QStringList m_texts;
+};
+
+// The program in a test mode: its data in a temporary folder (data.ini written from
+// `dataIni`), its per-user settings in another, and the demo index site on loopback.
+class CProgramFixture {
+ public:
+  explicit CProgramFixture(const std::string& dataIni = DefaultDataIni());
+  ~CProgramFixture();
+
+  // A data.ini for the site: start page, index URL, headers, as the demo uses.
+  static std::string DefaultDataIni();
+  // Replaces {SITE} in a data.ini text by the site's root URL.
+  std::string WithSite(const std::string& text) const;
+
+  // Starts the application with `arguments`; the result of InitInstance.
+  bool Start(const QStringList& arguments = {});
+  CMarvik_mApp& App() { return *m_app; }
+  CMainFrame& Frame();
+  CMarvik_mView* ActiveView();
+  CIndexSiteProcess& Site() { return m_site; }
+  CModalDismisser& Dismisser() { return m_dismisser; }
+  const std::string& DataDir() const { return m_data.Path(); }
+  // Waits until the active view's page title is `title`.
+  bool WaitForTitle(const QString& title);
+
+ private:
+  CScopedDataDir m_data;
+  CTempDir m_config;
+  CIndexSiteProcess m_site;
+  CModalDismisser m_dismisser;
+  std::unique_ptr<CMarvik_mApp> m_app;
+};
+
+}  // namespace marvik::test

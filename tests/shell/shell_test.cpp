@@ -1,0 +1,332 @@
+// The browser shell against the real browser engine and the demo index site.
+#include "marvik/platform/codepage.h"
+#include "marvik/res/resourceids.h"
+#include "marvik/shell/application.h"
+#include "marvik/shell/browserprofile.h"
+#include "marvik/shell/browserview.h"
+#include "marvik/shell/childframe.h"
+#include "marvik/shell/commandactions.h"
+#include "marvik/shell/document.h"
+#include "marvik/shell/mainframe.h"
+#include "marvik/shell/tabbar.h"
+#include "tests/shell/guitestsupport.h"
+#include "tools/index-site/sitegenerator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+using marvik::test::CProgramFixture;
+using marvik::test::WaitFor;
+
+namespace {
+
+QString TabLabel(CMainFrame& frame, int index) { return frame.TabBar()->TabCtrl().tabText(index); }
+
+QStringList VisibleMenuTitles(CMainFrame& frame) {
+  QStringList titles;
+  for (QAction* action : frame.menuBar()->actions()) {
+    if (action->isVisible()) titles.append(action->text());
+  }
+  return titles;
+}
+
+bool CommandEnabled(CMainFrame& frame, int id) {
+  frame.OnIdle();
+  const auto& actions = frame.Commands().Actions(id);
+  return !actions.empty() && actions.front()->isEnabled();
+}
+
+// The request log's lines for `path`, newest last.
+QStringList LogLinesFor(CProgramFixture& program, const std::string& path) {
+  QStringList lines;
+  const QString log = QString::fromStdString(program.Site().ReadLog());
+  const QString needle = QStringLiteral("\"path\":\"%1\"").arg(QString::fromStdString(path));
+  for (const QString& line : log.split(QLatin1Char('\n'))) {
+    if (line.contains(needle)) lines.append(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void startOpensOneTabOnTheStartPage();
+  void navigationsCarryTheConfiguredHeaders_data();
+  void navigationsCarryTheConfiguredHeaders();
+  void formPostArrivesWithItsData();
+  void newWindowLinkOpensATabOnThatPage();
+  void closingTheMiddleTabKeepsTheOthers();
+  void menusFollowTheTabs();
+  void linkTitleHoldsUntilThePageHasItsOwn();
+  void typedAddressesNavigateTheActiveTab();
+  void commandLineFileOpensThatFile();
+  void commandLineMissingFileEndsTheProgram();
+  void keysWithoutHandlerReachTheFocusedWidget();
+  void windowMenuOpensASecondFrameOnTheDocument();
+};
+
+void ShellTest::startOpensOneTabOnTheStartPage() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  QCOMPARE(frame.MdiClient()->subWindowList().size(), 1);
+  QVERIFY(WaitFor([&] { return frame.TabBar()->TabCount() == 1; }));
+  // The new tab's title, or the start page's own title if it already arrived.
+  const QString first = TabLabel(frame, 0);
+  QVERIFY2(first == QStringLiteral("Marvikβ5") || first == QStringLiteral("Orvantis demo"), qPrintable(first));
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  QVERIFY(WaitFor([&] {
+    frame.OnIdle();
+    return TabLabel(frame, 0) == QStringLiteral("Orvantis demo");
+  }));
+  QCOMPARE(frame.windowTitle(), QStringLiteral("Marvik v.1.10 - [Orvantis demo]"));
+  QVERIFY(frame.AddressBar()->currentText().endsWith(QStringLiteral("/start.html")));
+}
+
+void ShellTest::navigationsCarryTheConfiguredHeaders_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<bool>("referer");
+  QTest::newRow("Munual sends the Referer") << QStringLiteral("Munual") << true;
+  QTest::newRow("Auto sends none") << QStringLiteral("Auto") << false;
+  QTest::newRow("any other word sends none") << QStringLiteral("manual") << false;
+}
+
+void ShellTest::navigationsCarryTheConfiguredHeaders() {
+  QFETCH(QString, mode);
+  QFETCH(bool, referer);
+  CProgramFixture program(
+      "[Main]\r\nhome=Original_Setting\r\nHomeURL={SITE}headers\r\n"
+      "[Web]\r\nUserAgent=TestAgent/2.0\r\nReferer=http://referer.example/\r\nUserAgent-mode=" +
+      mode.toStdString() + "\r\n");
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(QStringLiteral("Request headers")));
+  const QStringList lines = LogLinesFor(program, "/headers");
+  QVERIFY(!lines.isEmpty());
+  const QString request = lines.last();
+  QVERIFY2(request.contains(QStringLiteral("\"User-Agent\":\"TestAgent/2.0\"")), qPrintable(request));
+  QCOMPARE(request.contains(QStringLiteral("\"Referer\":\"http://referer.example/\"")), referer);
+}
+
+void ShellTest::formPostArrivesWithItsData() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  program.ActiveView()->page()->runJavaScript(QStringLiteral("document.forms[0].submit();"));
+  QVERIFY(program.WaitForTitle(QStringLiteral("Form received")));
+  QString text;
+  program.ActiveView()->page()->toPlainText([&](const QString& t) { text = t; });
+  QVERIFY(WaitFor([&] { return !text.isEmpty(); }));
+  QVERIFY2(text.contains(QLatin1Char('=')), qPrintable(text));
+  const QStringList lines = LogLinesFor(program, "/form");
+  QVERIFY(!lines.isEmpty());
+  QVERIFY(lines.last().contains(QStringLiteral("\"method\":\"POST\"")));
+}
+
+void ShellTest::newWindowLinkOpensATabOnThatPage() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  program.ActiveView()->page()->runJavaScript(
+      QStringLiteral("document.querySelector('a[target=_blank]').click();"));
+  CMainFrame& frame = program.Frame();
+  QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().size() == 2; }));
+  marvik::site::SiteOptions options;
+  options.baseUrl = program.Site().Url();
+  const auto target = marvik::site::CSiteGenerator(options).StartPageArticles().back();
+  QVERIFY(WaitFor([&] {
+    CMarvik_mView* view = frame.GetActiveView();
+    return view != nullptr && view->url().toString().toStdString() == target.url;
+  }));
+}
+
+void ShellTest::closingTheMiddleTabKeepsTheOthers() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  frame.RouteCommand(res::ID_FILE_NEW);
+  frame.RouteCommand(res::ID_FILE_NEW);
+  const auto windows = frame.MdiClient()->subWindowList();
+  QCOMPARE(windows.size(), 3);
+  auto* middle = static_cast<CChildFrame*>(windows[1]);
+  middle->GetDocument()->SetTitle(QStringLiteral("middle"));
+  static_cast<CChildFrame*>(windows[0])->GetDocument()->SetTitle(QStringLiteral("first"));
+  static_cast<CChildFrame*>(windows[2])->GetDocument()->SetTitle(QStringLiteral("last"));
+  frame.MdiClient()->setActiveSubWindow(middle);
+  frame.RouteCommand(res::ID_FILE_CLOSE);
+  QVERIFY(WaitFor([&] { return frame.TabBar()->TabCount() == 2; }));
+  QVERIFY(WaitFor([&] {
+    frame.OnIdle();
+    return TabLabel(frame, 0) == QStringLiteral("first") && TabLabel(frame, 1) == QStringLiteral("last");
+  }));
+}
+
+void ShellTest::menusFollowTheTabs() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  frame.OnIdle();
+  QCOMPARE(frame.CurrentMenuId(), res::IDR_MARVIKTYPE);
+  QCOMPARE(VisibleMenuTitles(frame),
+           (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("表示(&V)"),
+                        QStringLiteral("移動(&G)"), QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"), QStringLiteral("ﾍﾙﾌﾟ(&H)"),
+                        QStringLiteral("&Debug")}));
+  QVERIFY(CommandEnabled(frame, res::ID_GO_BACK));
+  QVERIFY(CommandEnabled(frame, res::ID_FILE_CLOSE));
+
+  frame.RouteCommand(res::ID_FILE_CLOSE);
+  QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().isEmpty(); }));
+  frame.OnIdle();
+  QCOMPARE(frame.CurrentMenuId(), res::IDR_MAINFRAME);
+  QCOMPARE(VisibleMenuTitles(frame),
+           (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("表示(&V)"),
+                        QStringLiteral("ﾍﾙﾌﾟ(&H)"), QStringLiteral("&Debug")}));
+  // Without a tab, the browsing commands have no handler and are disabled; the rest works.
+  for (int id : {res::ID_GO_BACK, res::ID_GO_FORWARD, res::ID_STOP, res::ID_RELOAD, res::ID_GO_HOME,
+                 res::ID_TREE_BY_DATE, res::ID_FILE_CLOSE, res::ID_WINDOW_NEW}) {
+    QVERIFY2(!CommandEnabled(frame, id), qPrintable(QString::number(id)));
+  }
+  for (int id : {res::ID_FILE_NEW, res::ID_FILE_OPEN, res::ID_APP_ABOUT, res::ID_APP_EXIT}) {
+    QVERIFY2(CommandEnabled(frame, id), qPrintable(QString::number(id)));
+  }
+  QVERIFY(!CommandEnabled(frame, res::ID_FILE_MRU_FILE1));  // the grayed placeholder
+  frame.RouteCommand(res::ID_FILE_NEW);
+  frame.OnIdle();
+  QCOMPARE(frame.CurrentMenuId(), res::IDR_MARVIKTYPE);
+}
+
+void ShellTest::linkTitleHoldsUntilThePageHasItsOwn() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  marvik::site::SiteOptions options;
+  options.baseUrl = program.Site().Url();
+  const marvik::site::CSiteGenerator site(options);
+  int untitled = -1, titled = -1;
+  for (const auto& article : site.TopArticles()) {
+    const bool hasTitle = site.ArticlePageTitle(article.id).has_value();
+    if (hasTitle && titled < 0) titled = article.id;
+    if (!hasTitle && untitled < 0) untitled = article.id;
+  }
+  QVERIFY(untitled >= 0 && titled >= 0);
+
+  CMarvik_mView* view = program.ActiveView();
+  CMarvik_mDoc* document = view->GetDocument();
+  view->SetLinkTitle(QStringLiteral("T"));
+  view->Navigate2(QString::fromStdString(site.FindArticle(untitled)->url));
+  QVERIFY(WaitFor([&] { return view->url().toString().endsWith(QStringLiteral("/%1.html").arg(untitled)); }));
+  QTest::qWait(300);
+  QCOMPARE(document->GetTitle(), QStringLiteral("T"));  // a page without <title> keeps the link title
+
+  view->Navigate2(QString::fromStdString(site.FindArticle(titled)->url));
+  const QString own = QString::fromStdString(marvik::Cp932ToUtf8(*site.ArticlePageTitle(titled)));
+  QVERIFY(WaitFor([&] { return document->GetTitle() == own; }));
+}
+
+void ShellTest::typedAddressesNavigateTheActiveTab() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  const QString headers = QString::fromStdString(program.Site().Url()) + QStringLiteral("headers");
+  const struct {
+    QString typed;
+    QString expectedUrl;
+  } cases[] = {{headers, headers}, {QStringLiteral("abc"), QStringLiteral("http://abc")}};
+  for (const auto& c : cases) {
+    const int before = frame.AddressBar()->count();
+    frame.AddressBar()->lineEdit()->setText(c.typed);
+    QTest::keyClick(frame.AddressBar()->lineEdit(), Qt::Key_Return);
+    QVERIFY2(WaitFor([&] { return frame.GetActiveView()->url().toString().startsWith(c.expectedUrl); }),
+             qPrintable(frame.GetActiveView()->url().toString()));
+    QVERIFY(frame.AddressBar()->count() > before);
+    QCOMPARE(frame.AddressBar()->itemText(before), c.typed);  // the typed text, as typed
+  }
+  // Enter in an empty address bar does nothing; with no tab, a tab is opened first.
+  const int count = frame.AddressBar()->count();
+  frame.AddressBar()->lineEdit()->clear();
+  frame.NavigateToAddress();
+  QCOMPARE(frame.AddressBar()->count(), count);
+  frame.MdiClient()->closeAllSubWindows();
+  QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().isEmpty(); }));
+  frame.AddressBar()->lineEdit()->setText(headers);
+  frame.NavigateToAddress();
+  QCOMPARE(frame.MdiClient()->subWindowList().size(), 1);
+  QVERIFY(program.WaitForTitle(QStringLiteral("Request headers")));
+}
+
+void ShellTest::commandLineFileOpensThatFile() {
+  CProgramFixture program;
+  const std::string path = program.DataDir() + "local.html";
+  marvik::test::WriteFileBytes(path, "<html><head><title>Local file</title></head><body>x</body></html>");
+  QVERIFY(program.Start({QString::fromStdString(path)}));
+  QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 1);
+  QVERIFY(program.WaitForTitle(QStringLiteral("Local file")));
+  QCOMPARE(program.App().RecentFiles().Files().value(0), QString::fromStdString(path));
+}
+
+void ShellTest::commandLineMissingFileEndsTheProgram() {
+  CProgramFixture program;
+  const QString missing = QString::fromStdString(program.DataDir() + "missing.html");
+  QVERIFY(!program.Start({missing}));
+  QVERIFY(WaitFor([&] { return !program.Dismisser().Texts().isEmpty(); }));
+  QVERIFY(program.Dismisser().Texts().first().contains(missing));
+}
+
+void ShellTest::keysWithoutHandlerReachTheFocusedWidget() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  frame.OnIdle();
+  // Copy, cut, paste, undo and next pane have no handler: their keys stay with the widgets.
+  for (int id : {res::ID_EDIT_COPY, res::ID_EDIT_CUT, res::ID_EDIT_PASTE, res::ID_EDIT_UNDO, res::ID_NEXT_PANE}) {
+    QVERIFY2(frame.Commands().ActiveShortcuts(id).isEmpty(), qPrintable(QString::number(id)));
+  }
+  QVERIFY(!frame.Commands().ActiveShortcuts(res::ID_RELOAD).isEmpty());
+  QVERIFY(!frame.Commands().ActiveShortcuts(res::ID_FILE_NEW).isEmpty());
+  // Ctrl+V pastes into the address bar.
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  frame.activateWindow();
+  frame.AddressBar()->lineEdit()->setFocus();
+  frame.AddressBar()->lineEdit()->clear();
+  QTest::keyClick(frame.AddressBar()->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(frame.AddressBar()->lineEdit()->text(), QStringLiteral("pasted"));
+}
+
+void ShellTest::windowMenuOpensASecondFrameOnTheDocument() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  CMarvik_mDoc* document = frame.MDIGetActive()->GetDocument();
+  frame.RouteCommand(res::ID_WINDOW_NEW);
+  QCOMPARE(document->Frames().size(), size_t(2));
+  document->SetTitle(QStringLiteral("T"));
+  QCOMPARE(document->Frames()[0]->windowTitle(), QStringLiteral("T:1"));
+  QCOMPARE(document->Frames()[1]->windowTitle(), QStringLiteral("T:2"));
+  document->Frames()[1]->close();
+  QVERIFY(WaitFor([&] { return document->Frames().size() == 1; }));
+  QCOMPARE(document->Frames()[0]->windowTitle(), QStringLiteral("T"));
+}
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  PrepareBrowserEngine();
+  QApplication app(argc, argv);
+  // One browser profile for the whole run, in a folder that outlives every test.
+  marvik::test::CScopedDataDir profileHome;
+  BrowserProfile();
+  ShellTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "shell_test.moc"
