@@ -4,6 +4,7 @@
 #include "marvik/res/resourceids.h"
 #include "marvik/shell/aboutdlg.h"
 #include "marvik/shell/mainframe.h"
+#include "marvik/shell/startuptrace.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,6 +34,7 @@ bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
                                           : OpenDocumentFile(arguments.first());
   if (!opened) return false;
   m_pMainWnd->show();
+  TraceStartup(m_pMainWnd);
   return true;
 }
 

@@ -1,0 +1,36 @@
+#include "marvik/shell/startuptrace.h"
+
+#include "marvik/shell/browserview.h"
+#include "marvik/shell/mainframe.h"
+
+#include <QFile>
+#include <QTimer>
+#include <ctime>
+
+namespace {
+
+void Note(const QString& path, const char* what) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  QFile file(path);
+  if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+  file.write(QByteArray(what) + ' ' +
+             QByteArray::number(static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec) + '\n');
+}
+
+}  // namespace
+
+void TraceStartup(CMainFrame* frame) {
+  const QString path = qEnvironmentVariable("MARVIK_STARTUP_TRACE");
+  if (path.isEmpty()) return;
+  // The window is on screen once the event loop has run after show().
+  QTimer::singleShot(0, frame, [path] { Note(path, "shown"); });
+  if (CMarvik_mView* view = frame->GetActiveView()) {
+    QObject::connect(view, &QWebEngineView::loadFinished, frame,
+                     [path, done = false](bool) mutable {
+                       if (done) return;
+                       done = true;
+                       Note(path, "loaded");
+                     });
+  }
+}
