@@ -37,12 +37,16 @@ void CIndexStore::Refresh(int mode, const std::string& path, const std::string& 
   if (mode != kAnalyseOnly) {
     CNetDownloader downloader;
     if (downloader.DownloadToFile(url, path) == 0) {
-      // While the program closes, downloads are aborted on purpose; nobody is left to tell.
-      if (!CNetDownloader::IsShutDown()) marvik::Notifier().ShowMessage(kDownloadFailed);
+      ReportDownloadFailed();
       return;
     }
   }
   if (mode != kDownloadOnly && AnalyseFile(path) != 0) marvik::Notifier().ShowMessage(kAnalysisFailed);
+}
+
+void CIndexStore::ReportDownloadFailed() {
+  // While the program closes, downloads are aborted on purpose; nobody is left to tell.
+  if (!CNetDownloader::IsShutDown()) marvik::Notifier().ShowMessage(kDownloadFailed);
 }
 
 int CIndexStore::AnalyseFile(const std::string& path) {

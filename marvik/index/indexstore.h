@@ -46,6 +46,9 @@ class CIndexStore {
 
   // Deletes every article; pointers handed out before become invalid.
   void Clear();
+  // Shows the message of a failed page download (not while the program is closing, when
+  // downloads are cut short on purpose). For callers that download pages themselves.
+  void ReportDownloadFailed();
 
   // The local copy of `url`: the data folder + the URL's path with each "/" as "_" + ".zel".
   static std::string LocalCopyPath(const std::string& url);

@@ -25,12 +25,38 @@ size_t Utf8BadLength(std::string_view rest) {
   return n;
 }
 
+// One conversion descriptor per direction and thread, opened on first use: opening one costs
+// far more than converting a title, and the tree converts thousands of them.
+class CDescriptor final {
+ public:
+  CDescriptor(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
+  ~CDescriptor() {
+    if (IsOpen()) ::iconv_close(m_cd);
+  }
+  CDescriptor(const CDescriptor&) = delete;
+  CDescriptor& operator=(const CDescriptor&) = delete;
+  bool IsOpen() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Get() const { return m_cd; }
+
+ private:
+  iconv_t m_cd;
+};
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Runs iconv over the whole input. A sequence that cannot be converted (as long as `skip` says)
 // is replaced by `replacement` and the conversion goes on after it.
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
+std::string Convert(const CDescriptor& descriptor, std::string_view in, std::string_view replacement,
                     SkipLength skip) {
-  iconv_t cd = ::iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+  // ASCII is the same in both encodings.
+  if (!descriptor.IsOpen() || IsAscii(in)) return std::string(in);
+  iconv_t cd = descriptor.Get();
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
 
   std::string out;
   out.reserve(in.size() * 3 / 2 + 4);
@@ -50,18 +76,19 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
     srcLeft -= n;
     ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  ::iconv_close(cd);
   return out;
 }
 
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", Cp932BadLength);
+  thread_local const CDescriptor descriptor("UTF-8", "CP932");
+  return Convert(descriptor, cp932, "\xEF\xBF\xBD", Cp932BadLength);
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {
-  return Convert("CP932", "UTF-8", utf8, "?", Utf8BadLength);
+  thread_local const CDescriptor descriptor("CP932", "UTF-8");
+  return Convert(descriptor, utf8, "?", Utf8BadLength);
 }
 
 }  // namespace marvik
