@@ -1,0 +1,201 @@
+#include "marvik/index/archiveloader.h"
+
+#include "marvik/index/article.h"
+#include "marvik/index/indexstore.h"
+#include "marvik/index/netdownloader.h"
+#include "marvik/settings/appsettings.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// "0" + the number below 10, else the number itself: the archive file names' two-digit fields.
+std::string TwoDigits(int number) { return (number < 10 ? "0" : "") + std::to_string(number); }
+
+// Downloads a list of pages into their local copies on a few worker threads, which take the
+// pages in list order, and lets the owner wait for each page in turn. Every worker has been
+// joined when the object is destroyed.
+class CPageDownloads final {
+ public:
+  CPageDownloads(const std::vector<std::string>& urls, int maxWorkers) {
+    m_pages.reserve(urls.size());
+    for (const std::string& url : urls) m_pages.push_back({url, CIndexStore::LocalCopyPath(url)});
+    const size_t workers = std::min(m_pages.size(), static_cast<size_t>(maxWorkers));
+    for (size_t i = 0; i < workers; ++i) {
+      try {
+        m_workers.emplace_back(&CPageDownloads::Work, this);
+      } catch (const std::system_error&) {
+        break;  // fewer workers, or none: WaitFor then downloads on the calling thread
+      }
+    }
+  }
+  ~CPageDownloads() {
+    for (std::thread& worker : m_workers) worker.join();
+  }
+  CPageDownloads(const CPageDownloads&) = delete;
+  CPageDownloads& operator=(const CPageDownloads&) = delete;
+
+  const std::string& Path(size_t i) const { return m_pages[i].path; }
+
+  // Waits until page `i` has been downloaded or has failed; true when its local copy was
+  // written. Pages must be waited for in list order.
+  bool WaitFor(size_t i) {
+    if (m_workers.empty()) Download(i);
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [&] { return m_pages[i].bFinished; });
+    return m_pages[i].bDownloaded;
+  }
+
+ private:
+  struct Page {
+    std::string url;
+    std::string path;
+    bool bFinished = false;  // this and bDownloaded are guarded by m_mutex
+    bool bDownloaded = false;
+  };
+
+  void Work() {
+    for (;;) {
+      std::unique_lock lock(m_mutex);
+      if (m_nNext >= m_pages.size()) return;
+      const size_t i = m_nNext++;
+      lock.unlock();
+      Download(i);
+    }
+  }
+
+  void Download(size_t i) {
+    CNetDownloader downloader;
+    const bool bDownloaded = downloader.DownloadToFile(m_pages[i].url, m_pages[i].path) == 1;
+    {
+      std::lock_guard lock(m_mutex);
+      m_pages[i].bFinished = true;
+      m_pages[i].bDownloaded = bDownloaded;
+    }
+    m_finished.notify_all();
+  }
+
+  std::vector<Page> m_pages;  // the list never changes size once the workers run
+  std::mutex m_mutex;
+  std::condition_variable m_finished;
+  size_t m_nNext = 0;  // the first page no worker has taken yet
+  std::vector<std::thread> m_workers;
+};
+
+}  // namespace
+
+CArchiveLoader::CArchiveLoader(CIndexStore* store, CAppSettings* settings)
+    : m_pIndexStore(store), m_pSettings(settings) {}
+
+CArchiveLoader::~CArchiveLoader() = default;
+
+int CArchiveLoader::GetRange(marvik::CTime& from, marvik::CTime& to) const {
+  std::lock_guard lock(m_mutex);
+  from = m_rangeFrom;
+  to = m_rangeTo;
+  return 0;
+}
+
+void CArchiveLoader::ClearStore() { m_pIndexStore->Clear(); }
+
+std::string CArchiveLoader::GetUrl(const std::string& title) const {
+  const int index = m_pIndexStore->FindIndex(title);
+  if (index < 0) return {};
+  // A Clear() on another thread between the two calls leaves no article behind.
+  const CArticle* article = m_pIndexStore->GetArticle(index);
+  std::string url;
+  if (article == nullptr || article->GetUrl(url) != 0) return {};
+  return url;
+}
+
+int CArchiveLoader::LoadRange(marvik::CTime from, marvik::CTime to) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_rangeFrom = from;
+    m_rangeTo = to;
+  }
+  if (from == 0 && to == 0) return 0;
+  if (from > to) return -1;
+
+  std::vector<std::string> urls;
+  const marvik::LocalDateTime first = marvik::ToLocalDateTime(from);
+  const marvik::LocalDateTime last = marvik::ToLocalDateTime(to);
+  for (int year = first.year, month = first.month; year < last.year || (year == last.year && month <= last.month);) {
+    std::string url = ArchiveUrl(year, month);
+    if (!url.empty()) urls.push_back(std::move(url));
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+
+  // Downloads overlap; the analysis follows month order, so the articles, their "0"-suffixed
+  // titles and the messages come out as they would with one month after another.
+  CPageDownloads downloads(urls, kMaxParallelDownloads);
+  for (size_t i = 0; i < urls.size(); ++i) {
+    if (downloads.WaitFor(i)) {
+      m_pIndexStore->Refresh(CIndexStore::kAnalyseOnly, downloads.Path(i), urls[i]);
+    } else {
+      m_pIndexStore->ReportDownloadFailed();
+    }
+  }
+  return 0;
+}
+
+std::uintptr_t CArchiveLoader::GetItem(const std::string& label) {
+  std::lock_guard lock(m_mutex);
+  return m_groupItems.try_emplace(label, 0).first->second;
+}
+
+int CArchiveLoader::SetItem(const std::string& label, std::uintptr_t value) {
+  std::lock_guard lock(m_mutex);
+  m_groupItems.insert_or_assign(label, value);
+  return 0;
+}
+
+int CArchiveLoader::HasItem(const std::string& label) const {
+  std::lock_guard lock(m_mutex);
+  return m_groupItems.count(label) != 0 ? 0 : -1;
+}
+
+CArticle* CArchiveLoader::GetArticle(int index) const {
+  CArticle* article = m_pIndexStore->GetArticle(index);
+  if (article == nullptr) return nullptr;
+  marvik::CTime from = 0;
+  marvik::CTime to = 0;
+  GetRange(from, to);
+  if (from == 0 && to == 0) return article;
+  // Articles without a time are shown whatever the range.
+  const marvik::CTime time = article->GetTime();
+  if (time == 0 || (from < time && time < to)) return article;
+  return nullptr;
+}
+
+int CArchiveLoader::GetCount() const { return m_pIndexStore->GetCount(); }
+
+int CArchiveLoader::ClearItems() {
+  std::lock_guard lock(m_mutex);
+  m_groupItems.clear();
+  return 0;
+}
+
+CAppSettings* CArchiveLoader::GetSettings() const { return m_pSettings; }
+
+CIndexStore* CArchiveLoader::GetStore() const { return m_pIndexStore; }
+
+int CArchiveLoader::LoadMonth(int year, int month) {
+  const std::string url = ArchiveUrl(year, month);
+  if (url.empty()) return 0;
+  return m_pIndexStore->Load(url, CIndexStore::kDownloadAndAnalyse);
+}
+
+std::string CArchiveLoader::ArchiveUrl(int year, int month) const {
+  // The file names carry the year as a count from 2000, so earlier years have no page; rather
+  // than guess at one, nothing is requested for them.
+  if (year < 2000 || month < 1 || month > 12) return {};
+  return m_pSettings->GetZelURL() + "sa" + TwoDigits(year - 2000) + TwoDigits(month) + ".html";
+}

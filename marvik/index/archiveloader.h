@@ -1,0 +1,78 @@
+#pragma once
+
+#include "marvik/platform/localtime.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+class CAppSettings;
+class CArticle;
+class CIndexStore;
+
+// The tree bar's view of the index store: loads the archive pages of a range of months into the
+// store, hands out only the articles whose time lies inside the chosen range, finds an article's
+// URL from the title shown in the tree, and keeps the tree bar's table of group items (one tree
+// item per date or source group, stored as a pointer-sized value the loader does not interpret).
+// Safe to call from several threads: one mutex guards the range and the item table, and it is
+// never held during a download.
+class CArchiveLoader {
+ public:
+  // The most archive pages LoadRange downloads at once.
+  static constexpr int kMaxParallelDownloads = 4;
+
+  // Borrows `store` and `settings`, which must outlive the loader.
+  CArchiveLoader(CIndexStore* store, CAppSettings* settings);
+  CArchiveLoader(const CArchiveLoader&) = delete;
+  CArchiveLoader& operator=(const CArchiveLoader&) = delete;
+
+  // Copies the chosen range out (both 0: none chosen); returns 0.
+  virtual int GetRange(marvik::CTime& from, marvik::CTime& to) const;
+  // Empties the store; article pointers handed out before become invalid.
+  virtual void ClearStore();
+  // The URL of the article whose stored title equals `title` byte for byte; "" when there is
+  // no such article or it has no URL.
+  virtual std::string GetUrl(const std::string& title) const;
+  // Remembers [from, to] as the chosen range (always, even when -1 is returned) and appends the
+  // archive page of every local calendar month from from's month to to's month, oldest first,
+  // to the store. Both 0: nothing is loaded, 0. from later than to: nothing is loaded, -1.
+  // Otherwise 0; a month that fails is reported by the store's message and the others load.
+  // Pages are downloaded several at once but analysed strictly in month order, so the store
+  // ends up exactly as if the months had been loaded one after another with LoadMonth.
+  // Blocks until every download has finished or failed (CNetDownloader::Shutdown cuts them
+  // short).
+  virtual int LoadRange(marvik::CTime from, marvik::CTime to);
+  // The value stored under `label`; an absent label is added with 0, and 0 is returned.
+  virtual std::uintptr_t GetItem(const std::string& label);
+  // Stores `value` under `label`, replacing an earlier one; returns 0.
+  virtual int SetItem(const std::string& label, std::uintptr_t value);
+  // 0 when `label` is present, -1 when it is absent.
+  virtual int HasItem(const std::string& label) const;
+  // The store's article at `index` when there is no chosen range, when the article has no time,
+  // or when its time lies strictly between the range's ends; null otherwise (and for an index
+  // past the end of the store).
+  virtual CArticle* GetArticle(int index) const;
+  // The store's article count.
+  virtual int GetCount() const;
+  // Empties the item table; returns 0.
+  virtual int ClearItems();
+  virtual CAppSettings* GetSettings() const;
+  virtual CIndexStore* GetStore() const;
+  virtual ~CArchiveLoader();
+  // Downloads and analyses the archive page of `year`/`month` (1 to 12) into the store, with the
+  // store's messages on failure; returns 0. A year before 2000 (or a month outside 1 to 12)
+  // has no archive page: nothing is requested.
+  virtual int LoadMonth(int year, int month);
+
+ private:
+  // The archive page URL of a month, or "" when the month has none.
+  std::string ArchiveUrl(int year, int month) const;
+
+  marvik::CTime m_rangeFrom = 0;
+  marvik::CTime m_rangeTo = 0;
+  CIndexStore* m_pIndexStore;
+  CAppSettings* m_pSettings;
+  std::map<std::string, std::uintptr_t> m_groupItems;
+  mutable std::mutex m_mutex;  // guards the range and m_groupItems
+};

@@ -1,0 +1,345 @@
+// The archive range loader against the real index site: which pages a range requests, the
+// order the months land in the store, the range filter, failures and the item table.
+#include "marvik/index/archiveloader.h"
+#include "marvik/index/article.h"
+#include "marvik/index/indexstore.h"
+#include "marvik/index/netdownloader.h"
+#include "marvik/platform/notifier.h"
+#include "marvik/settings/appsettings.h"
+#include "tests/index/recordingnotifier.h"
+#include "tests/support/indexsiteprocess.h"
+#include "tests/support/tempdir.h"
+#include "tools/index-site/sitegenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using marvik::CTime;
+using marvik::site::CSiteGenerator;
+using marvik::site::SiteArticle;
+using marvik::site::SiteMonth;
+using marvik::site::SiteOptions;
+using marvik::test::CIndexSiteProcess;
+using marvik::test::CRecordingNotifier;
+using marvik::test::CScopedDataDir;
+
+const std::string kDownloadFailed = "トップページのダウンロードに失敗しました。";
+
+// The site's archive spans 2002-07 to 2003-06, so ranges can cross a year end.
+const std::vector<std::string> kSiteArgs = {"--last-month", "2003-06", "--months", "12"};
+
+CTime At(int year, int month, int day, int hour = 0, int minute = 0) {
+  return marvik::MakeLocalTime(year, month, day, hour, minute, 0);
+}
+
+std::string Field(const CArticle* article, int (CArticle::*getter)(std::string&) const) {
+  std::string value;
+  (article->*getter)(value);
+  return value;
+}
+
+// Records each message with the store's article count at that moment, which shows where in
+// the sequence of months the message came.
+class CPlacedMessages final : public marvik::INotifier {
+ public:
+  explicit CPlacedMessages(CIndexStore& store) : m_store(store) {}
+  void ShowMessage(const std::string& text) override {
+    std::lock_guard lock(m_mutex);
+    m_messages.emplace_back(text, m_store.GetCount());
+  }
+  void ShowStatusText(const std::string&) override {}
+  std::vector<std::pair<std::string, int>> Messages() const {
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+  }
+
+ private:
+  CIndexStore& m_store;
+  mutable std::mutex m_mutex;
+  std::vector<std::pair<std::string, int>> m_messages;
+};
+
+class ArchiveLoaderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_site = new CIndexSiteProcess(kSiteArgs);
+    SiteOptions options;
+    options.lastYear = 2003;
+    options.lastMonth = 6;
+    options.months = 12;
+    options.baseUrl = s_site->Url();
+    s_generator = new CSiteGenerator(options);
+  }
+  static void TearDownTestSuite() {
+    delete s_generator;
+    delete s_site;
+    s_generator = nullptr;
+    s_site = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(s_site->IsRunning());
+    s_site->ClearFaults();
+    m_settings.SetZelURL(s_site->TopUrl());
+    marvik::SetNotifier(&m_notifier);
+    NewArchiveRequests();
+  }
+  void TearDown() override {
+    marvik::SetNotifier(nullptr);
+    s_site->ClearFaults();
+  }
+
+  // The archive pages requested since the last call, in the order the requests arrived.
+  std::vector<std::string> NewArchiveRequests() {
+    const std::string log = s_site->ReadLog();
+    const std::string key = "\"path\":\"/orvantis/";
+    std::vector<std::string> names;
+    for (size_t at = log.find(key, m_logSeen); at != std::string::npos; at = log.find(key, at + 1)) {
+      const size_t name = at + key.size();
+      if (log.compare(name, 2, "sa") == 0) names.push_back(log.substr(name, log.find('"', name) - name));
+    }
+    m_logSeen = log.size();
+    return names;
+  }
+
+  static std::vector<SiteArticle> ArticlesOf(const std::vector<SiteMonth>& months) {
+    std::vector<SiteArticle> articles;
+    for (const SiteMonth& m : months) {
+      const auto page = s_generator->ArchiveArticles(m.year, m.month);
+      articles.insert(articles.end(), page.begin(), page.end());
+    }
+    return articles;
+  }
+
+  // Checks that the store holds exactly `expected`, in that order.
+  void ExpectStoreHolds(const std::vector<SiteArticle>& expected) {
+    ASSERT_EQ(m_store.GetCount(), static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE("article " + std::to_string(i));
+      const CArticle* article = m_store.GetArticle(static_cast<int>(i));
+      ASSERT_NE(article, nullptr);
+      EXPECT_EQ(Field(article, &CArticle::GetUrl), expected[i].url);
+      EXPECT_EQ(Field(article, &CArticle::GetDate), expected[i].dateKey);
+      EXPECT_EQ(Field(article, &CArticle::GetSource), expected[i].source);
+    }
+  }
+
+  static CIndexSiteProcess* s_site;
+  static CSiteGenerator* s_generator;
+  CScopedDataDir m_data;
+  CAppSettings m_settings{m_data.File("data.ini")};
+  CIndexStore m_store;
+  CArchiveLoader m_loader{&m_store, &m_settings};
+  CRecordingNotifier m_notifier;
+  size_t m_logSeen = 0;
+};
+
+CIndexSiteProcess* ArchiveLoaderTest::s_site = nullptr;
+CSiteGenerator* ArchiveLoaderTest::s_generator = nullptr;
+
+TEST_F(ArchiveLoaderTest, RangeLoadsEachOfItsMonthsInOrder) {
+  const struct {
+    const char* name;
+    CTime from, to;
+    int result;
+    std::vector<SiteMonth> months;
+  } cases[] = {
+      {"across the year end", At(2002, 11, 15), At(2003, 2, 3), 0, {{2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}}},
+      {"within one month", At(2003, 3, 2), At(2003, 3, 28, 23, 59), 0, {{2003, 3}}},
+      {"ending at the first minute of a month", At(2003, 4, 30, 23, 59), At(2003, 5, 1), 0, {{2003, 4}, {2003, 5}}},
+      {"starting before 2000", At(1999, 11, 10), At(2000, 2, 5), 0, {{2000, 1}, {2000, 2}}},
+      {"no range", 0, 0, 0, {}},
+      {"reversed", At(2003, 2, 3), At(2002, 11, 15), -1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_store.Clear();
+    EXPECT_EQ(m_loader.LoadRange(c.from, c.to), c.result);
+
+    CTime from = -1;
+    CTime to = -1;
+    m_loader.GetRange(from, to);
+    EXPECT_EQ(from, c.from);
+    EXPECT_EQ(to, c.to);
+
+    // Downloads overlap, so the requests may arrive in any order; the store must not.
+    std::vector<std::string> expectedPages;
+    for (const SiteMonth& m : c.months) expectedPages.push_back(CSiteGenerator::ArchiveFileName(m));
+    std::vector<std::string> requested = NewArchiveRequests();
+    std::sort(requested.begin(), requested.end());
+    EXPECT_EQ(requested, expectedPages);
+    ExpectStoreHolds(ArticlesOf(c.months));
+  }
+  EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
+TEST_F(ArchiveLoaderTest, MonthPageNames) {
+  const struct {
+    int year, month;
+    std::vector<std::string> requested;
+  } cases[] = {
+      {2000, 1, {"sa0001.html"}},  {2005, 7, {"sa0507.html"}}, {2009, 9, {"sa0909.html"}},
+      {2010, 10, {"sa1010.html"}}, {2002, 12, {"sa0212.html"}},
+      {1999, 12, {}},  // no two-digit name exists before 2000
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    EXPECT_EQ(m_loader.LoadMonth(c.year, c.month), 0);
+    EXPECT_EQ(NewArchiveRequests(), c.requested);
+  }
+  // Months outside the site's span are error pages: analysed, no article, no message.
+  ExpectStoreHolds(ArticlesOf({{2002, 12}}));
+  EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
+TEST_F(ArchiveLoaderTest, GetArticleKeepsTheRangeStrictlyAndAlwaysShowsUndatedArticles) {
+  const CTime from = At(2002, 8, 1, 12, 0);
+  const CTime to = At(2002, 8, 31, 12, 0);
+  const struct {
+    const char* dateKey;
+    bool inRange, noRange, reversed;
+  } rows[] = {
+      {"200207-311300", false, true, false},  // before the range
+      {"200208-011200", false, true, false},  // at its start
+      {"200208-011201", true, true, false},
+      {"200208-311159", true, true, false},
+      {"200208-311200", false, true, false},  // at its end
+      {"", true, true, true},                 // no time
+  };
+  const struct {
+    const char* name;
+    CTime from, to;
+  } ranges[] = {{"in range", from, to}, {"no range", 0, 0}, {"reversed", to, from}};
+  for (size_t r = 0; r < std::size(ranges); ++r) {
+    SCOPED_TRACE(ranges[r].name);
+    m_store.Clear();
+    m_loader.LoadRange(ranges[r].from, ranges[r].to);
+    const int first = m_store.GetCount();
+    for (const auto& row : rows) m_store.AddArticle(row.dateKey, "source", std::string("story ") + row.dateKey, "http://x/");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      SCOPED_TRACE(rows[i].dateKey);
+      const bool expected = r == 0 ? rows[i].inRange : r == 1 ? rows[i].noRange : rows[i].reversed;
+      const CArticle* article = m_loader.GetArticle(first + static_cast<int>(i));
+      EXPECT_EQ(article != nullptr, expected);
+      if (article != nullptr) {
+        EXPECT_EQ(article, m_store.GetArticle(first + static_cast<int>(i)));
+      }
+    }
+    EXPECT_EQ(m_loader.GetArticle(m_store.GetCount()), nullptr);
+  }
+}
+
+TEST_F(ArchiveLoaderTest, GetUrlByStoredTitle) {
+  m_store.AddArticle("200208-011200", "source", "story", "http://x/1");
+  m_store.AddArticle("200208-011200", "source", "story", "http://x/2");
+  m_store.AddArticle("200208-011200", "source", "no address", "");
+  const struct {
+    const char* title;
+    const char* url;
+  } cases[] = {{"story", "http://x/1"}, {"story0", "http://x/2"}, {"no address", ""}, {"not stored", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(m_loader.GetUrl(c.title), c.url);
+  }
+}
+
+TEST_F(ArchiveLoaderTest, ItemTable) {
+  int node = 0;
+  const auto value = reinterpret_cast<std::uintptr_t>(&node);
+  EXPECT_EQ(m_loader.HasItem("2002/08/01"), -1);
+  EXPECT_EQ(m_loader.GetItem("2002/08/01"), 0u);
+  EXPECT_EQ(m_loader.HasItem("2002/08/01"), 0);  // GetItem added it
+  EXPECT_EQ(m_loader.SetItem("2002/08/01", value), 0);
+  EXPECT_EQ(m_loader.GetItem("2002/08/01"), value);
+  EXPECT_EQ(m_loader.SetItem("2002/08/01", value + 8), 0);
+  EXPECT_EQ(m_loader.GetItem("2002/08/01"), value + 8);
+  EXPECT_EQ(m_loader.HasItem("Site A"), -1);
+  EXPECT_EQ(m_loader.ClearItems(), 0);
+  EXPECT_EQ(m_loader.HasItem("2002/08/01"), -1);
+}
+
+TEST_F(ArchiveLoaderTest, FailedMonthIsReportedInItsPlaceAndTheOthersLoad) {
+  const struct {
+    const char* name;
+    const char* fault;
+    bool reported;
+  } cases[] = {{"error status", "status:404", false}, {"connection dropped", "drop", true}};
+  CPlacedMessages placed(m_store);
+  marvik::SetNotifier(&placed);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_store.Clear();
+    ASSERT_TRUE(s_site->SetFault("/orvantis/sa0301.html", c.fault));
+    const auto before = placed.Messages().size();
+    EXPECT_EQ(m_loader.LoadRange(At(2002, 11, 15), At(2003, 2, 3)), 0);
+
+    // The failed month adds nothing, and its message comes after the months before it.
+    ExpectStoreHolds(ArticlesOf({{2002, 11}, {2002, 12}, {2003, 2}}));
+    const auto messages = placed.Messages();
+    std::vector<std::pair<std::string, int>> expected;
+    if (c.reported) expected.emplace_back(kDownloadFailed, static_cast<int>(ArticlesOf({{2002, 11}, {2002, 12}}).size()));
+    EXPECT_EQ(std::vector(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end()), expected);
+  }
+}
+
+TEST_F(ArchiveLoaderTest, ParallelRangeLoadEqualsMonthByMonth) {
+  // The top page first, so that archive titles also collide with titles already stored.
+  const std::vector<SiteMonth> months = {{2002, 9}, {2002, 10}, {2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}};
+  CIndexStore sequential;
+  CArchiveLoader reference(&sequential, &m_settings);
+  sequential.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse);
+  for (const SiteMonth& m : months) reference.LoadMonth(m.year, m.month);
+
+  m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse);
+  ASSERT_EQ(m_loader.LoadRange(At(2002, 9, 10), At(2003, 2, 20)), 0);
+
+  ASSERT_EQ(m_store.GetCount(), sequential.GetCount());
+  int repeated = 0;
+  for (int i = 0; i < sequential.GetCount(); ++i) {
+    SCOPED_TRACE("article " + std::to_string(i));
+    const CArticle* expected = sequential.GetArticle(i);
+    const CArticle* actual = m_store.GetArticle(i);
+    const std::string title = Field(expected, &CArticle::GetTitle);
+    EXPECT_EQ(Field(actual, &CArticle::GetTitle), title);
+    EXPECT_EQ(Field(actual, &CArticle::GetUrl), Field(expected, &CArticle::GetUrl));
+    EXPECT_EQ(Field(actual, &CArticle::GetDate), Field(expected, &CArticle::GetDate));
+    EXPECT_EQ(Field(actual, &CArticle::GetSource), Field(expected, &CArticle::GetSource));
+    const std::string unsuffixed = title.substr(0, title.find_last_not_of('0') + 1);
+    if (unsuffixed != title && sequential.FindIndex(unsuffixed) >= 0) ++repeated;
+  }
+  EXPECT_GT(repeated, 0) << "the pages repeat no title, so the \"0\" suffixes go untested";
+  EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
+TEST_F(ArchiveLoaderTest, ShutdownEndsTheLoadQuietly) {
+  // More months than downloads at once, every one stalled: the running downloads must be cut
+  // short and the rest must fail at once, all without a message.
+  for (int month = 1; month <= 6; ++month) {
+    ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName({2003, month}), "stall:20000"));
+  }
+  std::thread closer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CNetDownloader::Shutdown();
+  });
+  const int result = m_loader.LoadRange(At(2003, 1, 1), At(2003, 6, 30));
+  closer.join();
+  CNetDownloader::Resume();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(m_store.GetCount(), 0);
+  EXPECT_TRUE(m_notifier.Messages().empty());
+
+  // Nothing of the aborted load lingers: the next one loads normally.
+  s_site->ClearFaults();
+  m_loader.LoadRange(At(2003, 1, 1), At(2003, 1, 31));
+  ExpectStoreHolds(ArticlesOf({{2003, 1}}));
+}
+
+}  // namespace
