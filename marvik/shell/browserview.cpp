@@ -9,6 +9,7 @@
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/webpage.h"
+#include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -36,6 +37,13 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
   OnCommand(res::ID_FILE_SAVE, [this] { OnFileSaveAs(); });
   OnCommand(res::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+  const int modes[][2] = {{res::ID_TREE_BY_DATE, CIndexTreeBar::VIEW_BY_DATE},
+                          {res::ID_TREE_BY_SOURCE, CIndexTreeBar::VIEW_BY_SOURCE},
+                          {res::ID_TREE_BY_DATE_SOURCE, CIndexTreeBar::VIEW_BY_DATE_SOURCE}};
+  for (const auto& [id, mode] : modes) {
+    OnCommand(id, [this, mode = mode] { GetTreeBar()->RebuildTree(mode); },
+              [this, mode = mode](CCmdUI& ui) { ui.SetCheck(GetTreeBar()->GetViewMode() == mode); });
+  }
 }
 
 CMarvik_mView::~CMarvik_mView() = default;
@@ -45,7 +53,7 @@ int CMarvik_mView::SetLinkTitle(const QString& title) {
   return 0;
 }
 
-QWidget* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
+CIndexTreeBar* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
 
 void CMarvik_mView::OnInitialUpdate() {
   m_pFrame->showMaximized();

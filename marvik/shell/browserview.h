@@ -1,12 +1,14 @@
 #pragma once
 
 #include "marvik/shell/commandtarget.h"
+#include "marvik/tree/treebarhost.h"
 
 #include <QString>
 #include <QWebEngineView>
 #include <memory>
 
 class CChildFrame;
+class CIndexTreeBar;
 class CMainFrame;
 class CMarvik_mDoc;
 class QPrinter;
@@ -16,7 +18,7 @@ class QWebEnginePage;
 // navigation, opens the windows a page asks for as new tabs, titles the tab (preferring the
 // title of the link that opened the page while the page has none yet), reports its address to
 // the address bar and handles the browsing commands.
-class CMarvik_mView final : public QWebEngineView, public CCommandTarget {
+class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public ITabNavigator {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mView)
 
@@ -31,14 +33,14 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget {
   ~CMarvik_mView() override;
 
   // Title of the link that opened the page in this tab. Returns 0.
-  virtual int SetLinkTitle(const QString& title);
-  // The main frame's tree bar (null until it exists).
-  virtual QWidget* GetTreeBar();
+  int SetLinkTitle(const QString& title) override;
+  // The main frame's tree bar.
+  virtual CIndexTreeBar* GetTreeBar();
 
   // Runs once, when the tab has been created: maximise, title, first page, notices check.
   void OnInitialUpdate();
   // Navigates to `text` as typed: an address, a host name or a file path.
-  void Navigate2(const QString& text);
+  void Navigate2(const QString& text) override;
   void OnGoHome();
   // Prints the page on `printer` (asynchronous; the printer must live until printFinished).
   void PrintTo(QPrinter* printer);

@@ -15,6 +15,7 @@
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/tabbar.h"
+#include "marvik/tree/indextreebar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <cstdint>
 
 namespace {
 
@@ -44,6 +47,8 @@ CMainFrame::CMainFrame(CMarvik_mApp* app)
 
 // The settings store goes first, then the index store; the bars go with the window.
 CMainFrame::~CMainFrame() {
+  // The tree's worker may still call this frame; it ends before anything here goes.
+  if (m_wndTreeBar != nullptr) m_wndTreeBar->Shutdown();
   // The MDI area reports activations while it is torn down; this frame no longer listens.
   disconnect(MdiClient(), nullptr, this, nullptr);
   m_idleTimer.stop();
@@ -154,6 +159,11 @@ void CMainFrame::RegisterCommands() {
   OnCommand(
       res::ID_VIEW_STATUS_BAR, [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); },
       [this](CCmdUI& ui) { ui.SetCheck(m_wndStatusBar->isVisible()); });
+  OnCommand(res::ID_VIEW_TREEBAR, [this] { OnViewTreeBar(); },
+            [this](CCmdUI& ui) { ui.SetCheck(m_bTreeBarVisible == 1); });
+  OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
+  OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
+  OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
   const auto needsTab = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
   OnCommand(res::ID_WINDOW_NEW, [this] { OnWindowNew(); }, needsTab);
   OnCommand(res::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); }, needsTab);
@@ -184,7 +194,32 @@ int CMainFrame::SetAddressText(const QString& url) {
   return m_wndAddress->count() - 1;
 }
 
-int CMainFrame::CreateTreeBar() { return 0; }
+// The tree bar docks at the left; its width is the low 16 bits of TreeRight, sign-extended
+// (0 leaves the dock at its own minimum).
+int CMainFrame::CreateTreeBar() {
+  m_wndTreeBar = new CIndexTreeBar(this, m_pIndexStore.get(), m_pSettings.get(), this);
+  addDockWidget(Qt::LeftDockWidgetArea, m_wndTreeBar);
+  const int width = static_cast<std::int16_t>(m_pSettings->GetTreeRect().right & 0xFFFF);
+  if (width > 0) resizeDocks({m_wndTreeBar}, {width}, Qt::Horizontal);
+  m_wndTreeBar->SetIndexUrl(m_pSettings->GetZelURL());
+  m_wndTreeBar->SetViewMode(m_pSettings->GetTreeView());
+  return m_wndTreeBar->Initialize();
+}
+
+void CMainFrame::OnViewTreeBar() {
+  m_bTreeBarVisible = m_bTreeBarVisible == 1 ? 0 : 1;
+  m_wndTreeBar->setVisible(m_bTreeBarVisible == 1);
+}
+
+// The client size of the tree bar, kept for the next start.
+void CMainFrame::StoreTreeBarSize() {
+  const QWidget* client = m_wndTreeBar->widget();
+  m_pSettings->SetTreeRect({0, 0, client->width(), client->height()});
+}
+
+void CMainFrame::NewTab() { m_pApp->NewTab(); }
+
+ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }
 
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.
 void CMainFrame::NavigateToAddress() {
@@ -347,7 +382,9 @@ bool CMainFrame::event(QEvent* event) {
 
 // Every tab closes without a question. Running downloads are cut short so that workers end.
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  StoreTreeBarSize();
   CNetDownloader::Shutdown();
+  m_wndTreeBar->Shutdown();
   MdiClient()->closeAllSubWindows();
   event->accept();
 }

@@ -2,6 +2,7 @@
 
 #include "marvik/shell/commandtarget.h"
 #include "marvik/shell/tabframe.h"
+#include "marvik/tree/treebarhost.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +15,7 @@ class CCommandActions;
 class CDebugDlg;
 class CGuiNotifier;
 class CIndexStore;
+class CIndexTreeBar;
 class CMarvik_mApp;
 class CMarvik_mView;
 class CNoticeDlg;
@@ -27,7 +29,7 @@ class QToolBar;
 // objects: it owns the settings store and the index store, holds the bars (toolbar, address
 // row, status bar, tab strip), routes commands, and navigates the active tab to a typed
 // address.
-class CMainFrame : public CMDITabFrameWnd, public CCommandTarget {
+class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBarHost {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMainFrame)
 
@@ -40,7 +42,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget {
 
   virtual CAppSettings* GetSettings();
   // Shows `text` (UTF-8) in status pane 0; from any thread, returning once it is shown.
-  virtual int ShowStatusText(const char* text);
+  int ShowStatusText(const char* text) override;
   virtual CIndexStore* GetIndexStore();
   virtual int ToggleNoticeDialog();
   // Puts `url` into the address bar's edit field and appends it to its list; the new index.
@@ -56,7 +58,10 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget {
   CMarvik_mView* GetActiveView() const;
   // Opens a new tab (the application's NewTab) and returns its view.
   CMarvik_mView* OpenNewTab();
-  QWidget* TreeBar() const { return nullptr; }
+  CIndexTreeBar* TreeBar() const { return m_wndTreeBar; }
+  // What the tree bar asks of its host.
+  void NewTab() override;
+  ITabNavigator* ActiveNavigator() override;
 
   // Runs a command along the route: active view, its document, its child frame, the
   // application, then this frame (without a tab: this frame, then the application).
@@ -92,10 +97,12 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget {
   void OnWindowNew();
   void OnWindowArrange();
   void OnOfficialPage();
+  void OnViewTreeBar();
+  void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
 
   std::unique_ptr<CIndexStore> m_pIndexStore;
-  // The tree bar (m_wndTreeBar) joins the frame with the index tree.
+  CIndexTreeBar* m_wndTreeBar = nullptr;
   QComboBox* m_wndAddress = nullptr;
   QStatusBar* m_wndStatusBar = nullptr;
   QToolBar* m_wndToolBar = nullptr;

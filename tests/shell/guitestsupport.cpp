@@ -29,7 +29,7 @@ CModalDismisser::CModalDismisser() {
 
 void CModalDismisser::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr) return;
+  if (modal == nullptr || m_bPaused) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     m_texts.append(box->text());
     box->accept();
@@ -39,7 +39,8 @@ void CModalDismisser::Poll() {
   }
 }
 
-CProgramFixture::CProgramFixture(const std::string& dataIni) {
+CProgramFixture::CProgramFixture(const std::string& dataIni, const std::vector<std::string>& siteArgs)
+    : m_site(siteArgs) {
   ::setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
   WriteFileBytes(m_data.File("data.ini"), WithSite(dataIni));
 }

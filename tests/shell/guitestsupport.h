@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMarvik_mApp;
 class CMainFrame;
@@ -27,18 +28,22 @@ class CModalDismisser final : public QObject {
  public:
   CModalDismisser();
   QStringList Texts() const { return m_texts; }
+  // While paused, a test answers the dialogs itself.
+  void SetPaused(bool paused) { m_bPaused = paused; }
 
  private:
   void Poll();
   QTimer m_timer;
   QStringList m_texts;
+  bool m_bPaused = false;
 };
 
 // The program in a test mode: its data in a temporary folder (data.ini written from
 // `dataIni`), its per-user settings in another, and the demo index site on loopback.
 class CProgramFixture {
  public:
-  explicit CProgramFixture(const std::string& dataIni = DefaultDataIni());
+  explicit CProgramFixture(const std::string& dataIni = DefaultDataIni(),
+                           const std::vector<std::string>& siteArgs = {});
   ~CProgramFixture();
 
   // A data.ini for the site: start page, index URL, headers, as the demo uses.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// What the tree bar needs of a browser tab: a title for the page it opens, and the address.
+class ITabNavigator {
+ public:
+  virtual ~ITabNavigator() = default;
+  virtual int SetLinkTitle(const QString& title) = 0;
+  virtual void Navigate2(const QString& address) = 0;
+};
+
+// What the tree bar needs of the main window it is docked in.
+class ITreeBarHost {
+ public:
+  virtual ~ITreeBarHost() = default;
+  // Shows a status text; callable from any thread, returns once the text is shown.
+  virtual int ShowStatusText(const char* text) = 0;
+  // Opens a new tab that becomes the active one.
+  virtual void NewTab() = 0;
+  // The active tab, or null when no tab is open.
+  virtual ITabNavigator* ActiveNavigator() = 0;
+};

@@ -1,0 +1,394 @@
+// The index tree docked in the real program: loads from the demo index site, its three views,
+// opening articles, date ranges, reloads and closing while a load runs.
+#include "marvik/index/archiveloader.h"
+#include "marvik/index/article.h"
+#include "marvik/index/indexstore.h"
+#include "marvik/platform/codepage.h"
+#include "marvik/res/resourceids.h"
+#include "marvik/settings/appsettings.h"
+#include "marvik/shell/application.h"
+#include "marvik/shell/browserprofile.h"
+#include "marvik/shell/browserview.h"
+#include "marvik/shell/childframe.h"
+#include "marvik/shell/commandactions.h"
+#include "marvik/shell/document.h"
+#include "marvik/shell/mainframe.h"
+#include "marvik/tree/daterangedlg.h"
+#include "marvik/tree/indextreebar.h"
+#include "tests/shell/guitestsupport.h"
+#include "tools/index-site/sitegenerator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+using marvik::test::CProgramFixture;
+using marvik::test::WaitFor;
+
+namespace {
+
+const std::string kFw = "\x81\x40";
+
+std::string Heading(const std::string& key) { return "<a name=1><h1>" + key + "</h1>\n"; }
+std::string Source(const std::string& name) { return "<a href=\"http://s/\" class=\"s\">" + name + "</a><br>\n"; }
+std::string Entry(const std::string& title, const std::string& url) {
+  return kFw + title + "<br>\n<a href=\"" + url + "\">" + url + "</a><br><br>\n";
+}
+
+// A small page: two headings on one day, two sources, a repeated title, an empty title. The
+// articles are pages of the demo site ({SITE} is its root); article 7's page has no <title>.
+std::string FixturePage(const std::string& site) {
+  const auto url = [&](int id) { return site + "articles/" + std::to_string(id) + ".html"; };
+  return Heading("200205-221504") + Source("A") + Entry("one", url(7)) + Entry("same", url(2)) + Source("B") +
+         Entry("two", url(3)) + Heading("200205-221700") + Source("A") + Entry("same", url(4)) +
+         Heading("200206-010900") + Source("B") + kFw + "<br>\n" + "<a href=\"" + url(5) + "\">" + url(5) +
+         "</a><br><br>\n" + Entry("three", url(6));
+}
+
+QString ArticleUrl(CProgramFixture& program, int id) {
+  return QString::fromStdString(program.Site().Url()) + QStringLiteral("articles/%1.html").arg(id);
+}
+
+// The tree as nested text: "label(child,child)".
+QString Shape(QTreeWidgetItem* item) {
+  QString text = item->text(0);
+  if (item->childCount() == 0) return text;
+  QStringList children;
+  for (int i = 0; i < item->childCount(); ++i) children.append(Shape(item->child(i)));
+  return text + QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString Shape(QTreeWidget* tree) {
+  QStringList top;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) top.append(Shape(tree->topLevelItem(i)));
+  return top.join(QLatin1Char(' '));
+}
+
+QTreeWidgetItem* FindItem(QTreeWidget* tree, const QString& text) {
+  const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+int LeafCount(QTreeWidgetItem* item) {
+  if (item->childCount() == 0) return 1;
+  int leaves = 0;
+  for (int i = 0; i < item->childCount(); ++i) leaves += LeafCount(item->child(i));
+  return leaves;
+}
+
+int LeafCount(QTreeWidget* tree) {
+  int leaves = 0;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) leaves += LeafCount(tree->topLevelItem(i));
+  return leaves;
+}
+
+std::string DataIni(const std::string& openMode, const std::string& extra = "") {
+  return "[Main]\r\nhome=Original_Setting\r\nHomeURL={SITE}start.html\r\nZelURL={SITE}orvantis/\r\n"
+         "[Tree]\r\nTreeView=Double\r\nDateFormat=%Y/%m/%d\r\n" +
+         (openMode.empty() ? std::string() : "OpenMode=" + openMode + "\r\n") + extra;
+}
+
+CIndexTreeBar& Tree(CProgramFixture& program) { return *program.Frame().TreeBar(); }
+
+bool WaitForLoad(CProgramFixture& program) {
+  return WaitFor([&] { return !Tree(program).IsLoading() && Tree(program).GetTreeCtrl()->topLevelItemCount() > 0; });
+}
+
+// Loads the fixture page into the store as the program's own store holds it.
+void LoadFixture(CProgramFixture& program) {
+  const std::string path = program.DataDir() + "fixture.zel";
+  marvik::test::WriteFileBytes(path, FixturePage(program.Site().Url()));
+  CIndexStore* store = program.Frame().GetIndexStore();
+  store->Clear();
+  store->Refresh(CIndexStore::kAnalyseOnly, path, "");
+}
+
+// Fills the next date range dialog with the given dates and presses OK.
+void AnswerDateRange(CProgramFixture& program, const QDate& from, const QDate& to) {
+  program.Dismisser().SetPaused(true);
+  QTimer::singleShot(100, [&program, from, to] {
+    program.Dismisser().SetPaused(false);
+    auto* dialog = qobject_cast<CDateRangeDlg*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    dialog->findChild<QDateTimeEdit*>(QStringLiteral("1014"))->setDate(from);
+    dialog->findChild<QDateTimeEdit*>(QStringLiteral("1015"))->setDate(to);
+    dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+  });
+}
+
+}  // namespace
+
+class TreeTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void firstLoadFillsTheTreeAndSaysDone();
+  void viewsShapeTheTree_data();
+  void viewsShapeTheTree();
+  void openModesDecideWhatOpens_data();
+  void openModesDecideWhatOpens();
+  void keysOpenTheSelectedArticle();
+  void dateRangeLoadsItsArchiveMonths();
+  void reloadDuringARangeLoadWaitsItsTurn();
+  void closingMidLoadEndsQuickly();
+  void widthSurvivesARestart();
+  void viewCommandsCheckTheShownMode();
+};
+
+void TreeTest::firstLoadFillsTheTreeAndSaysDone() {
+  CProgramFixture program(DataIni("Selected"));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  marvik::site::SiteOptions options;
+  options.baseUrl = program.Site().Url();
+  const marvik::site::CSiteGenerator site(options);
+  QTreeWidget* tree = Tree(program).GetTreeCtrl();
+  QCOMPARE(LeafCount(tree), static_cast<int>(site.TopArticles().size()));
+  QCOMPARE(Tree(program).GetViewMode(), static_cast<int>(CIndexTreeBar::VIEW_BY_DATE_SOURCE));
+  QVERIFY(WaitFor([&] { return program.Frame().StatusBarWidget()->currentMessage() == QStringLiteral("Done"); }));
+}
+
+void TreeTest::viewsShapeTheTree_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<QString>("shape");
+  QTest::newRow("by date") << 0 << QStringLiteral("2002/05/22(one,same,two,same0) 2002/06/01(three)");
+  QTest::newRow("by source") << 1 << QStringLiteral("A(one,same,same0) B(two,three)");
+  // Two headings on one day give one date group; the source sub-groups follow the headings.
+  QTest::newRow("by date and source")
+      << 2 << QStringLiteral("2002/05/22(A(one,same),B(two),A(same0)) 2002/06/01(B(three))");
+}
+
+void TreeTest::viewsShapeTheTree() {
+  QFETCH(int, mode);
+  QFETCH(QString, shape);
+  CProgramFixture program(DataIni(""));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  LoadFixture(program);
+  Tree(program).RebuildTree(mode);
+  QCOMPARE(Shape(Tree(program).GetTreeCtrl()), shape);
+  QCOMPARE(Tree(program).GetViewMode(), mode);
+  // Each "0"-suffixed leaf finds its own article.
+  QCOMPARE(Tree(program).OpenItem("same0", true), 0);
+  QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == ArticleUrl(program, 4); }));
+}
+
+void TreeTest::openModesDecideWhatOpens_data() {
+  QTest::addColumn<QString>("openMode");
+  QTest::addColumn<bool>("selectOpens");
+  QTest::addColumn<bool>("doubleClickOpens");
+  QTest::newRow("Selected") << QStringLiteral("Selected") << true << false;
+  QTest::newRow("DoubleClick") << QStringLiteral("DoubleClick") << false << true;
+  QTest::newRow("missing") << QString() << false << false;
+}
+
+void TreeTest::openModesDecideWhatOpens() {
+  QFETCH(QString, openMode);
+  QFETCH(bool, selectOpens);
+  QFETCH(bool, doubleClickOpens);
+  CProgramFixture program(DataIni(openMode.toStdString()));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  LoadFixture(program);
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QTreeWidget* tree = Tree(program).GetTreeCtrl();
+  tree->expandAll();
+  CMarvik_mView* view = program.ActiveView();
+  const auto opened = [&](int id) { return view->url().toString() == ArticleUrl(program, id); };
+
+  QTreeWidgetItem* one = FindItem(tree, QStringLiteral("one"));
+  QVERIFY(one != nullptr);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(one).center());
+  QCOMPARE(WaitFor([&] { return opened(7); }, 1500), selectOpens);
+  if (selectOpens) {
+    // The page has no title of its own: the tab keeps the article's title.
+    QVERIFY(WaitFor([&] { return !view->page()->isLoading(); }));
+    QCOMPARE(view->GetDocument()->GetTitle(), QStringLiteral("one"));
+  }
+
+  QTreeWidgetItem* two = FindItem(tree, QStringLiteral("two"));
+  const QPoint at = tree->visualItemRect(two).center();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  QCOMPARE(WaitFor([&] { return opened(3); }, 1500), doubleClickOpens || selectOpens);
+
+  // Shift means a new tab.
+  if (selectOpens) {
+    const int tabs = program.Frame().MdiClient()->subWindowList().size();
+    QTreeWidgetItem* three = FindItem(tree, QStringLiteral("three"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ShiftModifier, tree->visualItemRect(three).center());
+    QVERIFY(WaitFor([&] { return program.Frame().MdiClient()->subWindowList().size() == tabs + 1; }));
+    QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == ArticleUrl(program, 6); }));
+  }
+}
+
+void TreeTest::keysOpenTheSelectedArticle() {
+  CProgramFixture program(DataIni(""));  // the mouse opens nothing; keys still do
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  LoadFixture(program);
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QTreeWidget* tree = Tree(program).GetTreeCtrl();
+  tree->expandAll();
+  tree->setCurrentItem(FindItem(tree, QStringLiteral("one")));
+  CMainFrame& frame = program.Frame();
+  const int tabs = frame.MdiClient()->subWindowList().size();
+
+  QTest::keyClick(tree, Qt::Key_Shift);  // Shift alone opens nothing
+  QTest::qWait(300);
+  QVERIFY(program.ActiveView()->url().toString() != ArticleUrl(program, 7));
+
+  QTest::keyClick(tree, Qt::Key_Control);  // Ctrl alone opens in the current tab
+  QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == ArticleUrl(program, 7); }));
+  QCOMPARE(frame.MdiClient()->subWindowList().size(), tabs);
+
+  QTest::keyClick(tree, Qt::Key_Down);  // an arrow opens the item selected before it moves
+  QCOMPARE(tree->currentItem()->text(0), QStringLiteral("same"));
+  QTest::keyClick(tree, Qt::Key_Down, Qt::ShiftModifier);  // with Shift: in a new tab
+  QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().size() == tabs + 1; }));
+  QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == ArticleUrl(program, 2); }));
+}
+
+void TreeTest::dateRangeLoadsItsArchiveMonths() {
+  CProgramFixture program(DataIni(""), {"--last-month", "2003-06", "--months", "12"});
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  AnswerDateRange(program, QDate(2002, 11, 15), QDate(2003, 2, 3));
+  program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+  QTest::qWait(100);
+
+  const std::string log = program.Site().ReadLog();
+  std::vector<std::string> archives;
+  for (const char* page : {"sa0211", "sa0212", "sa0301", "sa0302", "sa0210", "sa0303"}) {
+    if (log.find(std::string("/orvantis/") + page + ".html") != std::string::npos) archives.push_back(page);
+  }
+  QVERIFY2(archives == (std::vector<std::string>{"sa0211", "sa0212", "sa0301", "sa0302"}), log.c_str());
+
+  // Only articles inside the range stay in the tree (the top page's month lies after it).
+  marvik::site::SiteOptions options;
+  options.baseUrl = program.Site().Url();
+  options.lastYear = 2003;
+  options.lastMonth = 6;
+  options.months = 12;
+  const marvik::site::CSiteGenerator site(options);
+  CArchiveLoader* loader = Tree(program).GetLoader();
+  int inRange = 0;
+  for (int i = 0; i < loader->GetCount(); ++i) inRange += loader->GetArticle(i) != nullptr ? 1 : 0;
+  QVERIFY(inRange > 0);
+  QCOMPARE(LeafCount(Tree(program).GetTreeCtrl()), inRange);
+  marvik::CTime from = 0, to = 0;
+  loader->GetRange(from, to);
+  for (int i = 0; i < loader->GetCount(); ++i) {
+    if (CArticle* article = loader->GetArticle(i)) {
+      QVERIFY(article->GetTime() == 0 || (article->GetTime() > from && article->GetTime() < to));
+    }
+  }
+  QCOMPARE(program.Frame().StatusBarWidget()->currentMessage(), QString());
+}
+
+void TreeTest::reloadDuringARangeLoadWaitsItsTurn() {
+  CProgramFixture program(DataIni(""), {"--last-month", "2003-06", "--months", "12", "--delay-ms", "150"});
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  AnswerDateRange(program, QDate(2002, 7, 1), QDate(2003, 6, 30));
+  program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+  QVERIFY(WaitFor([&] { return Tree(program).IsLoading(); }));
+  program.Frame().RouteCommand(res::ID_TREE_RELOAD);  // asked for while the range loads
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }, 30000));
+  // The reload ran last: no range, the top page's articles only.
+  marvik::site::SiteOptions options;
+  options.baseUrl = program.Site().Url();
+  options.lastYear = 2003;
+  options.lastMonth = 6;
+  options.months = 12;
+  const marvik::site::CSiteGenerator site(options);
+  QCOMPARE(program.Frame().GetIndexStore()->GetCount(), static_cast<int>(site.TopArticles().size()));
+  QVERIFY(WaitFor([&] { return LeafCount(Tree(program).GetTreeCtrl()) == static_cast<int>(site.TopArticles().size()); }));
+}
+
+void TreeTest::closingMidLoadEndsQuickly() {
+  CProgramFixture program(DataIni(""), {"--fault", "/orvantis/=stall:20000"});
+  QVERIFY(program.Start());
+  QVERIFY(WaitFor([&] { return Tree(program).IsLoading(); }));
+  QTest::qWait(200);
+  QElapsedTimer timer;
+  timer.start();
+  program.Frame().close();
+  QVERIFY(timer.elapsed() < 5000);
+  QVERIFY(WaitFor([&] { return program.App().MainFrame() == nullptr; }));
+}
+
+void TreeTest::widthSurvivesARestart() {
+  std::string dataDir;
+  int width = 0;
+  {
+    CProgramFixture program(DataIni(""));
+    QVERIFY(program.Start());
+    QVERIFY(WaitForLoad(program));
+    CMainFrame& frame = program.Frame();
+    frame.resizeDocks({frame.TreeBar()}, {230}, Qt::Horizontal);
+    QTest::qWait(100);
+    width = frame.TreeBar()->widget()->width();
+    frame.close();
+    QVERIFY(WaitFor([&] { return program.App().MainFrame() == nullptr; }));
+    CAppSettings settings(program.DataDir() + "data.ini");
+    const CRect rect = settings.GetTreeRect();
+    QCOMPARE(rect.right, width);
+    QCOMPARE(rect.left, 0);
+    QCOMPARE(rect.top, 0);
+    QVERIFY(rect.bottom > 0);
+    // The next start reads the stored width.
+    QVERIFY(program.Start());
+    QTest::qWait(200);
+    QVERIFY(qAbs(program.Frame().TreeBar()->widget()->width() - width) <= 8);
+  }
+}
+
+void TreeTest::viewCommandsCheckTheShownMode() {
+  CProgramFixture program(DataIni(""));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  CMainFrame& frame = program.Frame();
+  const int commands[] = {res::ID_TREE_BY_DATE, res::ID_TREE_BY_SOURCE, res::ID_TREE_BY_DATE_SOURCE};
+  for (int mode = 0; mode < 3; ++mode) {
+    frame.RouteCommand(commands[mode]);
+    frame.OnIdle();
+    QCOMPARE(Tree(program).GetViewMode(), mode);
+    for (int other = 0; other < 3; ++other) {
+      for (QAction* action : frame.Commands().Actions(commands[other])) QCOMPARE(action->isChecked(), other == mode);
+    }
+  }
+  // F9 hides and shows the bar with its check mark.
+  frame.RouteCommand(res::ID_VIEW_TREEBAR);
+  QVERIFY(frame.TreeBar()->isHidden());
+  frame.RouteCommand(res::ID_VIEW_TREEBAR);
+  QVERIFY(!frame.TreeBar()->isHidden());
+  frame.OnIdle();
+  QVERIFY(frame.Commands().Actions(res::ID_VIEW_TREEBAR).front()->isChecked());
+  // Without a tab, the view's tree commands are disabled.
+  frame.MdiClient()->closeAllSubWindows();
+  QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().isEmpty(); }));
+  frame.OnIdle();
+  for (int id : commands) QVERIFY(!frame.Commands().Actions(id).front()->isEnabled());
+}
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::setenv("TZ", "JST-9", 1);
+  PrepareBrowserEngine();
+  QApplication app(argc, argv);
+  marvik::test::CScopedDataDir profileHome;
+  BrowserProfile();
+  TreeTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tree_test.moc"
