@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document)
     : m_pMainFrame(mainFrame), m_pFrame(frame), m_pDocument(document) {
@@ -103,10 +104,16 @@ void CMarvik_mView::OnNavigateComplete(const QUrl& address) {
   m_pMainFrame->SetAddressText(address.toString());
 }
 
+// Activating a tab while the focus is outside the tabs passes it through the tab being left
+// first; only a focus that is still here once the activation is over counts.
 void CMarvik_mView::HandleFocusChanged(QWidget* old, QWidget* now) {
-  const bool into = now != nullptr && (now == this || isAncestorOf(now));
-  const bool within = old != nullptr && (old == this || isAncestorOf(old));
-  if (into && !within) m_pMainFrame->SetAddressText(url().toString());
+  const auto inside = [this](const QWidget* widget) {
+    return widget != nullptr && (widget == this || isAncestorOf(widget));
+  };
+  if (!inside(now) || inside(old)) return;
+  QTimer::singleShot(0, this, [this, inside] {
+    if (inside(QApplication::focusWidget())) m_pMainFrame->SetAddressText(url().toString());
+  });
 }
 
 QWebEnginePage* CMarvik_mView::OnNewWindow() {
