@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   CQuietNotifier quiet;
   marvik::SetNotifier(&quiet);
   benchmark::Initialize(&argc, argv);
+  Shared();  // the store and the page are made before anything is measured
   marvik::bench::CRecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   marvik::bench::PrintRatioTable(reporter.Times(),

@@ -30,6 +30,12 @@ class CArticle {
   virtual int SetDate(const std::string& key);
   virtual ~CArticle();
 
+  // Read-only views of the fields, for callers that walk many articles (the tree's rebuild)
+  // and need no copy.
+  const std::string& Title() const { return m_strTitle; }
+  const std::string& Source() const { return m_strSource; }
+  const std::string& Date() const { return m_strDate; }
+
  private:
   marvik::CTime m_time = 0;
   std::string m_strDate;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <vector>
 
 namespace marvik {
 namespace {
@@ -79,7 +80,78 @@ std::string Convert(const CDescriptor& descriptor, std::string_view in, std::str
   return out;
 }
 
+// What every byte and byte pair of code page 932 decodes to, asked of iconv once.
+class CCp932Table final {
+ public:
+  CCp932Table() {
+    iconv_t cd = ::iconv_open("UTF-16LE", "CP932");
+    for (int b = 0; b < 256; ++b) {
+      const char in[1] = {static_cast<char>(b)};
+      m_single[b] = IsCp932LeadByte(static_cast<unsigned char>(b)) ? kReplacement : Decode(cd, in, 1);
+    }
+    for (int lead = 0; lead < 256; ++lead) {
+      if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        m_double[Index(lead, trail)] = Decode(cd, in, 2);
+      }
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+  }
+
+  // Writes at most text.size() units.
+  size_t Convert(std::string_view text, char16_t* out) const {
+    char16_t* next = out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) {
+        *next++ = b;
+      } else if (!IsCp932LeadByte(b)) {
+        *next++ = m_single[b];
+      } else if (i + 1 < text.size() && IsCp932TrailByte(static_cast<unsigned char>(text[i + 1]))) {
+        *next++ = m_double[Index(b, static_cast<unsigned char>(text[++i]))];
+      } else {
+        *next++ = kReplacement;  // a lead byte without its partner stands alone
+      }
+    }
+    return static_cast<size_t>(next - out);
+  }
+
+ private:
+  static constexpr char16_t kReplacement = 0xFFFD;
+  static size_t Index(int lead, int trail) { return static_cast<size_t>(lead) * 256 + static_cast<size_t>(trail); }
+
+  static char16_t Decode(iconv_t cd, const char* bytes, size_t length) {
+    if (cd == reinterpret_cast<iconv_t>(-1)) return kReplacement;
+    char* src = const_cast<char*>(bytes);
+    unsigned char out[4];
+    char* dst = reinterpret_cast<char*>(out);
+    size_t srcLeft = length;
+    size_t dstLeft = sizeof out;
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    if (rc == static_cast<size_t>(-1) || srcLeft != 0 || sizeof out - dstLeft != 2) return kReplacement;
+    return static_cast<char16_t>(out[0] | (out[1] << 8));
+  }
+
+  char16_t m_single[256] = {};
+  std::vector<char16_t> m_double = std::vector<char16_t>(256 * 256, kReplacement);
+};
+
 }  // namespace
+
+const CCp932Table& Cp932Table() {
+  static const CCp932Table table;
+  return table;
+}
+
+size_t Cp932ToUtf16(std::string_view cp932, char16_t* out) { return Cp932Table().Convert(cp932, out); }
+
+std::u16string Cp932ToUtf16(std::string_view cp932) {
+  std::u16string out(cp932.size(), u'\0');
+  out.resize(Cp932ToUtf16(cp932, out.data()));
+  return out;
+}
 
 std::string Cp932ToUtf8(std::string_view cp932) {
   thread_local const CDescriptor descriptor("UTF-8", "CP932");

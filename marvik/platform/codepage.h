@@ -12,6 +12,12 @@ namespace marvik {
 // nothing else is lost, and the conversion never fails.
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
+// Code page 932 straight to UTF-16 through a table built once (every character of the code
+// page lies in the Basic Multilingual Plane); bytes without a character become U+FFFD.
+// Much faster than Cp932ToUtf8 for the many short texts of a tree.
+std::u16string Cp932ToUtf16(std::string_view cp932);
+// The same into the caller's buffer of at least cp932.size() units; returns the units written.
+size_t Cp932ToUtf16(std::string_view cp932, char16_t* out);
 
 // True when byte `b` starts a double-byte character in code page 932.
 constexpr bool IsCp932LeadByte(unsigned char b) {

@@ -22,15 +22,28 @@ namespace {
 constexpr int kTreeControlId = 1000;
 constexpr const char* kAnalysing = "解析中...";
 
-// Every item keeps the bytes of its text, so it finds its article even when they are not
-// valid code page 932.
-std::string ItemBytes(const QTreeWidgetItem* item) {
-  return item->data(0, Qt::UserRole).toByteArray().toStdString();
-}
+// A tree item that keeps the bytes of its text, so that it finds its article even when they are
+// not valid code page 932, and shows the image of its kind without storing it per item.
+class CTreeItem final : public QTreeWidgetItem {
+ public:
+  CTreeItem(std::string bytes, const QString& text, const QIcon* icon)
+      : QTreeWidgetItem(QTreeWidgetItem::UserType), m_bytes(std::move(bytes)), m_pIcon(icon) {
+    setText(0, text);
+  }
+  QVariant data(int column, int role) const override {
+    if (role == Qt::DecorationRole && column == 0) return *m_pIcon;
+    return QTreeWidgetItem::data(column, role);
+  }
+  const std::string& Bytes() const { return m_bytes; }
 
-void SetItemText(QTreeWidgetItem* item, const QString& text, const std::string& bytes) {
-  item->setText(0, text);
-  item->setData(0, Qt::UserRole, QByteArray::fromStdString(bytes));
+ private:
+  std::string m_bytes;
+  const QIcon* m_pIcon;
+};
+
+std::string ItemBytes(const QTreeWidgetItem* item) {
+  if (item->type() == QTreeWidgetItem::UserType) return static_cast<const CTreeItem*>(item)->Bytes();
+  return item->text(0).toStdString();
 }
 
 bool ShiftDown() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
@@ -142,12 +155,19 @@ int CIndexTreeBar::RebuildTree(int mode) {
   m_pLoader->ClearItems();
   m_bRebuilding = true;
   m_pTree->setUpdatesEnabled(false);
+  // Taken out of the view first, the old items are deleted without the model tracking each.
+  const QList<QTreeWidgetItem*> old = m_pTree->invisibleRootItem()->takeChildren();
   m_pTree->clear();
+  qDeleteAll(old);
   m_strDateFormat = m_pSettings->GetDateFormat();
+  for (LastGroup& last : m_lastGroup) last = LastGroup();
+  m_bHasLastLabel = false;
   for (int i = 0; i < m_pLoader->GetCount(); ++i) {
     if (CArticle* article = m_pLoader->GetArticle(i)) InsertArticle(mode, article, nullptr);
   }
-  // Top-level groups go in at once, which is far cheaper than one by one.
+  // Leaves and top-level groups go in per group at once, which is far cheaper than one by one.
+  for (auto& [node, leaves] : m_pendingLeaves) node->addChildren(leaves);
+  m_pendingLeaves.clear();
   m_pTree->addTopLevelItems(QList<QTreeWidgetItem*>(m_pendingTopLevel.begin(), m_pendingTopLevel.end()));
   m_pendingTopLevel.clear();
   m_labelTexts.clear();
@@ -160,15 +180,14 @@ int CIndexTreeBar::RebuildTree(int mode) {
 int CIndexTreeBar::InsertArticle(int mode, CArticle* article, QTreeWidgetItem* parent) {
   if (article == nullptr) return -1;
   QTreeWidgetItem* node = GroupNode(mode, article, parent);
-  std::string title;
-  if (article->GetTitle(title) != 0) return -1;  // the group stays, even empty
+  const std::string& title = article->Title();
+  if (title.empty()) return -1;  // the group stays, even empty
   if (mode == VIEW_BY_DATE_SOURCE) {
     InsertArticle(VIEW_SOURCE_IN_DATE, article, node);
     return 0;
   }
-  auto* leaf = new QTreeWidgetItem(node);
-  SetItemText(leaf, res::FromCp932(title), title);
-  leaf->setIcon(0, m_articleIcon);
+  auto* leaf = new CTreeItem(title, res::FromCp932(title), &m_articleIcon);
+  node->addChild(leaf);
   return 0;
 }
 
@@ -176,13 +195,17 @@ int CIndexTreeBar::InsertArticle(int mode, CArticle* article, QTreeWidgetItem* p
 QTreeWidgetItem* CIndexTreeBar::GroupNode(int mode, CArticle* article, QTreeWidgetItem* parent) {
   std::string key;
   const std::string label = GroupLabel(mode, article, key);
-  if (m_pLoader->HasItem(key) == 0) return reinterpret_cast<QTreeWidgetItem*>(m_pLoader->GetItem(key));
+  LastGroup* last = m_bRebuilding && mode >= 0 && mode < 4 ? &m_lastGroup[mode] : nullptr;
+  if (last != nullptr && last->node != nullptr && last->parent == parent && last->key == key) return last->node;
+  if (m_pLoader->HasItem(key) == 0) {
+    auto* found = reinterpret_cast<QTreeWidgetItem*>(m_pLoader->GetItem(key));
+    if (last != nullptr) *last = {key, parent, found};
+    return found;
+  }
 
   auto [cached, isNew] = m_labelTexts.try_emplace(label);
   if (isNew) cached->second = res::FromCp932(label);
-  auto* node = new QTreeWidgetItem;
-  SetItemText(node, cached->second, label);
-  node->setIcon(0, m_groupIcon);
+  auto* node = new CTreeItem(label, cached->second, &m_groupIcon);
   node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   if (parent != nullptr) {
     parent->addChild(node);
@@ -192,6 +215,7 @@ QTreeWidgetItem* CIndexTreeBar::GroupNode(int mode, CArticle* article, QTreeWidg
     m_pTree->addTopLevelItem(node);
   }
   m_pLoader->SetItem(key, reinterpret_cast<std::uintptr_t>(node));
+  if (last != nullptr) *last = {std::move(key), parent, node};
   return node;
 }
 
@@ -200,22 +224,32 @@ std::string CIndexTreeBar::GroupLabel(int mode, CArticle* article, std::string& 
   switch (mode) {
     case VIEW_BY_DATE:
     case VIEW_BY_DATE_SOURCE:
-      label = marvik::FormatLocalTime(article->GetTime(), m_bRebuilding ? m_strDateFormat
-                                                                        : m_pSettings->GetDateFormat());
+      label = DateLabel(article->GetTime());
       key = label;
       break;
     case VIEW_BY_SOURCE:
-      article->GetSource(label);
+      label = article->Source();
       key = label;
       break;
     case VIEW_SOURCE_IN_DATE:
-      article->GetSource(label);
-      article->GetDate(key);
-      key += label;
+      label = article->Source();
+      key = article->Date() + label;
       break;
     default: key.clear(); break;
   }
   return label;
+}
+
+// The time in local time by the DateFormat setting; articles of one heading share a time, so
+// the last label is kept during a rebuild.
+std::string CIndexTreeBar::DateLabel(marvik::CTime time) {
+  if (!m_bRebuilding) return marvik::FormatLocalTime(time, m_pSettings->GetDateFormat());
+  if (!m_bHasLastLabel || time != m_lastLabelTime) {
+    m_lastLabel = marvik::FormatLocalTime(time, m_strDateFormat);
+    m_lastLabelTime = time;
+    m_bHasLastLabel = true;
+  }
+  return m_lastLabel;
 }
 
 void CIndexTreeBar::OpenSelected(QTreeWidget* tree, bool shift) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "marvik/platform/localtime.h"
 #include "marvik/tree/loadqueue.h"
 
 #include <QDockWidget>
 #include <QIcon>
+#include <QList>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -73,6 +75,7 @@ class CIndexTreeBar final : public QDockWidget {
   void RebuildFromWorker();
   QTreeWidgetItem* GroupNode(int mode, CArticle* article, QTreeWidgetItem* parent);
   std::string GroupLabel(int mode, CArticle* article, std::string& key);
+  std::string DateLabel(marvik::CTime time);
   void HandleSelectionChanged();
   void HandleDoubleClick();
 
@@ -89,7 +92,19 @@ class CIndexTreeBar final : public QDockWidget {
   std::atomic<bool> m_bShuttingDown{false};
   bool m_bRebuilding = false;
   std::vector<QTreeWidgetItem*> m_pendingTopLevel;  // groups of a running rebuild
+  std::unordered_map<QTreeWidgetItem*, QList<QTreeWidgetItem*>> m_pendingLeaves;  // and their leaves
   std::string m_strDateFormat;                       // read once per rebuild
   std::unordered_map<std::string, QString> m_labelTexts;  // converted labels of a rebuild
+  // Consecutive articles mostly share their group: the last one found, per mode, spares the
+  // look-up in the loader's table (which holds the same item). Valid during one rebuild.
+  struct LastGroup {
+    std::string key;
+    QTreeWidgetItem* parent = nullptr;
+    QTreeWidgetItem* node = nullptr;
+  };
+  LastGroup m_lastGroup[4];
+  marvik::CTime m_lastLabelTime = 0;  // the date label last formatted, for the same reason
+  std::string m_lastLabel;
+  bool m_bHasLastLabel = false;
   CLoadQueue m_queue;
 };

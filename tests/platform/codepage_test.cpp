@@ -73,3 +73,39 @@ TEST(CodePageTest, LeadBytes) {
 }
 
 }  // namespace
+
+// The table-driven conversion to UTF-16 agrees with the iconv one, bad bytes included.
+TEST(CodePageTest, Utf16TableMatchesTheUtf8Conversion) {
+  const struct {
+    const char* name;
+    std::string cp932;
+  } cases[] = {
+      {"ASCII", "Orvantis 2026/12/22"},
+      {"kana and kanji", "\x83\x41\x83\x8b\x83\x6f\x83\x43\x83\x67\x8a\xbf\x8e\x9a"},
+      {"half-width katakana", "\xb1\xb2\xb3"},
+      {"trail byte 0x5C", "\x83\x5c\x95\x5c"},
+      {"lead byte at the end", "abc\x83"},
+      {"lead byte before a blank", "a\x82 b"},
+      {"NEC and IBM extensions", "\x87\x40\xed\x40\xfa\x40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string expected;
+    const std::string utf8 = marvik::Cp932ToUtf8(c.cp932);
+    // Decode the UTF-8 by hand (the BMP only, which is all code page 932 reaches).
+    for (size_t i = 0; i < utf8.size();) {
+      const auto b = static_cast<unsigned char>(utf8[i]);
+      if (b < 0x80) {
+        expected.push_back(b);
+        i += 1;
+      } else if ((b & 0xE0) == 0xC0) {
+        expected.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F)));
+        i += 2;
+      } else {
+        expected.push_back(static_cast<char16_t>(((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F)));
+        i += 3;
+      }
+    }
+    EXPECT_EQ(marvik::Cp932ToUtf16(c.cp932), expected);
+  }
+}
