@@ -11,6 +11,7 @@
 #include "tools/index-site/sitegenerator.h"
 
 #include <QApplication>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -90,7 +91,7 @@ void BM_RebuildTree(benchmark::State& state) {
   fixture.store.AnalyseFile(fixture.dir + "page.zel");
   const int mode = static_cast<int>(state.range(0));
   for (auto _ : state) bar.RebuildTree(mode);
-  state.counters["items"] = bar.GetTreeCtrl()->topLevelItemCount();
+  state.counters["groups"] = bar.GetTreeCtrl()->model()->rowCount();
 }
 
 BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -27,7 +27,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdint>
 
 namespace {

@@ -9,11 +9,12 @@
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/daterangedlg.h"
+#include "marvik/tree/indextreemodel.h"
 #include "marvik/tree/treebarhost.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <cstdint>
 
@@ -22,36 +23,12 @@ namespace {
 constexpr int kTreeControlId = 1000;
 constexpr const char* kAnalysing = "解析中...";
 
-// A tree item that keeps the bytes of its text, so that it finds its article even when they are
-// not valid code page 932, and shows the image of its kind without storing it per item.
-class CTreeItem final : public QTreeWidgetItem {
- public:
-  CTreeItem(std::string bytes, const QString& text, const QIcon* icon)
-      : QTreeWidgetItem(QTreeWidgetItem::UserType), m_bytes(std::move(bytes)), m_pIcon(icon) {
-    setText(0, text);
-  }
-  QVariant data(int column, int role) const override {
-    if (role == Qt::DecorationRole && column == 0) return *m_pIcon;
-    return QTreeWidgetItem::data(column, role);
-  }
-  const std::string& Bytes() const { return m_bytes; }
-
- private:
-  std::string m_bytes;
-  const QIcon* m_pIcon;
-};
-
-std::string ItemBytes(const QTreeWidgetItem* item) {
-  if (item->type() == QTreeWidgetItem::UserType) return static_cast<const CTreeItem*>(item)->Bytes();
-  return item->text(0).toStdString();
-}
-
 bool ShiftDown() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
 
 }  // namespace
 
 CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSettings* settings, QWidget* parent)
-    : QDockWidget(parent), m_pHost(host), m_pStore(store), m_pSettings(settings), m_pTree(new QTreeWidget) {
+    : QDockWidget(parent), m_pHost(host), m_pStore(store), m_pSettings(settings), m_pTree(new QTreeView) {
   setObjectName(QString::number(res::IDC_TREEBAR));
   setWindowTitle(QStringLiteral("Orvantis"));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -66,21 +43,23 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   m_pTree->setRootIsDecorated(true);
   m_pTree->setSelectionMode(QAbstractItemView::SingleSelection);
   m_pTree->setContextMenuPolicy(Qt::PreventContextMenu);
+  m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pTree->installEventFilter(this);
   layout->addWidget(m_pTree);
   setWidget(client);
-
-  connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &CIndexTreeBar::HandleSelectionChanged);
-  connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, &CIndexTreeBar::HandleDoubleClick);
+  connect(m_pTree, &QTreeView::doubleClicked, this, &CIndexTreeBar::HandleDoubleClick);
 }
 
 CIndexTreeBar::~CIndexTreeBar() { Shutdown(); }
 
 int CIndexTreeBar::Initialize() {
   m_pLoader = std::make_unique<CArchiveLoader>(m_pStore, m_pSettings);
-  m_groupIcon = QIcon(res::TreeImage(res::kTreeImageFolder));
-  m_articleIcon = QIcon(res::TreeImage(res::kTreeImagePage));
-  m_articleIcon.addPixmap(res::TreeImage(res::kTreeImageSelectedPage), QIcon::Selected);
+  QIcon articleIcon(res::TreeImage(res::kTreeImagePage));
+  articleIcon.addPixmap(res::TreeImage(res::kTreeImageSelectedPage), QIcon::Selected);
+  m_pModel = new CIndexTreeModel(QIcon(res::TreeImage(res::kTreeImageFolder)), articleIcon, this);
+  m_pTree->setModel(m_pModel);
+  connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CIndexTreeBar::HandleSelectionChanged);
   PostIndexLoad(m_strIndexUrl, false);
   return 0;
 }
@@ -97,7 +76,7 @@ int CIndexTreeBar::SetViewMode(int mode) {
 
 int CIndexTreeBar::GetViewMode() { return m_nView; }
 
-QTreeWidget* CIndexTreeBar::GetTreeCtrl() { return m_pTree; }
+QTreeView* CIndexTreeBar::GetTreeCtrl() { return m_pTree; }
 
 CArchiveLoader* CIndexTreeBar::GetLoader() { return m_pLoader.get(); }
 
@@ -155,66 +134,46 @@ int CIndexTreeBar::RebuildTree(int mode) {
   m_pLoader->ClearItems();
   m_bRebuilding = true;
   m_pTree->setUpdatesEnabled(false);
-  // Taken out of the view first, the old items are deleted without the model tracking each.
-  const QList<QTreeWidgetItem*> old = m_pTree->invisibleRootItem()->takeChildren();
-  m_pTree->clear();
-  qDeleteAll(old);
+  m_pModel->BeginRebuild();
   m_strDateFormat = m_pSettings->GetDateFormat();
   for (LastGroup& last : m_lastGroup) last = LastGroup();
   m_bHasLastLabel = false;
   for (int i = 0; i < m_pLoader->GetCount(); ++i) {
-    if (CArticle* article = m_pLoader->GetArticle(i)) InsertArticle(mode, article, nullptr);
+    if (CArticle* article = m_pLoader->GetArticle(i)) InsertArticle(mode, article, CIndexTreeModel::kRoot);
   }
-  // Leaves and top-level groups go in per group at once, which is far cheaper than one by one.
-  for (auto& [node, leaves] : m_pendingLeaves) node->addChildren(leaves);
-  m_pendingLeaves.clear();
-  m_pTree->addTopLevelItems(QList<QTreeWidgetItem*>(m_pendingTopLevel.begin(), m_pendingTopLevel.end()));
-  m_pendingTopLevel.clear();
-  m_labelTexts.clear();
+  m_pModel->EndRebuild();
   m_pTree->setUpdatesEnabled(true);
   m_bRebuilding = false;
   Q_EMIT treeRebuilt();
   return 0;
 }
 
-int CIndexTreeBar::InsertArticle(int mode, CArticle* article, QTreeWidgetItem* parent) {
+int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
   if (article == nullptr) return -1;
-  QTreeWidgetItem* node = GroupNode(mode, article, parent);
+  const int node = GroupNode(mode, article, parent);
   const std::string& title = article->Title();
   if (title.empty()) return -1;  // the group stays, even empty
   if (mode == VIEW_BY_DATE_SOURCE) {
     InsertArticle(VIEW_SOURCE_IN_DATE, article, node);
     return 0;
   }
-  auto* leaf = new CTreeItem(title, res::FromCp932(title), &m_articleIcon);
-  node->addChild(leaf);
+  m_pModel->AddArticle(node, title);
   return 0;
 }
 
 // The group of the article's label under `parent`, made (and remembered) when missing.
-QTreeWidgetItem* CIndexTreeBar::GroupNode(int mode, CArticle* article, QTreeWidgetItem* parent) {
+int CIndexTreeBar::GroupNode(int mode, CArticle* article, int parent) {
   std::string key;
   const std::string label = GroupLabel(mode, article, key);
   LastGroup* last = m_bRebuilding && mode >= 0 && mode < 4 ? &m_lastGroup[mode] : nullptr;
-  if (last != nullptr && last->node != nullptr && last->parent == parent && last->key == key) return last->node;
+  if (last != nullptr && last->node >= 0 && last->parent == parent && last->key == key) return last->node;
+  int node;
   if (m_pLoader->HasItem(key) == 0) {
-    auto* found = reinterpret_cast<QTreeWidgetItem*>(m_pLoader->GetItem(key));
-    if (last != nullptr) *last = {key, parent, found};
-    return found;
-  }
-
-  auto [cached, isNew] = m_labelTexts.try_emplace(label);
-  if (isNew) cached->second = res::FromCp932(label);
-  auto* node = new CTreeItem(label, cached->second, &m_groupIcon);
-  node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-  if (parent != nullptr) {
-    parent->addChild(node);
-  } else if (m_bRebuilding) {
-    m_pendingTopLevel.push_back(node);
+    node = static_cast<int>(m_pLoader->GetItem(key));
   } else {
-    m_pTree->addTopLevelItem(node);
+    node = m_pModel->AddGroup(parent, label);
+    m_pLoader->SetItem(key, static_cast<std::uintptr_t>(node));
   }
-  m_pLoader->SetItem(key, reinterpret_cast<std::uintptr_t>(node));
   if (last != nullptr) *last = {std::move(key), parent, node};
   return node;
 }
@@ -252,11 +211,11 @@ std::string CIndexTreeBar::DateLabel(marvik::CTime time) {
   return m_lastLabel;
 }
 
-void CIndexTreeBar::OpenSelected(QTreeWidget* tree, bool shift) {
-  const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-  QTreeWidgetItem* item = selected.isEmpty() ? tree->currentItem() : selected.first();
-  if (item == nullptr) return;
-  OpenItem(ItemBytes(item), !shift);
+void CIndexTreeBar::OpenSelected(QTreeView* tree, bool shift) {
+  const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
+  const QModelIndex item = selected.isEmpty() ? tree->currentIndex() : selected.first();
+  if (!item.isValid()) return;
+  OpenItem(item.data(CIndexTreeModel::kBytesRole).toByteArray().toStdString(), !shift);
 }
 
 int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) {

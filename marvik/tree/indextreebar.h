@@ -5,20 +5,18 @@
 
 #include <QDockWidget>
 #include <QIcon>
-#include <QList>
 #include <atomic>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CAppSettings;
 class CArchiveLoader;
 class CArticle;
 class CIndexStore;
+class CIndexTreeModel;
 class ITreeBarHost;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 // The docked tree of the index site's articles: it loads the index in the background, shows the
 // articles by date, by source or by date and source, and opens the chosen article in the
@@ -39,19 +37,20 @@ class CIndexTreeBar final : public QDockWidget {
   // Empties the tree and fills it in `mode`, which becomes the current one. While a load runs
   // the mode is only remembered: the load's own rebuild at its end uses it.
   virtual int RebuildTree(int mode);
-  // Places the article under its group (made when missing) below `parent` (null: the top).
-  // 0 when a leaf was placed; -1 for a null article or an empty title.
-  virtual int InsertArticle(int mode, CArticle* article, QTreeWidgetItem* parent);
+  // Places the article under its group (made when missing) below the node `parent`
+  // (CIndexTreeModel::kRoot: the top). 0 when a leaf was placed; -1 for a null article or an
+  // empty title.
+  virtual int InsertArticle(int mode, CArticle* article, int parent);
   // Forgets the date range, empties the store and loads the index again.
   virtual int Reload();
   virtual int GetViewMode();
   // Opens the selected item of `tree`; `shift` asks for a new tab.
-  virtual void OpenSelected(QTreeWidget* tree, bool shift);
+  virtual void OpenSelected(QTreeView* tree, bool shift);
   virtual int SetViewMode(int mode);
   virtual int SetIndexUrl(const std::string& url);
   // Creates the loader and starts the first index load; returns at once.
   virtual int Initialize();
-  virtual QTreeWidget* GetTreeCtrl();
+  virtual QTreeView* GetTreeCtrl();
   virtual CArchiveLoader* GetLoader();
 
   // Opens the article whose stored title is `title` (code page 932 bytes): 0 when a navigation
@@ -73,7 +72,7 @@ class CIndexTreeBar final : public QDockWidget {
  private:
   void PostIndexLoad(const std::string& url, bool forgetRange);
   void RebuildFromWorker();
-  QTreeWidgetItem* GroupNode(int mode, CArticle* article, QTreeWidgetItem* parent);
+  int GroupNode(int mode, CArticle* article, int parent);
   std::string GroupLabel(int mode, CArticle* article, std::string& key);
   std::string DateLabel(marvik::CTime time);
   void HandleSelectionChanged();
@@ -83,24 +82,20 @@ class CIndexTreeBar final : public QDockWidget {
   CIndexStore* m_pStore;
   CAppSettings* m_pSettings;
   std::unique_ptr<CArchiveLoader> m_pLoader;
-  QTreeWidget* m_pTree;
-  QIcon m_groupIcon;
-  QIcon m_articleIcon;
+  QTreeView* m_pTree;
+  CIndexTreeModel* m_pModel = nullptr;
   std::string m_strIndexUrl;
   std::atomic<int> m_nView{0};
   std::atomic<bool> m_bLoading{false};       // a worker is clearing or filling the store
   std::atomic<bool> m_bShuttingDown{false};
   bool m_bRebuilding = false;
-  std::vector<QTreeWidgetItem*> m_pendingTopLevel;  // groups of a running rebuild
-  std::unordered_map<QTreeWidgetItem*, QList<QTreeWidgetItem*>> m_pendingLeaves;  // and their leaves
-  std::string m_strDateFormat;                       // read once per rebuild
-  std::unordered_map<std::string, QString> m_labelTexts;  // converted labels of a rebuild
+  std::string m_strDateFormat;  // read once per rebuild
   // Consecutive articles mostly share their group: the last one found, per mode, spares the
   // look-up in the loader's table (which holds the same item). Valid during one rebuild.
   struct LastGroup {
     std::string key;
-    QTreeWidgetItem* parent = nullptr;
-    QTreeWidgetItem* node = nullptr;
+    int parent = -1;
+    int node = -1;
   };
   LastGroup m_lastGroup[4];
   marvik::CTime m_lastLabelTime = 0;  // the date label last formatted, for the same reason

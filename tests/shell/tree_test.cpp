@@ -26,7 +26,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QAbstractItemModelTester>
+#include <QTreeView>
 
 using marvik::test::CProgramFixture;
 using marvik::test::WaitFor;
@@ -56,37 +57,33 @@ QString ArticleUrl(CProgramFixture& program, int id) {
 }
 
 // The tree as nested text: "label(child,child)".
-QString Shape(QTreeWidgetItem* item) {
-  QString text = item->text(0);
-  if (item->childCount() == 0) return text;
+QString Shape(const QAbstractItemModel* model, const QModelIndex& node) {
   QStringList children;
-  for (int i = 0; i < item->childCount(); ++i) children.append(Shape(item->child(i)));
-  return text + QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
+  for (int row = 0; row < model->rowCount(node); ++row) children.append(Shape(model, model->index(row, 0, node)));
+  const QString text = node.isValid() ? node.data().toString() : QString();
+  if (!node.isValid()) return children.join(QLatin1Char(' '));
+  return children.isEmpty() ? text : text + QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-QString Shape(QTreeWidget* tree) {
-  QStringList top;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) top.append(Shape(tree->topLevelItem(i)));
-  return top.join(QLatin1Char(' '));
+QString Shape(QTreeView* tree) { return Shape(tree->model(), QModelIndex()); }
+
+QModelIndex FindItem(QTreeView* tree, const QString& text) {
+  const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? QModelIndex() : found.first();
 }
 
-QTreeWidgetItem* FindItem(QTreeWidget* tree, const QString& text) {
-  const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.first();
-}
-
-int LeafCount(QTreeWidgetItem* item) {
-  if (item->childCount() == 0) return 1;
+int LeafCount(const QAbstractItemModel* model, const QModelIndex& node) {
+  if (node.isValid() && !model->hasChildren(node)) return 1;
   int leaves = 0;
-  for (int i = 0; i < item->childCount(); ++i) leaves += LeafCount(item->child(i));
+  for (int row = 0; row < model->rowCount(node); ++row) leaves += LeafCount(model, model->index(row, 0, node));
   return leaves;
 }
 
-int LeafCount(QTreeWidget* tree) {
-  int leaves = 0;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) leaves += LeafCount(tree->topLevelItem(i));
-  return leaves;
-}
+// Leaves are the rows without an expand button (groups always have one).
+int LeafCount(QTreeView* tree) { return LeafCount(tree->model(), QModelIndex()); }
+
+QPoint Center(QTreeView* tree, const QModelIndex& index) { return tree->visualRect(index).center(); }
 
 std::string DataIni(const std::string& openMode, const std::string& extra = "") {
   return "[Main]\r\nhome=Original_Setting\r\nHomeURL={SITE}start.html\r\nZelURL={SITE}orvantis/\r\n"
@@ -97,7 +94,7 @@ std::string DataIni(const std::string& openMode, const std::string& extra = "") 
 CIndexTreeBar& Tree(CProgramFixture& program) { return *program.Frame().TreeBar(); }
 
 bool WaitForLoad(CProgramFixture& program) {
-  return WaitFor([&] { return !Tree(program).IsLoading() && Tree(program).GetTreeCtrl()->topLevelItemCount() > 0; });
+  return WaitFor([&] { return !Tree(program).IsLoading() && Tree(program).GetTreeCtrl()->model()->rowCount() > 0; });
 }
 
 // Loads the fixture page into the store as the program's own store holds it.
@@ -148,7 +145,7 @@ void TreeTest::firstLoadFillsTheTreeAndSaysDone() {
   marvik::site::SiteOptions options;
   options.baseUrl = program.Site().Url();
   const marvik::site::CSiteGenerator site(options);
-  QTreeWidget* tree = Tree(program).GetTreeCtrl();
+  QTreeView* tree = Tree(program).GetTreeCtrl();
   QCOMPARE(LeafCount(tree), static_cast<int>(site.TopArticles().size()));
   QCOMPARE(Tree(program).GetViewMode(), static_cast<int>(CIndexTreeBar::VIEW_BY_DATE_SOURCE));
   QVERIFY(WaitFor([&] { return program.Frame().StatusBarWidget()->currentMessage() == QStringLiteral("Done"); }));
@@ -171,6 +168,8 @@ void TreeTest::viewsShapeTheTree() {
   QVERIFY(program.Start());
   QVERIFY(WaitForLoad(program));
   LoadFixture(program);
+  QAbstractItemModelTester tester(Tree(program).GetTreeCtrl()->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::QtTest);
   Tree(program).RebuildTree(mode);
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()), shape);
   QCOMPARE(Tree(program).GetViewMode(), mode);
@@ -198,14 +197,14 @@ void TreeTest::openModesDecideWhatOpens() {
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   LoadFixture(program);
   Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
-  QTreeWidget* tree = Tree(program).GetTreeCtrl();
+  QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expandAll();
   CMarvik_mView* view = program.ActiveView();
   const auto opened = [&](int id) { return view->url().toString() == ArticleUrl(program, id); };
 
-  QTreeWidgetItem* one = FindItem(tree, QStringLiteral("one"));
-  QVERIFY(one != nullptr);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(one).center());
+  const QModelIndex one = FindItem(tree, QStringLiteral("one"));
+  QVERIFY(one.isValid());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Center(tree, one));
   QCOMPARE(WaitFor([&] { return opened(7); }, 1500), selectOpens);
   if (selectOpens) {
     // The page has no title of its own: the tab keeps the article's title.
@@ -213,8 +212,7 @@ void TreeTest::openModesDecideWhatOpens() {
     QCOMPARE(view->GetDocument()->GetTitle(), QStringLiteral("one"));
   }
 
-  QTreeWidgetItem* two = FindItem(tree, QStringLiteral("two"));
-  const QPoint at = tree->visualItemRect(two).center();
+  const QPoint at = Center(tree, FindItem(tree, QStringLiteral("two")));
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
   QCOMPARE(WaitFor([&] { return opened(3); }, 1500), doubleClickOpens || selectOpens);
@@ -222,8 +220,8 @@ void TreeTest::openModesDecideWhatOpens() {
   // Shift means a new tab.
   if (selectOpens) {
     const int tabs = program.Frame().MdiClient()->subWindowList().size();
-    QTreeWidgetItem* three = FindItem(tree, QStringLiteral("three"));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ShiftModifier, tree->visualItemRect(three).center());
+    const QModelIndex three = FindItem(tree, QStringLiteral("three"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ShiftModifier, Center(tree, three));
     QVERIFY(WaitFor([&] { return program.Frame().MdiClient()->subWindowList().size() == tabs + 1; }));
     QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == ArticleUrl(program, 6); }));
   }
@@ -235,9 +233,9 @@ void TreeTest::keysOpenTheSelectedArticle() {
   QVERIFY(WaitForLoad(program));
   LoadFixture(program);
   Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
-  QTreeWidget* tree = Tree(program).GetTreeCtrl();
+  QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expandAll();
-  tree->setCurrentItem(FindItem(tree, QStringLiteral("one")));
+  tree->setCurrentIndex(FindItem(tree, QStringLiteral("one")));
   CMainFrame& frame = program.Frame();
   const int tabs = frame.MdiClient()->subWindowList().size();
 
@@ -250,7 +248,7 @@ void TreeTest::keysOpenTheSelectedArticle() {
   QCOMPARE(frame.MdiClient()->subWindowList().size(), tabs);
 
   QTest::keyClick(tree, Qt::Key_Down);  // an arrow opens the item selected before it moves
-  QCOMPARE(tree->currentItem()->text(0), QStringLiteral("same"));
+  QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("same"));
   QTest::keyClick(tree, Qt::Key_Down, Qt::ShiftModifier);  // with Shift: in a new tab
   QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().size() == tabs + 1; }));
   QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == ArticleUrl(program, 2); }));
