@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-bin="$(pwd)/${BUILD_DIR:-build}/bin"
-data="${MARVIK_DEMO_DIR:-$(pwd)/${BUILD_DIR:-build}/demo-data}"
+build="$(cd "${BUILD_DIR:-build}" && pwd)"
+bin="$build/bin"
+data="${MARVIK_DEMO_DIR:-$build/demo-data}"
 mkdir -p "$data"
 
 coproc SITE { exec "$bin/index-site" --port 0; }
