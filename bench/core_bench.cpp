@@ -97,9 +97,15 @@ void BM_AnalyseFile(benchmark::State& state) {
   state.counters["articles"] = articles;
 }
 
-BENCHMARK(BM_SplitLines)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Classify)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalyseFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Medians of several repetitions: the machine may be shared, and one slow run must not decide.
+BENCHMARK(BM_SplitLines)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Classify)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AnalyseFile)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -110,8 +116,9 @@ int main(int argc, char** argv) {
   const bool holds = marvik::bench::PrintRatioTable(
       reporter.Times(),
       {
-          {"classifier vs line split (memchr)", "BM_Classify/10000", "BM_SplitLines/10000", 15.0},
-          {"AnalyseFile 100,000 vs 10,000 articles", "BM_AnalyseFile/100000", "BM_AnalyseFile/10000", 12.0},
+          {"classifier vs line split (memchr)", "BM_Classify/10000/repeats:5_median", "BM_SplitLines/10000/repeats:5_median", 15.0},
+          {"AnalyseFile 100,000 vs 10,000 articles", "BM_AnalyseFile/100000/repeats:5_median", "BM_AnalyseFile/10000/repeats:5_median",
+           12.0},
       });
   benchmark::Shutdown();
   return holds ? 0 : 1;

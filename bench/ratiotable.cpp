@@ -6,7 +6,9 @@ namespace marvik::bench {
 
 void CRecordingReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
-    if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+    // Plain runs by their name; aggregates (median, mean) by "name_median" and so on.
+    const bool plain = run.run_type == Run::RT_Iteration && run.iterations > 0;
+    if (plain || run.run_type == Run::RT_Aggregate) {
       m_times[run.benchmark_name()] =
           run.GetAdjustedRealTime() / ::benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
     }

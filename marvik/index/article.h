@@ -30,6 +30,20 @@ class CArticle {
   virtual int SetDate(const std::string& key);
   virtual ~CArticle();
 
+  // Takes the date key and its parsed time from `other`: what SetDate with the same key gives,
+  // without parsing it again (articles of one heading share their key).
+  void CopyDate(const CArticle& other) {
+    m_strDate = other.m_strDate;
+    m_time = other.m_time;
+  }
+
+  // Takes over the texts of a new article at once (the store fills many), moving their bytes.
+  void TakeTexts(std::string&& source, std::string&& title, std::string&& url) {
+    m_strSource = std::move(source);
+    m_strTitle = std::move(title);
+    m_strUrl = std::move(url);
+  }
+
   // Read-only views of the fields, for callers that walk many articles (the tree's rebuild)
   // and need no copy.
   const std::string& Title() const { return m_strTitle; }

@@ -77,7 +77,9 @@ int CIndexStore::AnalyseFile(const std::string& path) {
   }
 
   std::lock_guard lock(m_mutex);
-  for (const PendingArticle& entry : found) AddLocked(entry);
+  m_articles.reserve(m_articles.size() + found.size());
+  m_titleIndex.reserve(m_titleIndex.size() + found.size());
+  for (PendingArticle& entry : found) AddLocked(std::move(entry));
   return 0;
 }
 
@@ -87,7 +89,7 @@ void CIndexStore::AddArticle(const std::string& date, const std::string& source,
   AddLocked({date, source, title, url});
 }
 
-void CIndexStore::AddLocked(const PendingArticle& entry) {
+void CIndexStore::AddLocked(PendingArticle&& entry) {
   // The key is the title followed by as many "0"s as it takes to be unused. Every key with
   // fewer "0"s than m_zerosTaken says is known to be taken, so the search starts there.
   // Titles seen only once need no such note.
@@ -98,12 +100,15 @@ void CIndexStore::AddLocked(const PendingArticle& entry) {
   if (zeros > 0 || hint != m_zerosTaken.end()) m_zerosTaken[entry.title] = zeros + 1;
 
   auto article = std::make_unique<CArticle>();
-  article->SetDate(entry.date);
-  article->SetSource(entry.source);
-  article->SetTitle(key);
-  article->SetUrl(entry.url);
+  // Parsing a key asks the system for the time zone each time; a heading's articles share one.
+  if (!m_articles.empty() && m_articles.back()->Date() == entry.date) {
+    article->CopyDate(*m_articles.back());
+  } else {
+    article->SetDate(entry.date);
+  }
+  m_titleIndex.emplace(key, m_nCount);
+  article->TakeTexts(std::move(entry.source), std::move(key), std::move(entry.url));
   m_articles.push_back(std::move(article));
-  m_titleIndex.emplace(std::move(key), m_nCount);
   ++m_nCount;
 }
 

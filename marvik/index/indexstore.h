@@ -57,7 +57,7 @@ class CIndexStore {
   struct PendingArticle {
     std::string date, source, title, url;
   };
-  void AddLocked(const PendingArticle& entry);
+  void AddLocked(PendingArticle&& entry);
 
   std::mutex m_mutex;
   std::vector<std::unique_ptr<CArticle>> m_articles;
