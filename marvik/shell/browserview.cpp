@@ -8,7 +8,7 @@
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/requestheaders.h"
-#include "marvik/shell/webpage.h"
+#include "marvik/shell/browserpage.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@
 
 CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document)
     : m_pMainFrame(mainFrame), m_pFrame(frame), m_pDocument(document) {
-  auto* page = new CWebPage(BrowserProfile(), [this] { return OnNewWindow(); }, this);
+  auto* page = new CBrowserPage(BrowserProfile(), [this] { return OnNewWindow(); }, this);
   page->setUrlRequestInterceptor(
       new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page));
   setPage(page);
