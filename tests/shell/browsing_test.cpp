@@ -388,15 +388,6 @@ void BrowsingTest::toolbarAndStatusPanes() {
   QVERIFY(panes.first()->x() > bar->width() / 2);  // after the message pane, which takes the rest
 }
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  PrepareBrowserEngine();
-  QApplication app(argc, argv);
-  // One browser profile for the whole run, in a folder that outlives every test.
-  marvik::test::CScopedDataDir profileHome;
-  BrowserProfile();
-  BrowsingTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+MARVIK_GUI_TEST_MAIN(BrowsingTest)
 
 #include "browsing_test.moc"

@@ -1,6 +1,7 @@
 #include "tests/shell/guitestsupport.h"
 
 #include "marvik/shell/application.h"
+#include "marvik/shell/browserprofile.h"
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/mainframe.h"
 
@@ -73,6 +74,15 @@ CMarvik_mView* CProgramFixture::ActiveView() { return Frame().GetActiveView(); }
 
 bool CProgramFixture::WaitForTitle(const QString& title) {
   return WaitFor([&] { return ActiveView() != nullptr && ActiveView()->title() == title; });
+}
+
+int RunGuiTests(int argc, char** argv, const std::function<int(int, char**)>& run) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  PrepareBrowserEngine();
+  QApplication app(argc, argv);
+  CScopedDataDir profileHome;
+  BrowserProfile();
+  return run(argc, argv);
 }
 
 }  // namespace marvik::test

@@ -70,4 +70,17 @@ class CProgramFixture {
   std::unique_ptr<CMarvik_mApp> m_app;
 };
 
+// Runs the Qt Test functions of `test` the way every GUI test program does: offscreen, with the
+// browser engine prepared and one browser profile for the whole run in a folder of its own.
+int RunGuiTests(int argc, char** argv, const std::function<int(int, char**)>& run);
+
 }  // namespace marvik::test
+
+// The main() of a GUI test program whose test class is `TestClass`.
+#define MARVIK_GUI_TEST_MAIN(TestClass)                                          \
+  int main(int argc, char** argv) {                                              \
+    return marvik::test::RunGuiTests(argc, argv, [](int count, char** values) { \
+      TestClass test;                                                            \
+      return QTest::qExec(&test, count, values);                                 \
+    });                                                                          \
+  }

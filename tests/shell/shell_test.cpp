@@ -318,15 +318,6 @@ void ShellTest::windowMenuOpensASecondFrameOnTheDocument() {
   QCOMPARE(document->Frames()[0]->windowTitle(), QStringLiteral("T"));
 }
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  PrepareBrowserEngine();
-  QApplication app(argc, argv);
-  // One browser profile for the whole run, in a folder that outlives every test.
-  marvik::test::CScopedDataDir profileHome;
-  BrowserProfile();
-  ShellTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+MARVIK_GUI_TEST_MAIN(ShellTest)
 
 #include "shell_test.moc"
