@@ -93,6 +93,20 @@ TEST_F(NetDownloaderTest, FileKeepsTheWindowsTextForm) {
   EXPECT_NE(ReadFileBytes(m_dir.File("copy.zel")).find("\r\r\n"), std::string::npos);
 }
 
+TEST_F(NetDownloaderTest, NulBytesDoNotCutTheBody) {
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "nul"));
+  std::string body;
+  CNetDownloader downloader;
+  ASSERT_EQ(downloader.DownloadToString(Url("/orvantis/"), body), 1);
+  const size_t nul = body.find('\0');
+  ASSERT_NE(nul, std::string::npos);
+  EXPECT_NE(body.find("</html>", nul), std::string::npos);  // what follows the NUL arrived
+  ASSERT_EQ(downloader.DownloadToFile(Url("/orvantis/"), m_dir.File("copy.zel")), 1);
+  const std::string copy = ReadFileBytes(m_dir.File("copy.zel"));
+  EXPECT_NE(copy.find('\0'), std::string::npos);
+  EXPECT_NE(copy.find("</html>"), std::string::npos);
+}
+
 TEST_F(NetDownloaderTest, EmptyDocumentGivesAnEmptyFile) {
   ASSERT_TRUE(s_site->SetFault("/orvantis/", "empty"));
   WriteFileBytes(m_dir.File("copy.zel"), "old");

@@ -17,8 +17,11 @@ std::optional<long long> ParseCount(std::string_view text) {
 std::optional<FaultMode> FaultMode::Parse(std::string_view text) {
   FaultMode mode;
   if (text.empty()) return mode;
-  if (text == "drop" || text == "endless" || text == "empty") {
-    mode.kind = text == "drop" ? Kind::Drop : text == "endless" ? Kind::Endless : Kind::Empty;
+  if (text == "drop" || text == "endless" || text == "empty" || text == "nul") {
+    mode.kind = text == "drop"      ? Kind::Drop
+                : text == "endless" ? Kind::Endless
+                : text == "empty"   ? Kind::Empty
+                                    : Kind::Nul;
     return mode;
   }
   const size_t colon = text.find(':');

@@ -96,6 +96,7 @@ root URL, "http://127.0.0.1:PORT/". SIGTERM or SIGINT stops it.
       stall:MS          wait MS milliseconds, then the normal answer
       empty             200 with an empty body
       big:BYTES         200 with an index page of exactly BYTES bytes
+      nul               the normal page with a NUL byte after its first line
   --help                show this text
 
 Pages (code page 932, LF line ends unless said):

@@ -214,6 +214,12 @@ void CSiteServer::ApplyFault(const FaultMode& fault, Page page, httplib::Respons
     case Kind::Big:
       SendBig(fault.number, response);
       return;
+    case Kind::Nul: {
+      const size_t lineEnd = page.body.find('\n');
+      page.body.insert(lineEnd == std::string::npos ? 0 : lineEnd + 1, 1, '\0');
+      SendPage(page, response);
+      return;
+    }
   }
 }
 
