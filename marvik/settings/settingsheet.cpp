@@ -1,0 +1,148 @@
+#include "marvik/settings/settingsheet.h"
+
+#include "marvik/settings/appsettings.h"
+#include "marvik/settings/headlinepage.h"
+#include "marvik/settings/mainpage.h"
+#include "marvik/settings/miscpage.h"
+#include "marvik/settings/treepage.h"
+#include "marvik/settings/webpage.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+CSettingSheet::CSettingSheet(const QString& caption, QWidget* parent, int selectPage) : QDialog(parent) {
+  setWindowTitle(caption);
+  m_pTabs = new QTabWidget(this);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("OK"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &CSettingSheet::handleOk);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(m_pTabs);
+  layout->addWidget(buttons);
+
+  m_pageWeb = new CWebPage(this);
+  m_pageTree = new CTreePage(this);
+  m_pageMisc = new CMiscPage(this);
+  m_pageMain = new CMainPage(this);
+  m_pageHeadline = new CHeadlinePage(this);
+  AddPages();
+
+  m_pTabs->setCurrentIndex(selectPage);
+  m_nActivePage = m_pTabs->currentIndex();
+  connect(m_pTabs, &QTabWidget::currentChanged, this, &CSettingSheet::handleCurrentChanged);
+}
+
+CSettingSheet::~CSettingSheet() = default;
+
+int CSettingSheet::DoModal() { return exec() == QDialog::Accepted ? kIdOk : kIdCancel; }
+
+int CSettingSheet::GetPageCount() const { return m_pTabs->count(); }
+
+QWidget* CSettingSheet::GetPage(int index) const { return m_pTabs->widget(index); }
+
+void CSettingSheet::AddPages() {
+  AddPage(m_pageMain);
+  AddPage(m_pageTree);
+  AddPage(m_pageWeb);
+  AddPage(m_pageHeadline);
+  AddPage(m_pageMisc);
+}
+
+void CSettingSheet::AddPage(CSettingPage* page) { m_pTabs->addTab(page, page->windowTitle()); }
+
+// The page being left saves its controls; the new one loads its own when it is first shown.
+void CSettingSheet::handleCurrentChanged(int index) {
+  if (auto* left = qobject_cast<CSettingPage*>(GetPage(m_nActivePage))) {
+    left->OnKillActive();
+  }
+  m_nActivePage = index;
+}
+
+void CSettingSheet::handleOk() {
+  if (auto* page = qobject_cast<CSettingPage*>(GetPage(m_nActivePage))) {
+    page->OnKillActive();
+  }
+  accept();
+}
+
+int FillSettingSheetFrom(CSettingSheet& sheet, const CAppSettings& settings) {
+  for (int index = 0; index < sheet.GetPageCount(); ++index) {
+    QWidget* page = sheet.GetPage(index);
+    switch (index) {
+      case 0:
+        if (auto* main = qobject_cast<CMainPage*>(page)) {
+          main->m_nHomeMode = settings.GetHomeMode();
+          main->m_strHomeURL = settings.GetHomeURL();
+          main->m_strZelURL = settings.GetZelURL();
+        }
+        break;
+      case 1:
+        if (auto* tree = qobject_cast<CTreePage*>(page)) {
+          tree->m_nTreeView = settings.GetTreeView();
+          tree->m_nOpenMode = settings.GetOpenMode();
+          tree->m_strDateFormat = settings.GetDateFormat();
+        }
+        break;
+      case 2:
+        if (auto* web = qobject_cast<CWebPage*>(page)) {
+          web->m_strReferer = settings.GetReferer();
+          web->m_nRefererMode = settings.GetRefererMode();
+          web->m_strUserAgent = settings.GetUserAgent();
+        }
+        break;
+      case 3:
+        if (auto* headline = qobject_cast<CHeadlinePage*>(page)) {
+          headline->m_strURL = settings.GetHeadlineURL();
+          headline->m_bAutoCheck = settings.GetAutoCheck();
+        }
+        break;
+      default:  // the other pages hold no settings
+        break;
+    }
+  }
+  return sheet.GetPageCount();
+}
+
+int ApplySettingSheetTo(CSettingSheet& sheet, CAppSettings& settings) {
+  for (int index = 0; index < sheet.GetPageCount(); ++index) {
+    QWidget* page = sheet.GetPage(index);
+    switch (index) {
+      case 0:
+        if (auto* main = qobject_cast<CMainPage*>(page)) {
+          settings.SetHomeMode(main->m_nHomeMode);
+          settings.SetHomeURL(main->m_strHomeURL);
+          settings.SetZelURL(main->m_strZelURL);
+        }
+        break;
+      case 1:
+        if (auto* tree = qobject_cast<CTreePage*>(page)) {
+          settings.SetTreeView(tree->m_nTreeView);
+          settings.SetOpenMode(tree->m_nOpenMode);
+          settings.SetDateFormat(tree->m_strDateFormat);
+        }
+        break;
+      case 2:
+        if (auto* web = qobject_cast<CWebPage*>(page)) {
+          settings.SetRefererMode(web->m_nRefererMode);
+          settings.SetReferer(web->m_strReferer);
+          settings.SetUserAgent(web->m_strUserAgent);
+        }
+        break;
+      case 3:
+        if (auto* headline = qobject_cast<CHeadlinePage*>(page)) {
+          settings.SetHeadlineURL(headline->m_strURL);
+          settings.SetAutoCheck(headline->m_bAutoCheck ? 1 : 0);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return sheet.GetPageCount();
+}

@@ -1,0 +1,431 @@
+#include "marvik/settings/settingsheet.h"
+
+#include "marvik/platform/codepage.h"
+#include "marvik/res/qcodepage.h"
+#include "marvik/settings/appsettings.h"
+#include "marvik/settings/headlinepage.h"
+#include "marvik/settings/mainpage.h"
+#include "marvik/settings/miscpage.h"
+#include "marvik/settings/treepage.h"
+#include "marvik/settings/webpage.h"
+#include "tests/support/tempdir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using marvik::test::ReadFileBytes;
+using marvik::test::WriteFileBytes;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+std::string Cp932(const char* utf8) { return marvik::Utf8ToCp932(utf8); }
+
+// A data.ini with every setting of the sheet, each already in the form the store writes, so
+// that writing the same values back leaves the file as it is. The Japanese texts are code page
+// 932 bytes; the date format holds a byte pair that is no character of the code page.
+std::string FullIni() {
+  return "[Main]\r\n"
+         "home=Original_Setting\r\n"
+         "HomeURL=http://home.example/" + Cp932("ホーム") + "\r\n"
+         "ZelURL=http://index.example/\r\n"
+         "[Tree]\r\n"
+         "TreeView=Source\r\n"
+         "OpenMode=DoubleClick\r\n"
+         "DateFormat=%Y" + Cp932("年") + "%m\x85\x40%d\r\n"
+         "[Web]\r\n"
+         "UserAgent-mode=Munual\r\n"
+         "Referer=http://ref.example/\r\n"
+         "UserAgent=Custom/2.0 (" + Cp932("テスト") + ")\r\n"
+         "[Headline]\r\n"
+         "Main=http://index.example/info.dat\r\n"
+         "AutoCheck=enable\r\n";
+}
+
+// What OK writes for a missing data.ini: every setting of pages 0 to 3 with the store's
+// defaults, in the order the frame applies them.
+const char kDefaultsWritten[] =
+    "[Main]\r\n"
+    "home=\r\n"
+    "HomeURL=\r\n"
+    "ZelURL=/\r\n"
+    "[Tree]\r\n"
+    "TreeView=Double\r\n"
+    "OpenMode=\r\n"
+    "DateFormat=\r\n"
+    "[Web]\r\n"
+    "UserAgent-mode=\r\n"
+    "Referer=\r\n"
+    "UserAgent=\r\n"
+    "[Headline]\r\n"
+    "Main=\r\n"
+    "AutoCheck=disable\r\n";
+
+template <typename T>
+T* Control(const QWidget* page, int id) {
+  T* control = page->findChild<T*>(QString::number(id));
+  EXPECT_NE(control, nullptr) << id;
+  return control;
+}
+
+// What the user does on the sheet: switches tabs as with a click on the tab, presses the
+// buttons.
+void ShowPage(CSettingSheet& sheet, int index) { sheet.findChild<QTabBar*>()->setCurrentIndex(index); }
+QPushButton* Button(const CSettingSheet& sheet, QDialogButtonBox::StandardButton which) {
+  return sheet.findChild<QDialogButtonBox*>()->button(which);
+}
+void PressOk(CSettingSheet& sheet) { Button(sheet, QDialogButtonBox::Ok)->click(); }
+void PressCancel(CSettingSheet& sheet) { Button(sheet, QDialogButtonBox::Cancel)->click(); }
+void PressEscape(CSettingSheet& sheet) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&sheet, &press);
+}
+void CloseWindow(CSettingSheet& sheet) { sheet.close(); }
+
+// A store on data.ini in a fresh folder, and the frame's handling of the settings command:
+// fill the sheet from the store, run it, write it back after OK.
+class SettingSheetTest : public testing::Test {
+ protected:
+  // Replaces data.ini with `bytes`; std::nullopt leaves no file.
+  void WriteIni(const std::optional<std::string>& bytes) {
+    std::filesystem::remove(m_path);
+    if (bytes) {
+      ASSERT_TRUE(WriteFileBytes(m_path, *bytes));
+    }
+  }
+  std::string IniBytes() const { return ReadFileBytes(m_path); }
+  // The file as a later run of the program sees it.
+  CAppSettings Reread() const { return CAppSettings(m_path); }
+
+  // Runs the sheet; `drive` acts on it once it is up and modal. A sheet that `drive` leaves open
+  // is cancelled, so a failing step cannot hang the run. Returns DoModal's result.
+  int Run(const std::function<void(CSettingSheet&)>& drive) {
+    EXPECT_EQ(FillSettingSheetFrom(m_sheet, m_settings), 5);
+    QTimer::singleShot(0, &m_sheet, [&] {
+      EXPECT_EQ(QApplication::activeModalWidget(), &m_sheet);
+      drive(m_sheet);
+      if (m_sheet.isVisible()) {
+        ADD_FAILURE() << "the sheet was left open";
+        m_sheet.reject();
+      }
+    });
+    const int result = m_sheet.DoModal();
+    if (result == CSettingSheet::kIdOk) {
+      EXPECT_EQ(ApplySettingSheetTo(m_sheet, m_settings), 5);
+    }
+    return result;
+  }
+
+  marvik::test::CTempDir m_dir;
+  std::string m_path = m_dir.File("data.ini");
+  CAppSettings m_settings{m_path};
+  CSettingSheet m_sheet{U("設定")};
+};
+
+TEST_F(SettingSheetTest, FivePagesInTheirFixedOrderWithOkAndCancel) {
+  EXPECT_EQ(m_sheet.windowTitle(), U("設定"));
+  ASSERT_EQ(m_sheet.GetPageCount(), 5);
+  const QTabWidget* tabs = m_sheet.findChild<QTabWidget*>();
+  const struct {
+    const char* caption;
+    QWidget* page;
+  } expected[] = {
+      {"一般", m_sheet.GetMainPage()},       {"ツリー", m_sheet.GetTreePage()},
+      {"Web", m_sheet.GetWebPage()},         {"ヘッドライン", m_sheet.GetHeadlinePage()},
+      {"その他", m_sheet.GetMiscPage()},
+  };
+  for (int index = 0; index < 5; ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(tabs->tabText(index), U(expected[index].caption));
+    EXPECT_NE(expected[index].page, nullptr);
+    EXPECT_EQ(m_sheet.GetPage(index), expected[index].page);
+  }
+  EXPECT_EQ(m_sheet.GetPage(5), nullptr);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+
+  const QDialogButtonBox* buttons = m_sheet.findChild<QDialogButtonBox*>();
+  ASSERT_EQ(buttons->buttons().size(), 2);
+  EXPECT_EQ(Button(m_sheet, QDialogButtonBox::Ok)->text(), U("OK"));
+  EXPECT_EQ(Button(m_sheet, QDialogButtonBox::Cancel)->text(), U("キャンセル"));
+}
+
+// Every way of closing the sheet but OK, after a change on every page.
+TEST_F(SettingSheetTest, ClosingWithoutOkWritesNothing) {
+  const struct {
+    const char* name;
+    void (*close)(CSettingSheet&);
+  } cases[] = {
+      {"Cancel", PressCancel},
+      {"Escape", PressEscape},
+      {"close box", CloseWindow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSettingSheet sheet(U("設定"));
+    CAppSettings settings(m_path);
+    WriteIni(FullIni());
+    FillSettingSheetFrom(sheet, settings);
+    QTimer::singleShot(0, &sheet, [&] {
+      Control<QRadioButton>(sheet.GetPage(0), 1001)->click();
+      Control<QLineEdit>(sheet.GetPage(0), 1004)->setText(U("http://other.example"));
+      ShowPage(sheet, 1);
+      Control<QRadioButton>(sheet.GetPage(1), 1005)->click();
+      Control<QLineEdit>(sheet.GetPage(1), 1017)->setText(U("%d"));
+      ShowPage(sheet, 2);
+      Control<QRadioButton>(sheet.GetPage(2), 1018)->click();
+      Control<QComboBox>(sheet.GetPage(2), 1021)->setCurrentIndex(0);
+      ShowPage(sheet, 3);
+      Control<QCheckBox>(sheet.GetPage(3), 1011)->click();
+      ShowPage(sheet, 4);
+      c.close(sheet);
+    });
+    EXPECT_EQ(sheet.DoModal(), CSettingSheet::kIdCancel);
+    EXPECT_EQ(IniBytes(), FullIni());
+  }
+}
+
+// OK writes every page back, shown or not; values nobody changed come back as they were,
+// texts byte for byte, even where they are not valid code page 932.
+TEST_F(SettingSheetTest, OkWithoutChangesKeepsTheFile) {
+  const struct {
+    const char* name;
+    bool visitEveryPage;
+  } cases[] = {{"first page only", false}, {"every page shown", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSettingSheet sheet(U("設定"));
+    CAppSettings settings(m_path);
+    WriteIni(FullIni());
+    FillSettingSheetFrom(sheet, settings);
+    QTimer::singleShot(0, &sheet, [&] {
+      for (int index = 0; c.visitEveryPage && index < sheet.GetPageCount(); ++index) {
+        ShowPage(sheet, index);
+      }
+      PressOk(sheet);
+    });
+    ASSERT_EQ(sheet.DoModal(), CSettingSheet::kIdOk);
+    EXPECT_EQ(sheet.GetTreePage()->IsInitialized(), c.visitEveryPage);
+    ApplySettingSheetTo(sheet, settings);
+    EXPECT_EQ(IniBytes(), FullIni());
+  }
+}
+
+TEST_F(SettingSheetTest, OkOnAMissingFileWritesTheDefaultsOfEveryPage) {
+  WriteIni(std::nullopt);
+  EXPECT_EQ(Run(PressOk), CSettingSheet::kIdOk);
+  EXPECT_EQ(IniBytes(), kDefaultsWritten);
+}
+
+TEST_F(SettingSheetTest, PagesShowTheirValuesWhenFirstShown) {
+  WriteIni(FullIni());
+  Run([](CSettingSheet& sheet) {
+    const QWidget* main = sheet.GetPage(0);
+    EXPECT_TRUE(Control<QRadioButton>(main, 1002)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(main, 1003)->text(), U("http://home.example/ホーム"));
+    EXPECT_EQ(Control<QLineEdit>(main, 1004)->text(), U("http://index.example/"));
+
+    ShowPage(sheet, 1);
+    const QWidget* tree = sheet.GetPage(1);
+    EXPECT_TRUE(Control<QRadioButton>(tree, 1006)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(tree, 1009)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(tree, 1017)->text(), U("%Y年%m\uFFFD%d"));
+
+    ShowPage(sheet, 2);
+    const QWidget* web = sheet.GetPage(2);
+    EXPECT_TRUE(Control<QRadioButton>(web, 1006)->isChecked());
+    EXPECT_TRUE(Control<QLineEdit>(web, 1019)->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(web, 1019)->text(), U("http://ref.example/"));
+
+    ShowPage(sheet, 3);
+    const QWidget* headline = sheet.GetPage(3);
+    EXPECT_EQ(Control<QLineEdit>(headline, 1010)->text(), U("http://index.example/info.dat"));
+    EXPECT_TRUE(Control<QCheckBox>(headline, 1011)->isChecked());
+    PressCancel(sheet);
+  });
+}
+
+// Changes on pages the user has left are kept as well as those on the page shown at OK.
+TEST_F(SettingSheetTest, OkStoresTheChangesOfEveryPage) {
+  WriteIni(FullIni());
+  Run([](CSettingSheet& sheet) {
+    Control<QRadioButton>(sheet.GetPage(0), 1001)->click();
+    Control<QLineEdit>(sheet.GetPage(0), 1003)->setText(U("http://新しい.example/"));
+    Control<QLineEdit>(sheet.GetPage(0), 1004)->setText(U("http://mirror.example/zel"));
+    ShowPage(sheet, 1);
+    Control<QRadioButton>(sheet.GetPage(1), 1005)->click();
+    Control<QRadioButton>(sheet.GetPage(1), 1008)->click();
+    Control<QLineEdit>(sheet.GetPage(1), 1017)->setText(U("%m月%d日"));
+    ShowPage(sheet, 2);
+    Control<QRadioButton>(sheet.GetPage(2), 1018)->click();
+    Control<QLineEdit>(sheet.GetPage(2), 1019)->setText(U("http://other-ref.example/"));
+    ShowPage(sheet, 3);
+    Control<QLineEdit>(sheet.GetPage(3), 1010)->setText(U("http://mirror.example/info.dat"));
+    Control<QCheckBox>(sheet.GetPage(3), 1011)->click();
+    PressOk(sheet);
+  });
+
+  const CAppSettings stored = Reread();
+  EXPECT_EQ(stored.GetHomeMode(), 0);
+  EXPECT_EQ(stored.GetHomeURL(), Cp932("http://新しい.example/"));
+  EXPECT_EQ(stored.GetZelURL(), "http://mirror.example/zel/");
+  EXPECT_EQ(stored.GetTreeView(), 0);
+  EXPECT_EQ(stored.GetOpenMode(), 0);
+  EXPECT_EQ(stored.GetDateFormat(), Cp932("%m月%d日"));
+  EXPECT_EQ(stored.GetRefererMode(), 0);
+  EXPECT_EQ(stored.GetReferer(), "http://other-ref.example/");
+  EXPECT_EQ(stored.GetUserAgent(), Cp932("Custom/2.0 (テスト)"));
+  EXPECT_EQ(stored.GetHeadlineURL(), "http://mirror.example/info.dat");
+  EXPECT_FALSE(stored.GetAutoCheck());
+}
+
+TEST_F(SettingSheetTest, StartPageEditFollowsTheHomeModeAtStart) {
+  const struct {
+    const char* name;
+    std::optional<std::string> home;
+    bool browserChecked;
+    bool ownChecked;
+    bool editEnabled;
+  } cases[] = {
+      {"missing", std::nullopt, false, false, true},
+      {"IE_Setting", "IE_Setting", true, false, false},
+      {"Original_Setting", "Original_Setting", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSettingSheet sheet(U("設定"));
+    CAppSettings settings(m_path);
+    WriteIni("[Main]\r\nHomeURL=http://home.example/\r\n" + (c.home ? "home=" + *c.home + "\r\n" : ""));
+    FillSettingSheetFrom(sheet, settings);
+    QTimer::singleShot(0, &sheet, [&] {
+      const QWidget* main = sheet.GetPage(0);
+      EXPECT_EQ(Control<QRadioButton>(main, 1001)->isChecked(), c.browserChecked);
+      EXPECT_EQ(Control<QRadioButton>(main, 1002)->isChecked(), c.ownChecked);
+      EXPECT_EQ(Control<QLineEdit>(main, 1003)->isEnabled(), c.editEnabled);
+      PressCancel(sheet);
+    });
+    sheet.DoModal();
+  }
+}
+
+// With no mode stored, choosing one switches the edit; its text is kept and stored either way.
+TEST_F(SettingSheetTest, ChoosingAHomeModeSwitchesTheStartPageEdit) {
+  const struct {
+    const char* name;
+    std::vector<int> clicks;
+    bool editEnabled;
+    const char* homeWritten;
+  } cases[] = {
+      {"browser's own", {1001}, false, "IE_Setting"},
+      {"browser's own, then own", {1001, 1002}, true, "Original_Setting"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSettingSheet sheet(U("設定"));
+    CAppSettings settings(m_path);
+    WriteIni("[Main]\r\nHomeURL=http://home.example/\r\n");
+    FillSettingSheetFrom(sheet, settings);
+    QTimer::singleShot(0, &sheet, [&] {
+      QLineEdit* edit = Control<QLineEdit>(sheet.GetPage(0), 1003);
+      for (const int id : c.clicks) {
+        Control<QRadioButton>(sheet.GetPage(0), id)->click();
+      }
+      EXPECT_EQ(edit->isEnabled(), c.editEnabled);
+      EXPECT_EQ(edit->text(), U("http://home.example/"));
+      PressOk(sheet);
+    });
+    ASSERT_EQ(sheet.DoModal(), CSettingSheet::kIdOk);
+    ApplySettingSheetTo(sheet, settings);
+    const std::string ini = IniBytes();
+    EXPECT_NE(ini.find(std::string("home=") + c.homeWritten + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("HomeURL=http://home.example/\r\n"), std::string::npos) << ini;
+  }
+}
+
+TEST_F(SettingSheetTest, RefererEditFollowsTheRefererMode) {
+  WriteIni("[Web]\r\nUserAgent-mode=Auto\r\nReferer=http://ref.example/\r\n");
+  Run([](CSettingSheet& sheet) {
+    ShowPage(sheet, 2);
+    const QWidget* web = sheet.GetPage(2);
+    QLineEdit* referer = Control<QLineEdit>(web, 1019);
+    EXPECT_TRUE(Control<QRadioButton>(web, 1018)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(web, 1006)->isChecked());
+    EXPECT_FALSE(referer->isEnabled());
+
+    Control<QRadioButton>(web, 1006)->click();
+    EXPECT_TRUE(referer->isEnabled());
+    Control<QRadioButton>(web, 1018)->click();
+    EXPECT_FALSE(referer->isEnabled());
+    EXPECT_EQ(referer->text(), U("http://ref.example/"));
+    PressOk(sheet);
+  });
+  EXPECT_EQ(m_sheet.GetWebPage()->m_strReferer, "http://ref.example/");
+  const CAppSettings stored = Reread();
+  EXPECT_EQ(stored.GetRefererMode(), 0);
+  EXPECT_EQ(stored.GetReferer(), "http://ref.example/");
+}
+
+TEST_F(SettingSheetTest, UserAgentListOffersTheKnownAgentsBesideTheStoredText) {
+  WriteIni("[Web]\r\nUserAgent=Custom/2.0\r\n");
+  Run([](CSettingSheet& sheet) {
+    ShowPage(sheet, 2);
+    QComboBox* combo = Control<QComboBox>(sheet.GetPage(2), 1021);
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->currentText(), U("Custom/2.0"));
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), U("Marvik/1.0"));
+    EXPECT_EQ(combo->itemText(1), U("Mozilla/4.0 (compatible; MSIE 6.0; Windows 98)"));
+    EXPECT_EQ(combo->itemText(2), U("Mozilla/5.0 (Windows; U; Windows NT 5.1; ja-JP; rv:1.0rc2) Gecko/20020510  "));
+
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(combo->currentText(), U("Marvik/1.0"));
+    PressOk(sheet);
+  });
+  EXPECT_EQ(Reread().GetUserAgent(), "Marvik/1.0");
+}
+
+TEST_F(SettingSheetTest, TreePageWithNothingStoredSavesNoOpenMode) {
+  WriteIni(std::nullopt);
+  Run([](CSettingSheet& sheet) {
+    ShowPage(sheet, 1);
+    const QWidget* tree = sheet.GetPage(1);
+    EXPECT_FALSE(Control<QRadioButton>(tree, 1005)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(tree, 1006)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(tree, 1007)->isChecked());
+    EXPECT_EQ(Control<QRadioButton>(tree, 1007)->text(), U("日付&&ソースで表示"));
+    EXPECT_FALSE(Control<QRadioButton>(tree, 1008)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(tree, 1009)->isChecked());
+    PressOk(sheet);
+  });
+  EXPECT_EQ(m_sheet.GetTreePage()->m_nOpenMode, -1);
+  const std::string ini = IniBytes();
+  EXPECT_NE(ini.find("[Tree]\r\nTreeView=Double\r\nOpenMode=\r\n"), std::string::npos) << ini;
+}
+
+TEST_F(SettingSheetTest, MiscPageShowsOnlyAPlaceholder) {
+  const QList<QWidget*> children = m_sheet.GetMiscPage()->findChildren<QWidget*>();
+  ASSERT_EQ(children.size(), 1);
+  const auto* label = qobject_cast<QLabel*>(children.front());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), U("準備中"));
+}
+
+}  // namespace
