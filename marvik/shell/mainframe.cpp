@@ -7,6 +7,7 @@
 #include "marvik/res/resourceids.h"
 #include "marvik/res/stringtable.h"
 #include "marvik/settings/appsettings.h"
+#include "marvik/settings/settingsheet.h"
 #include "marvik/shell/application.h"
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/childframe.h"
@@ -161,6 +162,7 @@ void CMainFrame::RegisterCommands() {
       [this](CCmdUI& ui) { ui.SetCheck(m_wndStatusBar->isVisible()); });
   OnCommand(res::ID_VIEW_TREEBAR, [this] { OnViewTreeBar(); },
             [this](CCmdUI& ui) { ui.SetCheck(m_bTreeBarVisible == 1); });
+  OnCommand(res::ID_SETTINGS, [this] { OnSettings(); });
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
@@ -231,9 +233,16 @@ void CMainFrame::NavigateToAddress() {
   m_wndAddress->addItem(text);
 }
 
-int CMainFrame::ApplySettingSheet(QTabWidget*) { return 0; }
+int CMainFrame::ApplySettingSheet(CSettingSheet* sheet) { return ApplySettingSheetTo(*sheet, *m_pSettings); }
 
-int CMainFrame::FillSettingSheet(QTabWidget*) { return 0; }
+int CMainFrame::FillSettingSheet(CSettingSheet* sheet) { return FillSettingSheetFrom(*sheet, *m_pSettings); }
+
+// The settings are written only when the sheet is closed with OK.
+void CMainFrame::OnSettings() {
+  CSettingSheet sheet(QStringLiteral("設定"), this, 0);
+  FillSettingSheet(&sheet);
+  if (sheet.DoModal() == CSettingSheet::kIdOk) ApplySettingSheet(&sheet);
+}
 
 CChildFrame* CMainFrame::MDIGetActive() const {
   return qobject_cast<CChildFrame*>(MdiClient()->currentSubWindow());

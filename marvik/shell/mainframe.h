@@ -22,7 +22,7 @@ class CNoticeDlg;
 class QComboBox;
 class QMenu;
 class QStatusBar;
-class QTabWidget;
+class CSettingSheet;
 class QToolBar;
 
 // The program's top-level window and the hub through which every part reaches the shared
@@ -50,8 +50,10 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   virtual int CreateTreeBar();
   // Navigates the active tab to the text of the address bar (command 1, Enter).
   virtual void NavigateToAddress();
-  virtual int ApplySettingSheet(QTabWidget* sheet);
-  virtual int FillSettingSheet(QTabWidget* sheet);
+  // Writes the pages of an accepted settings sheet into the store; the page count.
+  virtual int ApplySettingSheet(CSettingSheet* sheet);
+  // Copies the store's values into the pages before the sheet shows; the page count.
+  virtual int FillSettingSheet(CSettingSheet* sheet);
 
   CMarvik_mApp* App() const { return m_pApp; }
   CChildFrame* MDIGetActive() const;
@@ -98,6 +100,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void OnWindowArrange();
   void OnOfficialPage();
   void OnViewTreeBar();
+  void OnSettings();
   void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
 

@@ -1,6 +1,7 @@
 // The browser shell against the real browser engine and the demo index site.
 #include "marvik/platform/codepage.h"
 #include "marvik/res/resourceids.h"
+#include "marvik/settings/settingsheet.h"
 #include "marvik/shell/application.h"
 #include "marvik/shell/browserprofile.h"
 #include "marvik/shell/browserview.h"
@@ -9,6 +10,7 @@
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/tabbar.h"
+#include "marvik/tree/indextreebar.h"
 #include "tests/shell/guitestsupport.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -20,6 +22,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -75,6 +80,7 @@ class ShellTest : public QObject {
   void commandLineMissingFileEndsTheProgram();
   void keysWithoutHandlerReachTheFocusedWidget();
   void windowMenuOpensASecondFrameOnTheDocument();
+  void settingsAreWrittenOnlyOnOk();
 };
 
 void ShellTest::startOpensOneTabOnTheStartPage() {
@@ -316,6 +322,38 @@ void ShellTest::windowMenuOpensASecondFrameOnTheDocument() {
   document->Frames()[1]->close();
   QVERIFY(WaitFor([&] { return document->Frames().size() == 1; }));
   QCOMPARE(document->Frames()[0]->windowTitle(), QStringLiteral("T"));
+}
+
+// Presses OK or Cancel of the settings sheet once it is open.
+static void AnswerSettings(CProgramFixture& program, bool ok) {
+  program.Dismisser().SetPaused(true);
+  QTimer::singleShot(200, [&program, ok] {
+    program.Dismisser().SetPaused(false);
+    if (auto* sheet = qobject_cast<CSettingSheet*>(QApplication::activeModalWidget())) {
+      auto* buttons = sheet->findChild<QDialogButtonBox*>();
+      buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    }
+  });
+}
+
+void ShellTest::settingsAreWrittenOnlyOnOk() {
+  CProgramFixture program("");  // an empty data.ini: every setting missing
+  QVERIFY(program.Start());
+  // Without an index URL the first load fails with a message; let it pass first.
+  QVERIFY(WaitFor([&] { return !program.Frame().TreeBar()->IsLoading(); }));
+  const std::string ini = program.DataDir() + "data.ini";
+  const std::string before = marvik::test::ReadFileBytes(ini);
+  AnswerSettings(program, false);
+  program.Frame().RouteCommand(res::ID_SETTINGS);
+  QCOMPARE(QString::fromStdString(marvik::test::ReadFileBytes(ini)), QString::fromStdString(before));  // Cancel writes nothing
+
+  AnswerSettings(program, true);
+  program.Frame().RouteCommand(res::ID_SETTINGS);
+  const std::string after = marvik::test::ReadFileBytes(ini);
+  for (const char* line : {"home=\r\n", "ZelURL=/\r\n", "AutoCheck=disable\r\n", "OpenMode=\r\n",
+                           "TreeView=Double\r\n"}) {
+    QVERIFY2(after.find(line) != std::string::npos, line);
+  }
 }
 
 MARVIK_GUI_TEST_MAIN(ShellTest)
