@@ -1,0 +1,214 @@
+#include "marvik/dialogs/noticedlg.h"
+
+#include "marvik/dialogs/noticefile.h"
+#include "marvik/platform/textfile.h"
+#include "marvik/res/dialogbuilder.h"
+#include "marvik/res/dialogtemplates.h"
+#include "marvik/res/qcodepage.h"
+#include "marvik/res/resourceids.h"
+#include "marvik/res/stringtable.h"
+#include "marvik/settings/appsettings.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTreeWidget>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kTreeId = 1013;
+// Each node keeps its text's bytes: the link map is keyed by them, and bytes that are not
+// valid code page 932 would not survive a round trip through the shown text.
+constexpr int kBytesRole = Qt::UserRole;
+
+// Runs `work` on the global thread pool, then `reply` on `context`'s thread unless `context` is
+// gone by then. The worker posts to a relay object that only the reply deletes, so it never
+// touches an object that may be destroyed meanwhile; the reply checks `context` on its thread.
+void RunInPool(QObject* context, std::function<void()> work, std::function<void()> reply) {
+  auto* relay = new QObject;
+  relay->moveToThread(context->thread());
+  QPointer<QObject> target(context);
+  QThreadPool::globalInstance()->start([relay, target, work = std::move(work), reply = std::move(reply)] {
+    work();
+    QMetaObject::invokeMethod(
+        relay,
+        [relay, target, reply] {
+          relay->deleteLater();
+          if (target) reply();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace
+
+CNoticeDlg::CNoticeDlg(QWidget* parent, OpenFunction openInNewTab)
+    : QDialog(parent), m_pParent(parent), m_strInfoPath(CNoticeFile::Path()), m_openInNewTab(std::move(openInNewTab)) {
+  setObjectName(QString::number(res::kDialogNotices));
+  const QHash<int, QWidget*> controls = res::BuildDialog(this, *res::FindDialogTemplate(res::kDialogNotices));
+  m_tree = qobject_cast<QTreeWidget*>(controls.value(kTreeId));
+  connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CNoticeDlg::handleItemDoubleClicked);
+}
+
+CNoticeDlg::~CNoticeDlg() = default;
+
+int CNoticeDlg::CheckStamp(const std::string& url, const std::string& stamp) {
+  Download(url);
+  if (!CNoticeFile::ReadStamp(m_strInfoPath, m_strStamp)) return -1;
+  return m_strStamp == stamp ? -1 : 0;
+}
+
+std::string CNoticeDlg::GetStamp() const { return m_strStamp; }
+
+int CNoticeDlg::Download(const std::string& url) {
+  m_strInfoPath = CNoticeFile::Path();
+  CNoticeFile::Download(url, m_strInfoPath);
+  return 0;
+}
+
+void CNoticeDlg::ParseLink(std::string& line) {
+  // "(" is never the second byte of a double-byte character, so this finds a real parenthesis.
+  const size_t open = line.find('(');
+  if (open == std::string::npos) return;
+  // The closing ")" is taken on trust: whatever the last character is, it is not in the URL.
+  std::string url = line.substr(open + 1);
+  if (!url.empty()) url.pop_back();
+  line.erase(open);
+  m_mapLinks[line.empty() ? std::string() : line.substr(1)] = std::move(url);
+}
+
+int CNoticeDlg::FillTree() {
+  m_tree->clear();
+  marvik::CTextFileReader file(m_strInfoPath);
+  if (!file.IsOpen()) return -1;
+  QTreeWidgetItem* heading = nullptr;
+  QTreeWidgetItem* parent = nullptr;  // the latest heading or sub-heading
+  std::vector<QTreeWidgetItem*> headings;
+  std::string line;
+  while (file.ReadLine(line)) {
+    // A file served with CR LF was stored as CR CR LF, and its lines read back with one CR.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ParseLink(line);
+    if (line.empty()) continue;
+    switch (line[0]) {
+      case '@':
+        heading = parent = InsertNode(nullptr, line.substr(1), true);
+        headings.push_back(heading);
+        break;
+      case '*':
+        // Before any heading a sub-heading has nothing to go under: it stands at the top level
+        // and still takes the entries that follow it.
+        parent = InsertNode(heading, line.substr(1), true);
+        break;
+      case '+':
+        // Before any heading or sub-heading an entry stands at the top level.
+        InsertNode(parent, line.substr(1), false);
+        break;
+      default:
+        m_strStamp = line;
+        break;
+    }
+  }
+  for (QTreeWidgetItem* item : headings) item->setExpanded(true);
+  return 0;
+}
+
+void CNoticeDlg::FitTree(int width, int height) { m_tree->setGeometry(0, 0, width, height); }
+
+void CNoticeDlg::Open() {
+  if (!m_bInitialized) OnInitDialog();
+  show();
+}
+
+void CNoticeDlg::OnInitDialog() {
+  m_bInitialized = 1;
+  FillTree();
+  const int width = m_rcWindow.right - m_rcWindow.left;
+  const int height = m_rcWindow.bottom - m_rcWindow.top;
+  // Missing keys give an empty rectangle: a window of no size would be lost to the user.
+  if (width > 0 && height > 0) setGeometry(m_rcWindow.left, m_rcWindow.top, width, height);
+  FitTree(this->width(), this->height());
+}
+
+QTreeWidgetItem* CNoticeDlg::InsertNode(QTreeWidgetItem* parent, const std::string& text, bool hasChildren) {
+  auto* item = new QTreeWidgetItem(QStringList(res::FromCp932(text)));
+  item->setData(0, kBytesRole, QByteArray::fromStdString(text));
+  // Headings show their button even before they have entries, as the outline's levels do.
+  if (hasChildren) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  if (parent != nullptr) {
+    parent->addChild(item);
+  } else {
+    m_tree->addTopLevelItem(item);
+  }
+  return item;
+}
+
+// The tree still expands or collapses the node after this returns.
+void CNoticeDlg::handleItemDoubleClicked(QTreeWidgetItem* item) {
+  const auto link = m_mapLinks.find(item->data(0, kBytesRole).toByteArray().toStdString());
+  if (link == m_mapLinks.end() || link->second.empty()) return;
+  const QString url = res::FromCp932(link->second);
+  const QString caption = QString::fromStdString(res::LoadString(res::IDS_APP_NAME));
+  const auto answer = QMessageBox::question(this, caption, res::Tr("開きますか？"), QMessageBox::Yes | QMessageBox::No,
+                                            QMessageBox::Yes);
+  if (answer == QMessageBox::Yes && m_openInNewTab) m_openInNewTab(url);
+}
+
+// Esc and the close box (whose close event arrives here while the window is visible).
+void CNoticeDlg::reject() {
+  const QRect rc = geometry();
+  m_rcWindow = CRect{rc.x(), rc.y(), rc.x() + rc.width(), rc.y() + rc.height()};
+  if (!m_cancel) {
+    QDialog::reject();
+    return;
+  }
+  // Posted, as the owner may delete the window: not while its key or close event is handled.
+  QMetaObject::invokeMethod(
+      this, [this] { m_cancel(); }, Qt::QueuedConnection);
+}
+
+void CNoticeDlg::showEvent(QShowEvent* event) {
+  if (!m_bInitialized) OnInitDialog();
+  QDialog::showEvent(event);
+}
+
+void CNoticeDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (m_bInitialized) FitTree(width(), height());
+}
+
+void CNoticeDlg::FetchInBackground(const std::string& url, QObject* context, std::function<void()> done) {
+  const std::string path = CNoticeFile::Path();
+  RunInPool(
+      context, [url, path] { CNoticeFile::Download(url, path); }, std::move(done));
+}
+
+void CNoticeDlg::CheckInBackground(CAppSettings* settings, QObject* context, std::function<void(bool news)> done) {
+  if (!settings->GetAutoCheck()) {
+    // No network access at all; the answer still arrives later, as it does after a download.
+    QMetaObject::invokeMethod(
+        context, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
+    return;
+  }
+  struct Result {
+    int nChanged = -1;
+    std::string strStamp;
+  };
+  auto result = std::make_shared<Result>();
+  const std::string url = settings->GetHeadlineURL();
+  const std::string lastSeen = settings->GetHeadlineID();
+  const std::string path = CNoticeFile::Path();
+  RunInPool(
+      context,
+      [result, url, path, lastSeen] {
+        result->nChanged = CNoticeFile::CheckStamp(url, path, lastSeen, result->strStamp);
+      },
+      [result, settings, done = std::move(done)] {
+        // Checks of several tabs may overlap; only the first to come back reports the news.
+        const bool news = result->nChanged == 0 && result->strStamp != settings->GetHeadlineID();
+        if (news) settings->SetHeadlineID(result->strStamp);
+        done(news);
+      });
+}

@@ -1,0 +1,40 @@
+#include "marvik/dialogs/noticefile.h"
+
+#include "marvik/index/netdownloader.h"
+#include "marvik/platform/datadirectory.h"
+#include "marvik/platform/textfile.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string CNoticeFile::Path() { return marvik::DataDirectory() + "info.dat"; }
+
+int CNoticeFile::Download(const std::string& url, const std::string& path) {
+  return CNetDownloader().DownloadToFile(url, path);
+}
+
+bool CNoticeFile::ReadStamp(const std::string& path, std::string& stamp) {
+  stamp.clear();
+  marvik::CTextFileReader file(path);
+  if (!file.IsOpen()) return false;
+  if (!file.ReadLine(stamp)) return true;
+  stamp.erase(std::min(stamp.find('\r'), stamp.size()));
+  size_t begin = 0;
+  while (begin < stamp.size() && IsBlank(stamp[begin])) ++begin;
+  size_t end = stamp.size();
+  while (end > begin && IsBlank(stamp[end - 1])) --end;
+  stamp = stamp.substr(begin, end - begin);
+  return true;
+}
+
+int CNoticeFile::CheckStamp(const std::string& url, const std::string& path, const std::string& lastSeen,
+                            std::string& stamp) {
+  Download(url, path);
+  if (!ReadStamp(path, stamp)) return -1;
+  return stamp == lastSeen ? -1 : 0;
+}
