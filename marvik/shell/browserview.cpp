@@ -1,6 +1,8 @@
 #include "marvik/shell/browserview.h"
 
+#include "marvik/dialogs/noticedlg.h"
 #include "marvik/res/qcodepage.h"
+#include "marvik/res/stringtable.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/shell/browserprofile.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -65,7 +68,17 @@ void CMarvik_mView::OnInitialUpdate() {
   } else {
     OnGoHome();
   }
-  m_pDocument->CheckNotices();
+  // The notices are checked in the background: a slow notices server never holds up a tab.
+  CNoticeDlg::CheckInBackground(m_pDocument->GetSettings(), this, [this](bool news) {
+    if (news) AskToShowNotices();
+  });
+}
+
+void CMarvik_mView::AskToShowNotices() {
+  const QString caption = QString::fromStdString(res::LoadString(res::IDS_APP_NAME));
+  const auto answer = QMessageBox::question(m_pMainFrame, caption, QStringLiteral("バージョンアップしてます。\n情報を表示しますか？"),
+                                            QMessageBox::Yes | QMessageBox::No);
+  if (answer == QMessageBox::Yes) m_pMainFrame->ToggleNoticeDialog();
 }
 
 void CMarvik_mView::Navigate2(const QString& text) {

@@ -56,6 +56,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void OnNavigateComplete(const QUrl& url);
   bool IsUrlTitle(const QString& text) const;
   QWebEnginePage* OnNewWindow();
+  void AskToShowNotices();
   void OnFileOpen();
   void OnFilePrint();
   void OnFileSaveAs();

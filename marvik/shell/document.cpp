@@ -1,5 +1,6 @@
 #include "marvik/shell/document.h"
 
+#include "marvik/dialogs/noticefile.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/shell/childframe.h"
@@ -33,7 +34,18 @@ std::string CMarvik_mDoc::GetRequestHeaders() {
   return block;
 }
 
-int CMarvik_mDoc::CheckNotices() { return -1; }
+// Blocks while info.dat is fetched: for callers off the UI thread. A new tab uses the background
+// check instead (CNoticeDlg::CheckInBackground).
+int CMarvik_mDoc::CheckNotices() {
+  if (!m_pSettings->GetAutoCheck()) return -1;
+  std::string stamp;
+  if (CNoticeFile::CheckStamp(m_pSettings->GetHeadlineURL(), CNoticeFile::Path(), m_pSettings->GetHeadlineID(),
+                              stamp) != 0) {
+    return -1;
+  }
+  m_pSettings->SetHeadlineID(stamp);
+  return 0;
+}
 
 CIndexStore* CMarvik_mDoc::GetIndexStore() { return m_pIndexStore; }
 

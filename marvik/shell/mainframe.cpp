@@ -2,6 +2,8 @@
 
 #include "marvik/index/indexstore.h"
 #include "marvik/index/netdownloader.h"
+#include "marvik/dialogs/debugdlg.h"
+#include "marvik/dialogs/noticedlg.h"
 #include "marvik/res/images.h"
 #include "marvik/res/menus.h"
 #include "marvik/res/resourceids.h"
@@ -30,6 +32,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -163,6 +166,8 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_VIEW_TREEBAR, [this] { OnViewTreeBar(); },
             [this](CCmdUI& ui) { ui.SetCheck(m_bTreeBarVisible == 1); });
   OnCommand(res::ID_SETTINGS, [this] { OnSettings(); });
+  OnCommand(res::ID_NOTICES, [this] { ToggleNoticeDialog(); });
+  OnCommand(res::ID_DEBUG_DIALOG, [this] { OnDebugDialog(); });
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
@@ -188,7 +193,40 @@ void CMainFrame::ShowStatusTextHere(const QString& text) {
   m_wndStatusBar->repaint();
 }
 
-int CMainFrame::ToggleNoticeDialog() { return 0; }
+// Opens the notices window once info.dat has been fetched (in the background), or closes the
+// open one, keeping its place for the next time.
+int CMainFrame::ToggleNoticeDialog() {
+  if (m_pNoticeDlg != nullptr) {
+    const QRect g = m_pNoticeDlg->isVisible() ? m_pNoticeDlg->geometry() : QRect();
+    const CRect place = g.isValid() ? CRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}
+                                    : m_pNoticeDlg->WindowRect();
+    if (place.right > place.left && place.bottom > place.top) m_pSettings->SetInfoRect(place);
+    delete std::exchange(m_pNoticeDlg, nullptr);
+    return 0;
+  }
+  m_pNoticeDlg = new CNoticeDlg(this, [this](const QString& url) { OpenInNewTab(url); });
+  m_pNoticeDlg->SetWindowRect(m_pSettings->GetInfoRect());
+  m_pNoticeDlg->SetCancelHandler([this] { ToggleNoticeDialog(); });
+  CNoticeDlg* dialog = m_pNoticeDlg;
+  CNoticeDlg::FetchInBackground(m_pSettings->GetHeadlineURL(), dialog, [dialog] { dialog->Open(); });
+  return 0;
+}
+
+// A link of the notices opens in a new tab, without a link title.
+void CMainFrame::OpenInNewTab(const QString& url) {
+  if (CMarvik_mView* view = OpenNewTab()) view->Navigate2(url);
+}
+
+// The debug window comes and goes with its command; Esc and its close box end it at once.
+void CMainFrame::OnDebugDialog() {
+  if (m_pDebugDlg != nullptr) {
+    delete std::exchange(m_pDebugDlg, nullptr);
+    return;
+  }
+  m_pDebugDlg = new CDebugDlg(this, m_pIndexStore.get());
+  m_pDebugDlg->SetCloseHandler([this] { delete std::exchange(m_pDebugDlg, nullptr); });
+  m_pDebugDlg->Open();
+}
 
 int CMainFrame::SetAddressText(const QString& url) {
   m_wndAddress->setEditText(url);

@@ -101,6 +101,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void OnOfficialPage();
   void OnViewTreeBar();
   void OnSettings();
+  void OnDebugDialog();
+  void OpenInNewTab(const QString& url);
   void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
 

@@ -1,0 +1,168 @@
+// The notices window, the start-up notices check and the debug window in the running program.
+#include "marvik/dialogs/debugdlg.h"
+#include "marvik/dialogs/noticedlg.h"
+#include "marvik/index/indexstore.h"
+#include "marvik/res/resourceids.h"
+#include "marvik/settings/appsettings.h"
+#include "marvik/shell/application.h"
+#include "marvik/shell/mainframe.h"
+#include "marvik/tree/indextreebar.h"
+#include "tests/shell/guitestsupport.h"
+#include "tools/index-site/sitegenerator.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using marvik::test::CProgramFixture;
+using marvik::test::WaitFor;
+
+namespace {
+
+const QString kNewsQuestion = QStringLiteral("バージョンアップしてます。\n情報を表示しますか？");
+
+std::string DataIni(const std::string& autoCheck) {
+  return "[Main]\r\nhome=Original_Setting\r\nHomeURL={SITE}start.html\r\nZelURL={SITE}orvantis/\r\n"
+         "[Headline]\r\nMain={SITE}info.dat\r\n" +
+         (autoCheck.empty() ? std::string() : "AutoCheck=" + autoCheck + "\r\n");
+}
+
+int QuestionsAsked(CProgramFixture& program) { return program.Dismisser().Texts().count(kNewsQuestion); }
+
+int InfoRequests(CProgramFixture& program) {
+  const std::string log = program.Site().ReadLog();
+  int count = 0;
+  for (size_t at = log.find("\"path\":\"/info.dat\""); at != std::string::npos;
+       at = log.find("\"path\":\"/info.dat\"", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+template <typename T>
+T* OpenWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<T*>(widget); window != nullptr && window->isVisible()) return window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class NoticesTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void startupCheckAsksOnceAndStoresTheId();
+  void checkSwitchedOffMakesNoRequest_data();
+  void checkSwitchedOffMakesNoRequest();
+  void deadNoticesServerKeepsTheUiResponsive();
+  void noticesCommandTogglesTheWindow();
+  void debugCommandTogglesTheWindow();
+};
+
+void NoticesTest::startupCheckAsksOnceAndStoresTheId() {
+  CProgramFixture program(DataIni("enable"));
+  QVERIFY(program.Start());
+  QVERIFY(WaitFor([&] { return QuestionsAsked(program) == 1; }));
+  CAppSettings settings(program.DataDir() + "data.ini");
+  QCOMPARE(settings.GetHeadlineID(), marvik::site::CSiteGenerator::DefaultInfoStamp());
+  // The same notices in a second tab: no question.
+  program.Frame().RouteCommand(res::ID_FILE_NEW);
+  QVERIFY(WaitFor([&] { return InfoRequests(program) == 2; }));
+  QTest::qWait(300);
+  QCOMPARE(QuestionsAsked(program), 1);
+  // New notices: the next tab asks again.
+  QVERIFY(program.Site().SetInfoStamp("2027/01/01 marvik 1.11"));
+  program.Frame().RouteCommand(res::ID_FILE_NEW);
+  QVERIFY(WaitFor([&] { return QuestionsAsked(program) == 2; }));
+}
+
+void NoticesTest::checkSwitchedOffMakesNoRequest_data() {
+  QTest::addColumn<QString>("autoCheck");
+  QTest::newRow("disable") << QStringLiteral("disable");
+  QTest::newRow("missing") << QString();
+  QTest::newRow("Enable is not enable") << QStringLiteral("Enable");
+}
+
+void NoticesTest::checkSwitchedOffMakesNoRequest() {
+  QFETCH(QString, autoCheck);
+  CProgramFixture program(DataIni(autoCheck.toStdString()));
+  QVERIFY(program.Start());
+  program.Frame().RouteCommand(res::ID_FILE_NEW);
+  QVERIFY(WaitFor([&] { return !program.Frame().TreeBar()->IsLoading(); }));
+  QTest::qWait(300);
+  QCOMPARE(InfoRequests(program), 0);
+  QCOMPARE(QuestionsAsked(program), 0);
+}
+
+// A notices server that never answers holds up neither the tab nor the event loop.
+void NoticesTest::deadNoticesServerKeepsTheUiResponsive() {
+  CProgramFixture program(DataIni("enable"), {"--fault", "/info.dat=stall:4000"});
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { ++ticks; });
+  ticker.start(20);
+  QVERIFY(program.Start());
+  QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 1);
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));  // the page loads meanwhile
+  QTest::qWait(1000);
+  QCOMPARE(QuestionsAsked(program), 0);  // the check still waits, and the event loop runs
+  QVERIFY(ticks > 20);
+  QVERIFY(WaitFor([&] { return QuestionsAsked(program) == 1; }, 15000));
+}
+
+void NoticesTest::noticesCommandTogglesTheWindow() {
+  CProgramFixture program(DataIni("disable"));
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  frame.RouteCommand(res::ID_NOTICES);
+  QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
+  CNoticeDlg* window = OpenWindow<CNoticeDlg>();
+  QVERIFY(window->findChild<QTreeWidget*>(QStringLiteral("1013"))->topLevelItemCount() > 0);
+  QCOMPARE(QString::fromStdString(window->GetStamp()).isEmpty(), false);
+  window->setGeometry(120, 90, 300, 260);
+  frame.RouteCommand(res::ID_NOTICES);  // closes it and keeps its place
+  QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() == nullptr; }));
+  CAppSettings settings(program.DataDir() + "data.ini");
+  const CRect place = settings.GetInfoRect();
+  QCOMPARE(place.right - place.left, 300);
+  QCOMPARE(place.bottom - place.top, 260);
+  // The close box asks the frame to close it, so the next command opens a new one at once.
+  frame.RouteCommand(res::ID_NOTICES);
+  QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
+  QPointer<CNoticeDlg> closing = OpenWindow<CNoticeDlg>();
+  closing->close();
+  QVERIFY(WaitFor([&] { return closing.isNull(); }));
+  frame.RouteCommand(res::ID_NOTICES);
+  QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
+}
+
+void NoticesTest::debugCommandTogglesTheWindow() {
+  CProgramFixture program(DataIni("disable"));
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  QVERIFY(WaitFor([&] { return !frame.TreeBar()->IsLoading() && frame.GetIndexStore()->GetCount() > 0; }));
+  frame.RouteCommand(res::ID_DEBUG_DIALOG);
+  CDebugDlg* window = OpenWindow<CDebugDlg>();
+  QVERIFY(window != nullptr);
+  QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1024"))->text(),
+           QString::number(frame.GetIndexStore()->GetCount()));
+  frame.RouteCommand(res::ID_DEBUG_DIALOG);
+  QVERIFY(WaitFor([] { return OpenWindow<CDebugDlg>() == nullptr; }));
+  frame.RouteCommand(res::ID_DEBUG_DIALOG);
+  QVERIFY(OpenWindow<CDebugDlg>() != nullptr);
+  QPointer<CDebugDlg> closing = OpenWindow<CDebugDlg>();
+  closing->close();  // the close box tells the frame, which deletes the window
+  QVERIFY(WaitFor([&] { return closing.isNull(); }));
+  frame.RouteCommand(res::ID_DEBUG_DIALOG);  // opens at once
+  QVERIFY(OpenWindow<CDebugDlg>() != nullptr);
+}
+
+MARVIK_GUI_TEST_MAIN(NoticesTest)
+
+#include "notices_test.moc"
