@@ -1,21 +1,32 @@
 // The tree's rebuild of 100,000 articles in each view, next to the toolkit's floor: the same
-// number of items inserted into a bare QTreeWidget.
+// number of items inserted into a bare QTreeWidget. Then how long the UI thread's event loop
+// stalls while the shown tree bar loads from the index site: a range of archive months, and a
+// reload of a very large top page (whose rebuild runs on the UI thread).
 #include "bench/ratiotable.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/codepage.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/platform/textfile.h"
 #include "marvik/settings/appsettings.h"
+#include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/treebarhost.h"
+#include "tests/support/indexsiteprocess.h"
+#include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -38,21 +49,22 @@ class CQuietNotifier final : public marvik::INotifier {
 
 // One store of 100,000 articles from a generated page, shared by every benchmark.
 struct Fixture {
+  marvik::test::CTempDir temp;
   std::string dir;
   std::unique_ptr<CAppSettings> settings;
   CIndexStore store;
   std::vector<QString> titles;
 
   Fixture() {
-    dir = (std::filesystem::temp_directory_path() / "marvik-tree-bench").string() + "/";
-    std::filesystem::create_directories(dir);
+    dir = temp.Path();
     settings = std::make_unique<CAppSettings>(dir + "data.ini");
     settings->SetDateFormat("%Y/%m/%d");
     marvik::site::SiteOptions options;
     options.topArticles = kArticles;
-    marvik::WriteTextFile(dir + "page.zel", marvik::site::CSiteGenerator(options).TopPage());
+    const marvik::site::CSiteGenerator generator(options);
+    marvik::WriteTextFile(dir + "page.zel", generator.TopPage());
     store.AnalyseFile(dir + "page.zel");
-    for (const auto& article : marvik::site::CSiteGenerator(options).TopArticles()) {
+    for (const auto& article : generator.TopArticles()) {
       titles.push_back(QString::fromStdString(marvik::Cp932ToUtf8(article.title)));
     }
   }
@@ -97,6 +109,158 @@ void BM_RebuildTree(benchmark::State& state) {
 BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// --- How long the UI thread stalls while the tree bar loads ---
+
+constexpr double kStallTargetMs = 50;
+constexpr int kStallRuns = 3;
+constexpr int kTickMs = 2;
+// After the load ends the loop runs on a little longer: the view lays out and paints the new
+// tree from events of its own, and that time counts as well.
+constexpr int kSettleMs = 200;
+constexpr int kLoadDeadlineMs = 120000;
+
+// Serves events on the UI thread, with a timer firing every 2 ms, until `done` holds (checked at
+// each firing) and kSettleMs more have passed. The longest interval between two consecutive
+// firings in ms: the longest the event loop went without serving events. -1 when `done` did not
+// hold within kLoadDeadlineMs.
+double LongestGapUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longest = 0;
+  qint64 doneAt = -1;
+  bool timedOut = false;
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+    if (doneAt < 0 && done()) doneAt = now;
+    timedOut = doneAt < 0 && now > kLoadDeadlineMs * 1000000LL;
+    if (timedOut || (doneAt >= 0 && now - doneAt >= kSettleMs * 1000000LL)) loop.quit();
+  });
+  clock.start();
+  tick.start(kTickMs);
+  loop.exec();
+  return timedOut ? -1 : static_cast<double>(longest) / 1e6;
+}
+
+// Waits, serving events, for the bar's running and waiting loads to end.
+bool WaitForLoads(const CIndexTreeBar& bar) { return LongestGapUntil([&] { return !bar.IsLoading(); }) >= 0; }
+
+// Answers the next date range dialog with the first day of `from`'s month and the last day of
+// `to`'s month, then OK. It polls, since the dialog opens only once the caller runs it.
+void AnswerDateRange(QObject* context, marvik::site::SiteMonth from, marvik::site::SiteMonth to) {
+  auto* poll = new QTimer(context);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, from, to] {
+    auto* dialog = qobject_cast<CDateRangeDlg*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    const QDate last(to.year, to.month, 1);
+    dialog->findChild<QDateTimeEdit*>(QStringLiteral("1014"))->setDate(QDate(from.year, from.month, 1));
+    dialog->findChild<QDateTimeEdit*>(QStringLiteral("1015"))->setDate(last.addDays(last.daysInMonth() - 1));
+    dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    poll->deleteLater();
+  });
+  poll->start(20);
+}
+
+// A shown tree bar on its own store, set up as the main window sets it up, whose first load of
+// the site's top page has ended.
+struct StallSetup {
+  CQuietHost host;
+  CAppSettings settings;
+  CIndexStore store;
+  CIndexTreeBar bar;
+  bool ready = false;
+
+  StallSetup(const std::string& iniPath, const marvik::test::CIndexSiteProcess& site)
+      : settings(iniPath), bar(&host, &store, &settings, nullptr) {
+    settings.SetZelURL(site.TopUrl());
+    settings.SetDateFormat("%Y/%m/%d");
+    bar.SetIndexUrl(settings.GetZelURL());
+    bar.SetViewMode(settings.GetTreeView());
+    bar.resize(300, 700);
+    bar.show();
+    bar.Initialize();
+    ready = site.IsRunning() && WaitForLoads(bar) && store.GetCount() > 0;
+  }
+};
+
+// The longest stall of kStallRuns runs of `measure` (which gives -1 when its load failed).
+double WorstOf(const char* what, const std::function<double()>& measure) {
+  double worst = 0;
+  for (int run = 0; run < kStallRuns; ++run) {
+    const double gap = measure();
+    std::printf("%s, run %d: longest gap %.1f ms\n", what, run + 1, gap);
+    if (gap < 0) return -1;
+    worst = std::max(worst, gap);
+  }
+  return worst;
+}
+
+// Two years of archive months, each answered after 100 ms, through the date range dialog. The
+// loads run one after another from a reload (not measured), so each starts from the top page.
+double RangeLoadStall() {
+  constexpr int kMonths = 24;
+  marvik::test::CScopedDataDir data;
+  marvik::test::CIndexSiteProcess site({"--delay-ms", "100", "--months", std::to_string(kMonths)});
+  StallSetup setup(data.File("data.ini"), site);
+  if (!setup.ready) return -1;
+  marvik::site::SiteOptions options;
+  options.months = kMonths;
+  const marvik::site::CSiteGenerator generator(options);
+  const std::vector<marvik::site::SiteMonth> months = generator.ArchiveMonths();
+  int expected = static_cast<int>(generator.TopArticles().size());
+  for (const auto& month : months) {
+    expected += static_cast<int>(generator.ArchiveArticles(month.year, month.month).size());
+  }
+  return WorstOf("range load", [&] {
+    setup.bar.Reload();
+    if (!WaitForLoads(setup.bar)) return -1.0;
+    AnswerDateRange(&setup.bar, months.front(), months.back());
+    setup.bar.SelectDateRange();
+    const double gap = LongestGapUntil([&] { return !setup.bar.IsLoading(); });
+    return setup.store.GetCount() == expected ? gap : -1.0;
+  });
+}
+
+// A reload of a top page of kArticles articles: downloaded and analysed on the worker, the tree
+// rebuilt on the UI thread.
+double ReloadStall() {
+  marvik::test::CScopedDataDir data;
+  marvik::test::CIndexSiteProcess site({"--articles", std::to_string(kArticles)});
+  StallSetup setup(data.File("data.ini"), site);
+  if (!setup.ready) return -1;
+  return WorstOf("reload", [&] {
+    setup.bar.Reload();
+    const double gap = LongestGapUntil([&] { return !setup.bar.IsLoading(); });
+    return setup.store.GetCount() == kArticles ? gap : -1.0;
+  });
+}
+
+struct Stall {
+  std::string figure;
+  double ms;  // -1: not measured (the site did not start or a load failed)
+};
+
+// Prints each stall against the target; false when any is missed or failed.
+bool PrintStallTable(const std::vector<Stall>& stalls) {
+  bool allHold = true;
+  std::printf("\n%-44s %12s %12s  %s\n", "figure", "ours (ms)", "target (ms)", "holds");
+  for (const Stall& stall : stalls) {
+    if (stall.ms < 0) {
+      std::printf("%-44s %12s %12.1f  %s\n", stall.figure.c_str(), "-", kStallTargetMs, "not measured");
+      allHold = false;
+      continue;
+    }
+    const bool holds = stall.ms <= kStallTargetMs;
+    allHold = allHold && holds;
+    std::printf("%-44s %12.1f %12.1f  %s\n", stall.figure.c_str(), stall.ms, kStallTargetMs, holds ? "yes" : "NO");
+  }
+  return allHold;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +272,7 @@ int main(int argc, char** argv) {
   Shared();  // the store and the page are made before anything is measured
   marvik::bench::CRecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  marvik::bench::PrintRatioTable(reporter.Times(),
+  const bool ratiosHold = marvik::bench::PrintRatioTable(reporter.Times(),
                                  {
                                      {"rebuild by date vs bare tree", "BM_RebuildTree/0/iterations:3",
                                       "BM_BareTreeWidget/iterations:3", 1.5},
@@ -117,7 +281,12 @@ int main(int argc, char** argv) {
                                      {"rebuild by date and source vs bare tree", "BM_RebuildTree/2/iterations:3",
                                       "BM_BareTreeWidget/iterations:3", 1.5},
                                  });
+  const std::vector<Stall> stalls = {
+      {"UI stall, 24-month range load (worst of 3)", RangeLoadStall()},
+      {"UI stall, reload of 100,000 articles (worst of 3)", ReloadStall()},
+  };
+  const bool stallsHold = PrintStallTable(stalls);
   benchmark::Shutdown();
   marvik::SetNotifier(nullptr);
-  return 0;
+  return ratiosHold && stallsHold ? 0 : 1;
 }

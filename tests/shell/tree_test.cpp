@@ -18,6 +18,7 @@
 #include "tests/shell/guitestsupport.h"
 #include "tools/index-site/sitegenerator.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QAbstractItemModelTester>
 #include <QTreeView>
+#include <functional>
+#include <utility>
 
 using marvik::test::CProgramFixture;
 using marvik::test::WaitFor;
@@ -106,18 +109,55 @@ void LoadFixture(CProgramFixture& program) {
   store->Refresh(CIndexStore::kAnalyseOnly, path, "");
 }
 
-// Fills the next date range dialog with the given dates and presses OK.
-void AnswerDateRange(CProgramFixture& program, const QDate& from, const QDate& to) {
+QDateTimeEdit* Picker(QDialog& dialog, int id) { return dialog.findChild<QDateTimeEdit*>(QString::number(id)); }
+QAbstractButton* Button(QDialog& dialog, int id) { return dialog.findChild<QAbstractButton*>(QString::number(id)); }
+
+// Hands the next date range dialog to `answer`, which must close it; the dismisser leaves the
+// dialog alone until then. If no such dialog opened, the dismisser accepts whatever did.
+void OnDateRangeDialog(CProgramFixture& program, std::function<void(CDateRangeDlg&)> answer) {
   program.Dismisser().SetPaused(true);
-  QTimer::singleShot(100, [&program, from, to] {
+  QTimer::singleShot(100, &program.Dismisser(), [&program, answer = std::move(answer)] {
     program.Dismisser().SetPaused(false);
-    auto* dialog = qobject_cast<CDateRangeDlg*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    dialog->findChild<QDateTimeEdit*>(QStringLiteral("1014"))->setDate(from);
-    dialog->findChild<QDateTimeEdit*>(QStringLiteral("1015"))->setDate(to);
-    dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    if (auto* dialog = qobject_cast<CDateRangeDlg*>(QApplication::activeModalWidget())) answer(*dialog);
   });
 }
+
+// Fills the next date range dialog with the given dates and presses OK.
+void AnswerDateRange(CProgramFixture& program, const QDate& from, const QDate& to) {
+  OnDateRangeDialog(program, [from, to](CDateRangeDlg& dialog) {
+    Picker(dialog, 1014)->setDate(from);
+    Picker(dialog, 1015)->setDate(to);
+    Button(dialog, 1)->click();
+  });
+}
+
+// What a date range dialog showed when it opened.
+struct ShownRange {
+  bool seen = false;
+  QDateTime from, to;
+  bool addChecked = false, addEnabled = false, openNewChecked = false;
+};
+
+// Records what the next date range dialog shows, then closes it with `button`.
+void ReadDateRange(CProgramFixture& program, ShownRange& shown, int button) {
+  OnDateRangeDialog(program, [&shown, button](CDateRangeDlg& dialog) {
+    shown.seen = true;
+    shown.from = Picker(dialog, 1014)->dateTime();
+    shown.to = Picker(dialog, 1015)->dateTime();
+    shown.addChecked = Button(dialog, 1016)->isChecked();
+    shown.addEnabled = Button(dialog, 1016)->isEnabled();
+    shown.openNewChecked = Button(dialog, 1017)->isChecked();
+    Button(dialog, button)->click();
+  });
+}
+
+std::pair<marvik::CTime, marvik::CTime> Range(CProgramFixture& program) {
+  marvik::CTime from = 0, to = 0;
+  Tree(program).GetLoader()->GetRange(from, to);
+  return {from, to};
+}
+
+QDate LocalDate(marvik::CTime time) { return QDateTime::fromSecsSinceEpoch(time).date(); }
 
 }  // namespace
 
@@ -132,6 +172,12 @@ class TreeTest : public QObject {
   void openModesDecideWhatOpens();
   void keysOpenTheSelectedArticle();
   void dateRangeLoadsItsArchiveMonths();
+  void dateRangeFirstShowsToday_data();
+  void dateRangeFirstShowsToday();
+  void dateRangeReopensWithTheConfirmedRange();
+  void dateRangeDismissedChangesNothing_data();
+  void dateRangeDismissedChangesNothing();
+  void dateRangeReversedIsAcceptedAsGiven();
   void reloadDuringARangeLoadWaitsItsTurn();
   void closingMidLoadEndsQuickly();
   void widthSurvivesARestart();
@@ -290,6 +336,144 @@ void TreeTest::dateRangeLoadsItsArchiveMonths() {
     }
   }
   QCOMPARE(program.Frame().StatusBarWidget()->currentMessage(), QString());
+}
+
+void TreeTest::dateRangeFirstShowsToday_data() {
+  QTest::addColumn<bool>("afterReload");
+  QTest::newRow("after start") << false;
+  QTest::newRow("after a range and a reload") << true;  // the reload forgets the range
+}
+
+void TreeTest::dateRangeFirstShowsToday() {
+  QFETCH(bool, afterReload);
+  CProgramFixture program(DataIni(""));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  if (afterReload) {
+    AnswerDateRange(program, QDate(2026, 6, 1), QDate(2026, 7, 31));
+    program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+    QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+    program.Frame().RouteCommand(res::ID_TREE_RELOAD);
+    QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+  }
+  ShownRange shown;
+  ReadDateRange(program, shown, 2);
+  const QDate before = QDate::currentDate();
+  program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+  const QDate after = QDate::currentDate();
+  QVERIFY(shown.seen);
+  for (const QDateTime& shownDate : {shown.from, shown.to}) {
+    QVERIFY2(shownDate.date() >= before && shownDate.date() <= after, qPrintable(shownDate.toString()));
+  }
+  QVERIFY(shown.openNewChecked);
+  QVERIFY(!shown.addChecked);
+  QVERIFY(!shown.addEnabled);
+}
+
+// The pickers show dates, but the loader gets full timestamps: the dates chosen at the time of
+// day the dialog first opened with, and the next dialog starts from exactly those.
+void TreeTest::dateRangeReopensWithTheConfirmedRange() {
+  CProgramFixture program(DataIni(""));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  const QDate from(2026, 3, 10);
+  const QDate to(2026, 4, 20);
+  AnswerDateRange(program, from, to);
+  const QDateTime opened = QDateTime::currentDateTime();
+  program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+  const QDateTime closed = QDateTime::currentDateTime();
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+  const auto [rangeFrom, rangeTo] = Range(program);
+  QCOMPARE(LocalDate(rangeFrom), from);
+  QCOMPARE(LocalDate(rangeTo), to);
+  for (const auto& [time, date] : {std::pair(rangeFrom, from), std::pair(rangeTo, to)}) {
+    // The time of day of a moment while the dialog was open (whole seconds).
+    const qint64 late = QDateTime(date, opened.time()).secsTo(QDateTime::fromSecsSinceEpoch(time));
+    QVERIFY2(late >= -1 && late <= opened.secsTo(closed) + 1, qPrintable(QString::number(late)));
+  }
+
+  ShownRange shown;
+  ReadDateRange(program, shown, 1);  // OK without a change
+  program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+  QVERIFY(shown.seen);
+  QCOMPARE(shown.from.date(), from);
+  QCOMPARE(shown.to.date(), to);
+  QCOMPARE(shown.from.toSecsSinceEpoch(), rangeFrom);
+  QCOMPARE(shown.to.toSecsSinceEpoch(), rangeTo);
+  QVERIFY(shown.openNewChecked);
+  QVERIFY(!shown.addEnabled);
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+  QCOMPARE(Range(program), std::pair(rangeFrom, rangeTo));
+}
+
+void TreeTest::dateRangeDismissedChangesNothing_data() {
+  QTest::addColumn<bool>("withRange");
+  QTest::addColumn<int>("how");  // 0 the Cancel button, 1 Esc, 2 the close box
+  QTest::newRow("Cancel, no range yet") << false << 0;
+  QTest::newRow("Cancel after a range") << true << 0;
+  QTest::newRow("Esc after a range") << true << 1;
+  QTest::newRow("close box after a range") << true << 2;
+}
+
+void TreeTest::dateRangeDismissedChangesNothing() {
+  QFETCH(bool, withRange);
+  QFETCH(int, how);
+  CProgramFixture program(DataIni(""));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  if (withRange) {
+    AnswerDateRange(program, QDate(2026, 6, 1), QDate(2026, 7, 31));
+    program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+    QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+    QVERIFY(Range(program).first != 0);
+  }
+  QTest::qWait(100);
+  const auto range = Range(program);
+  const int count = program.Frame().GetIndexStore()->GetCount();
+  const QString shape = Shape(Tree(program).GetTreeCtrl());
+  const std::string log = program.Site().ReadLog();
+
+  bool seen = false;
+  OnDateRangeDialog(program, [&seen, how](CDateRangeDlg& dialog) {
+    seen = true;
+    Picker(dialog, 1014)->setDate(QDate(2025, 1, 1));  // changed, then thrown away
+    Picker(dialog, 1015)->setDate(QDate(2025, 12, 31));
+    switch (how) {
+      case 0: Button(dialog, 2)->click(); break;
+      case 1: QTest::keyClick(&dialog, Qt::Key_Escape); break;
+      default: dialog.close(); break;
+    }
+  });
+  program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+  QVERIFY(seen);
+  QVERIFY(!Tree(program).IsLoading());  // a load would be queued by now
+  QTest::qWait(300);
+  QCOMPARE(Range(program), range);
+  QCOMPARE(program.Frame().GetIndexStore()->GetCount(), count);
+  QCOMPARE(Shape(Tree(program).GetTreeCtrl()), shape);
+  QCOMPARE(program.Site().ReadLog(), log);
+}
+
+// No check that the first date comes first: the loader keeps the reversed range, loads no month
+// and hands out only articles without a time; every article of the demo site has one.
+void TreeTest::dateRangeReversedIsAcceptedAsGiven() {
+  CProgramFixture program(DataIni(""));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  const int count = program.Frame().GetIndexStore()->GetCount();
+  const QDate from(2026, 5, 10);
+  const QDate to(2026, 3, 1);
+  AnswerDateRange(program, from, to);
+  program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+  const auto [rangeFrom, rangeTo] = Range(program);
+  QVERIFY(rangeFrom > rangeTo);
+  QCOMPARE(LocalDate(rangeFrom), from);
+  QCOMPARE(LocalDate(rangeTo), to);
+  QCOMPARE(program.Frame().GetIndexStore()->GetCount(), count);
+  const std::string log = program.Site().ReadLog();
+  QVERIFY2(log.find("/orvantis/sa") == std::string::npos, log.c_str());
+  QCOMPARE(Tree(program).GetTreeCtrl()->model()->rowCount(), 0);
 }
 
 void TreeTest::reloadDuringARangeLoadWaitsItsTurn() {
