@@ -32,11 +32,19 @@ SiteMonth AddMonths(SiteMonth m, int delta) {
   return SiteMonth{index / 12, index % 12 + 1};
 }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+// Builds a new string: replacing in place moves the rest of the text at every match, which is
+// quadratic on a page of 100,000 articles.
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
+  std::string result;
+  result.reserve(text.size());
+  size_t start = 0;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+    result.append(text, start, at - start);
+    result.append(to);
+    start = at + from.size();
   }
-  return text;
+  result.append(text, start, std::string::npos);
+  return result;
 }
 
 // The title as one line of plain text (for <title> and info.dat): "<br>" becomes a blank.
