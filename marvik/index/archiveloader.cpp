@@ -136,12 +136,15 @@ int CArchiveLoader::LoadRange(marvik::CTime from, marvik::CTime to) {
   // Downloads overlap; the analysis follows month order, so the articles, their "0"-suffixed
   // titles and the messages come out as they would with one month after another.
   CPageDownloads downloads(urls, kMaxParallelDownloads);
+  const int total = static_cast<int>(urls.size());
+  if (m_progress) m_progress(0, total);
   for (size_t i = 0; i < urls.size(); ++i) {
     if (downloads.WaitFor(i)) {
       m_pIndexStore->Refresh(CIndexStore::kAnalyseOnly, downloads.Path(i), urls[i]);
     } else {
       m_pIndexStore->ReportDownloadFailed();
     }
+    if (m_progress) m_progress(static_cast<int>(i) + 1, total);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "marvik/platform/localtime.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -65,6 +66,10 @@ class CArchiveLoader {
   // has no archive page: nothing is requested.
   virtual int LoadMonth(int year, int month);
 
+  // Called by LoadRange, on its thread, as it starts (0 of N months) and after each month.
+  using ProgressHandler = std::function<void(int done, int total)>;
+  void SetProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+
  private:
   // The archive page URL of a month, or "" when the month has none.
   std::string ArchiveUrl(int year, int month) const;
@@ -75,4 +80,5 @@ class CArchiveLoader {
   CAppSettings* m_pSettings;
   std::map<std::string, std::uintptr_t> m_groupItems;
   mutable std::mutex m_mutex;  // guards the range and m_groupItems
+  ProgressHandler m_progress;  // set once, before any load
 };

@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -105,6 +106,13 @@ bool CMainFrame::CreateReBar() {
 bool CMainFrame::CreateStatusBar() {
   m_wndStatusBar = statusBar();
   m_wndStatusBar->setObjectName(QString::number(res::AFX_IDW_STATUS_BAR));
+  // Beside the message pane, so that status texts do not hide it.
+  m_pProgress = new QProgressBar(m_wndStatusBar);
+  m_pProgress->setObjectName(QStringLiteral("progress"));
+  m_pProgress->setFormat(QStringLiteral("%v / %m"));
+  m_pProgress->setMaximumWidth(160);
+  m_pProgress->hide();
+  m_wndStatusBar->addPermanentWidget(m_pProgress);
   for (int id : {res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM, res::ID_INDICATOR_SCRL}) {
     auto* pane = new QLabel(Text(id), m_wndStatusBar);
     pane->setObjectName(QString::number(id));
@@ -258,6 +266,17 @@ void CMainFrame::StoreTreeBarSize() {
 }
 
 void CMainFrame::NewTab() { m_pApp->NewTab(); }
+
+void CMainFrame::ShowProgress(int done, int total) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, done, total] {
+        m_pProgress->setRange(0, total > 0 ? total : 1);
+        m_pProgress->setValue(done);
+        m_pProgress->setVisible(total > 0);
+      },
+      Qt::QueuedConnection);
+}
 
 ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }
 

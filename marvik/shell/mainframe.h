@@ -21,6 +21,7 @@ class CMarvik_mView;
 class CNoticeDlg;
 class QComboBox;
 class QMenu;
+class QProgressBar;
 class QStatusBar;
 class CSettingSheet;
 class QToolBar;
@@ -64,6 +65,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   // What the tree bar asks of its host.
   void NewTab() override;
   ITabNavigator* ActiveNavigator() override;
+  void ShowProgress(int done, int total) override;
 
   // Runs a command along the route: active view, its document, its child frame, the
   // application, then this frame (without a tab: this frame, then the application).
@@ -76,6 +78,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CCommandActions& Commands() const { return *m_pCommands; }
   QComboBox* AddressBar() const { return m_wndAddress; }
   QStatusBar* StatusBarWidget() const { return m_wndStatusBar; }
+  QProgressBar* ProgressWidget() const { return m_pProgress; }
   QToolBar* ToolBarWidget() const { return m_wndToolBar; }
   // The menu bar shows menu 129 while a tab is active, menu 128 otherwise.
   int CurrentMenuId() const { return m_nMenuId; }
@@ -110,6 +113,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CIndexTreeBar* m_wndTreeBar = nullptr;
   QComboBox* m_wndAddress = nullptr;
   QStatusBar* m_wndStatusBar = nullptr;
+  QProgressBar* m_pProgress = nullptr;  // months of a range load, while it runs
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
   CDebugDlg* m_pDebugDlg = nullptr;

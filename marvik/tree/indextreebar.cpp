@@ -54,6 +54,7 @@ CIndexTreeBar::~CIndexTreeBar() { Shutdown(); }
 
 int CIndexTreeBar::Initialize() {
   m_pLoader = std::make_unique<CArchiveLoader>(m_pStore, m_pSettings);
+  m_pLoader->SetProgressHandler([this](int done, int total) { m_pHost->ShowProgress(done, total); });
   QIcon articleIcon(res::TreeImage(res::kTreeImagePage));
   articleIcon.addPixmap(res::TreeImage(res::kTreeImageSelectedPage), QIcon::Selected);
   m_pModel = new CIndexTreeModel(QIcon(res::TreeImage(res::kTreeImageFolder)), articleIcon, this);
@@ -113,6 +114,7 @@ int CIndexTreeBar::SelectDateRange() {
       m_bLoading = true;
       m_pLoader->ClearItems();
       m_pLoader->LoadRange(from, to);
+      m_pHost->ShowProgress(0, 0);
       m_bLoading = false;
     }
     RebuildFromWorker();

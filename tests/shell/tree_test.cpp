@@ -24,6 +24,7 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -301,13 +302,25 @@ void TreeTest::keysOpenTheSelectedArticle() {
 }
 
 void TreeTest::dateRangeLoadsItsArchiveMonths() {
-  CProgramFixture program(DataIni(""), {"--last-month", "2003-06", "--months", "12"});
+  // A slow site, so that the months take long enough to watch their count.
+  CProgramFixture program(DataIni(""), {"--last-month", "2003-06", "--months", "12", "--delay-ms", "150"});
   QVERIFY(program.Start());
   QVERIFY(WaitForLoad(program));
   AnswerDateRange(program, QDate(2002, 11, 15), QDate(2003, 2, 3));
+  // The status bar counts the months while they load.
+  QProgressBar* progress = program.Frame().ProgressWidget();
+  int shownMaximum = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+    if (progress->isVisible()) shownMaximum = progress->maximum();
+  });
+  watch.start(5);
   program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
   QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
   QTest::qWait(100);
+  watch.stop();
+  QCOMPARE(shownMaximum, 4);
+  QVERIFY(!progress->isVisible());
 
   const std::string log = program.Site().ReadLog();
   std::vector<std::string> archives;
