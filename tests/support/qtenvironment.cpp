@@ -6,8 +6,8 @@
 
 namespace {
 
-// One application object for the whole run, on the offscreen platform: the sheet runs modally
-// there like anywhere else, without a display.
+// One application object for the whole run of a GoogleTest program, on the offscreen platform:
+// pixmaps, fonts, widgets and modal dialogs need it, a display is not needed.
 class QtEnvironment final : public testing::Environment {
  public:
   void SetUp() override {
@@ -17,7 +17,7 @@ class QtEnvironment final : public testing::Environment {
   void TearDown() override { m_app.reset(); }
 
  private:
-  char m_name[19] = "settingsheet_tests";
+  char m_name[12] = "marvik_test";
   char* m_argv[2] = {m_name, nullptr};
   int m_argc = 1;
   std::unique_ptr<QApplication> m_app;
