@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
   PrepareBrowserEngine();
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("marvik_m"));
+  // Desktops match the window with the installed desktop entry and its icon by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("marvik"));
   QApplication::setWindowIcon(res::ApplicationIcon());
   // The texts are Japanese: use the Japanese UI font the install brings.
   QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 9));

@@ -7,7 +7,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev libqt6printsupport6 fonts-ipafont-gothic
-  xvfb xauth imagemagick dpkg-dev desktop-file-utils
+  xvfb xauth imagemagick xdotool dpkg-dev desktop-file-utils
 )
 
 missing=()
