@@ -132,6 +132,13 @@ void AnswerDateRange(CProgramFixture& program, const QDate& from, const QDate& t
   });
 }
 
+// Chooses a date range through the command and the dialog, and waits for its load.
+bool ChooseRange(CProgramFixture& program, const QDate& from, const QDate& to) {
+  AnswerDateRange(program, from, to);
+  program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
+  return WaitFor([&] { return !Tree(program).IsLoading(); });
+}
+
 // What a date range dialog showed when it opened.
 struct ShownRange {
   bool seen = false;
@@ -363,9 +370,7 @@ void TreeTest::dateRangeFirstShowsToday() {
   QVERIFY(program.Start());
   QVERIFY(WaitForLoad(program));
   if (afterReload) {
-    AnswerDateRange(program, QDate(2026, 6, 1), QDate(2026, 7, 31));
-    program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
-    QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+    QVERIFY(ChooseRange(program, QDate(2026, 6, 1), QDate(2026, 7, 31)));
     program.Frame().RouteCommand(res::ID_TREE_RELOAD);
     QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
   }
@@ -435,9 +440,7 @@ void TreeTest::dateRangeDismissedChangesNothing() {
   QVERIFY(program.Start());
   QVERIFY(WaitForLoad(program));
   if (withRange) {
-    AnswerDateRange(program, QDate(2026, 6, 1), QDate(2026, 7, 31));
-    program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
-    QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+    QVERIFY(ChooseRange(program, QDate(2026, 6, 1), QDate(2026, 7, 31)));
     QVERIFY(Range(program).first != 0);
   }
   QTest::qWait(100);
