@@ -81,6 +81,7 @@ class ShellTest : public QObject {
   void keysWithoutHandlerReachTheFocusedWidget();
   void windowMenuOpensASecondFrameOnTheDocument();
   void settingsAreWrittenOnlyOnOk();
+  void firstStartWithoutSettingsShowsOneMessage();
 };
 
 void ShellTest::startOpensOneTabOnTheStartPage() {
@@ -354,6 +355,20 @@ void ShellTest::settingsAreWrittenOnlyOnOk() {
                            "TreeView=Double\r\n"}) {
     QVERIFY2(after.find(line) != std::string::npos, line);
   }
+}
+
+// No data.ini and no index site to reach: one message about the failed download, then a usable
+// browser with its tab.
+void ShellTest::firstStartWithoutSettingsShowsOneMessage() {
+  CProgramFixture program("");
+  QVERIFY(program.Start());
+  QVERIFY(WaitFor([&] { return !program.Frame().TreeBar()->IsLoading(); }));
+  QTest::qWait(300);
+  QCOMPARE(program.Dismisser().Texts(), QStringList{QStringLiteral("トップページのダウンロードに失敗しました。")});
+  QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 1);
+  QVERIFY(program.Frame().isVisible());
+  program.Frame().RouteCommand(res::ID_FILE_NEW);
+  QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 2);
 }
 
 MARVIK_GUI_TEST_MAIN(ShellTest)
