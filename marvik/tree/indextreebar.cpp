@@ -9,6 +9,7 @@
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/daterangedlg.h"
+#include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreemodel.h"
 #include "marvik/tree/treebarhost.h"
 
@@ -123,31 +124,64 @@ int CIndexTreeBar::SelectDateRange() {
   return 0;
 }
 
-// The worker waits while the UI thread refills the tree.
+// The worker builds the new content while the UI thread goes on serving events, then waits
+// only while the UI thread swaps it in; the old content comes back and is freed here.
 void CIndexTreeBar::RebuildFromWorker() {
   if (m_bShuttingDown) return;
+  {
+    // Waits for a rebuild the UI thread may have started; later ones only record their mode.
+    std::lock_guard lock(m_buildMutex);
+    m_bBuilding = true;
+  }
+  const std::string dateFormat = m_pSettings->GetDateFormat();
+  CIndexTreeModel::Content content;
+  int mode;
+  do {  // a view change during the build asks for another one in the new mode
+    mode = m_nView;
+    CIndexTreeBuilder builder(dateFormat);
+    builder.Build(mode, *m_pLoader);
+    if (mode != m_nView) continue;
+    builder.StoreGroups(*m_pLoader);
+    content = std::move(builder.Content());
+  } while (mode != m_nView && !m_bShuttingDown);
+  if (m_bShuttingDown) {
+    m_bBuilding = false;
+    return;
+  }
   QMetaObject::invokeMethod(
-      this, [this] { RebuildTree(m_nView); }, Qt::BlockingQueuedConnection);
+      this,
+      [this, mode, &content] {
+        m_bBuilding = false;
+        if (m_bShuttingDown) return;
+        if (m_nView != mode) {
+          RebuildTree(m_nView);  // the view changed after the build: rare, built here instead
+          return;
+        }
+        SwapIn(content);
+      },
+      Qt::BlockingQueuedConnection);
 }
 
 int CIndexTreeBar::RebuildTree(int mode) {
   m_nView = mode;
-  if (m_bLoading || m_bShuttingDown) return 0;
-  m_pLoader->ClearItems();
+  CIndexTreeBuilder builder(m_pSettings->GetDateFormat());
+  {
+    std::lock_guard lock(m_buildMutex);
+    if (m_bLoading || m_bBuilding || m_bShuttingDown) return 0;
+    builder.Build(mode, *m_pLoader);
+    builder.StoreGroups(*m_pLoader);
+  }
+  SwapIn(builder.Content());
+  return 0;
+}
+
+void CIndexTreeBar::SwapIn(CIndexTreeModel::Content& content) {
   m_bRebuilding = true;
   m_pTree->setUpdatesEnabled(false);
-  m_pModel->BeginRebuild();
-  m_strDateFormat = m_pSettings->GetDateFormat();
-  for (LastGroup& last : m_lastGroup) last = LastGroup();
-  m_bHasLastLabel = false;
-  for (int i = 0; i < m_pLoader->GetCount(); ++i) {
-    if (CArticle* article = m_pLoader->GetArticle(i)) InsertArticle(mode, article, CIndexTreeModel::kRoot);
-  }
-  m_pModel->EndRebuild();
+  m_pModel->SwapContent(content);
   m_pTree->setUpdatesEnabled(true);
   m_bRebuilding = false;
   Q_EMIT treeRebuilt();
-  return 0;
 }
 
 int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
@@ -163,20 +197,14 @@ int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
   return 0;
 }
 
-// The group of the article's label under `parent`, made (and remembered) when missing.
+// The group of the article's label under `parent`, made (and remembered in the loader's item
+// table) when missing.
 int CIndexTreeBar::GroupNode(int mode, CArticle* article, int parent) {
   std::string key;
   const std::string label = GroupLabel(mode, article, key);
-  LastGroup* last = m_bRebuilding && mode >= 0 && mode < 4 ? &m_lastGroup[mode] : nullptr;
-  if (last != nullptr && last->node >= 0 && last->parent == parent && last->key == key) return last->node;
-  int node;
-  if (m_pLoader->HasItem(key) == 0) {
-    node = static_cast<int>(m_pLoader->GetItem(key));
-  } else {
-    node = m_pModel->AddGroup(parent, label);
-    m_pLoader->SetItem(key, static_cast<std::uintptr_t>(node));
-  }
-  if (last != nullptr) *last = {std::move(key), parent, node};
+  if (m_pLoader->HasItem(key) == 0) return static_cast<int>(m_pLoader->GetItem(key));
+  const int node = m_pModel->AddGroup(parent, label);
+  m_pLoader->SetItem(key, static_cast<std::uintptr_t>(node));
   return node;
 }
 
@@ -201,16 +229,9 @@ std::string CIndexTreeBar::GroupLabel(int mode, CArticle* article, std::string& 
   return label;
 }
 
-// The time in local time by the DateFormat setting; articles of one heading share a time, so
-// the last label is kept during a rebuild.
+// The time in local time by the DateFormat setting.
 std::string CIndexTreeBar::DateLabel(marvik::CTime time) {
-  if (!m_bRebuilding) return marvik::FormatLocalTime(time, m_pSettings->GetDateFormat());
-  if (!m_bHasLastLabel || time != m_lastLabelTime) {
-    m_lastLabel = marvik::FormatLocalTime(time, m_strDateFormat);
-    m_lastLabelTime = time;
-    m_bHasLastLabel = true;
-  }
-  return m_lastLabel;
+  return marvik::FormatLocalTime(time, m_pSettings->GetDateFormat());
 }
 
 void CIndexTreeBar::OpenSelected(QTreeView* tree, bool shift) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "marvik/platform/localtime.h"
+#include "marvik/tree/indextreemodel.h"
 #include "marvik/tree/loadqueue.h"
 
 #include <QDockWidget>
 #include <QIcon>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,14 +16,14 @@ class CAppSettings;
 class CArchiveLoader;
 class CArticle;
 class CIndexStore;
-class CIndexTreeModel;
 class ITreeBarHost;
 class QTreeView;
 
 // The docked tree of the index site's articles: it loads the index in the background, shows the
 // articles by date, by source or by date and source, and opens the chosen article in the
-// current tab (or, with Shift, in a new one). Loads run one at a time on a worker; the tree
-// itself changes only on the UI thread.
+// current tab (or, with Shift, in a new one). Loads run one at a time on a worker, which also
+// builds the tree's new content at the end of a load; the model itself changes only on the UI
+// thread, where that content is swapped in.
 class CIndexTreeBar final : public QDockWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CIndexTreeBar)
@@ -72,6 +74,8 @@ class CIndexTreeBar final : public QDockWidget {
  private:
   void PostIndexLoad(const std::string& url, bool forgetRange);
   void RebuildFromWorker();
+  // Shows `content` as the whole tree; `content` gets the old tree back.
+  void SwapIn(CIndexTreeModel::Content& content);
   int GroupNode(int mode, CArticle* article, int parent);
   std::string GroupLabel(int mode, CArticle* article, std::string& key);
   std::string DateLabel(marvik::CTime time);
@@ -89,17 +93,10 @@ class CIndexTreeBar final : public QDockWidget {
   std::atomic<bool> m_bLoading{false};       // a worker is clearing or filling the store
   std::atomic<bool> m_bShuttingDown{false};
   bool m_bRebuilding = false;
-  std::string m_strDateFormat;  // read once per rebuild
-  // Consecutive articles mostly share their group: the last one found, per mode, spares the
-  // look-up in the loader's table (which holds the same item). Valid during one rebuild.
-  struct LastGroup {
-    std::string key;
-    int parent = -1;
-    int node = -1;
-  };
-  LastGroup m_lastGroup[4];
-  marvik::CTime m_lastLabelTime = 0;  // the date label last formatted, for the same reason
-  std::string m_lastLabel;
-  bool m_bHasLastLabel = false;
+  // Held while a rebuild on the UI thread reads the store and fills the loader's item table,
+  // and while the worker claims the tree for its own rebuild (m_bBuilding), so that the two
+  // never fill the table at once.
+  std::mutex m_buildMutex;
+  std::atomic<bool> m_bBuilding{false};  // the worker builds the tree's new content
   CLoadQueue m_queue;
 };

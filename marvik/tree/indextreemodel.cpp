@@ -10,8 +10,8 @@ CIndexTreeModel::~CIndexTreeModel() = default;
 void CIndexTreeModel::BeginRebuild() {
   beginResetModel();
   m_bRebuilding = true;
-  m_nodes.clear();
-  m_topLevel.clear();
+  m_content.nodes.clear();
+  m_content.topLevel.clear();
 }
 
 void CIndexTreeModel::EndRebuild() {
@@ -23,31 +23,41 @@ int CIndexTreeModel::AddGroup(int parent, const std::string& label) { return Add
 
 int CIndexTreeModel::AddArticle(int parent, const std::string& title) { return Add(parent, title, false); }
 
-int CIndexTreeModel::Add(int parent, const std::string& bytes, bool group) {
-  const int id = static_cast<int>(m_nodes.size());
-  std::vector<int>& siblings = parent == kRoot ? m_topLevel : m_nodes[parent].children;
-  const int row = static_cast<int>(siblings.size());
-  if (!m_bRebuilding) beginInsertRows(IndexOf(parent), row, row);
+void CIndexTreeModel::SwapContent(Content& content) {
+  beginResetModel();
+  std::swap(m_content, content);
+  endResetModel();
+}
+
+int CIndexTreeModel::Content::Add(int parent, std::string bytes, bool group) {
+  const int id = static_cast<int>(nodes.size());
   Node node;
-  node.bytes = bytes;
+  node.bytes = std::move(bytes);
   node.parent = parent;
-  node.row = row;
+  node.row = static_cast<int>(ChildrenOf(parent).size());
   node.group = group;
-  m_nodes.push_back(std::move(node));
-  // `siblings` may point into m_nodes, which just grew: look it up again.
-  (parent == kRoot ? m_topLevel : m_nodes[parent].children).push_back(id);
+  nodes.push_back(std::move(node));
+  // The parent's children are looked up after the push: `nodes` may have moved.
+  ChildrenOf(parent).push_back(id);
+  return id;
+}
+
+int CIndexTreeModel::Add(int parent, const std::string& bytes, bool group) {
+  const int row = static_cast<int>(ChildrenOf(parent).size());
+  if (!m_bRebuilding) beginInsertRows(IndexOf(parent), row, row);
+  const int id = m_content.Add(parent, bytes, group);
   if (!m_bRebuilding) endInsertRows();
   return id;
 }
 
 std::string CIndexTreeModel::Bytes(const QModelIndex& index) const {
   const int node = NodeOf(index);
-  return node == kRoot ? std::string() : m_nodes[node].bytes;
+  return node == kRoot ? std::string() : m_content.nodes[node].bytes;
 }
 
 QModelIndex CIndexTreeModel::IndexOf(int node) const {
   if (node == kRoot) return {};
-  return createIndex(m_nodes[node].row, 0, static_cast<quintptr>(node));
+  return createIndex(m_content.nodes[node].row, 0, static_cast<quintptr>(node));
 }
 
 QModelIndex CIndexTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -58,7 +68,7 @@ QModelIndex CIndexTreeModel::index(int row, int column, const QModelIndex& paren
 
 QModelIndex CIndexTreeModel::parent(const QModelIndex& child) const {
   const int node = NodeOf(child);
-  return node == kRoot ? QModelIndex() : IndexOf(m_nodes[node].parent);
+  return node == kRoot ? QModelIndex() : IndexOf(m_content.nodes[node].parent);
 }
 
 int CIndexTreeModel::rowCount(const QModelIndex& parent) const {
@@ -71,13 +81,13 @@ int CIndexTreeModel::columnCount(const QModelIndex&) const { return 1; }
 // A group shows its expand button even while it has no leaves.
 bool CIndexTreeModel::hasChildren(const QModelIndex& parent) const {
   const int node = NodeOf(parent);
-  return node == kRoot ? !m_topLevel.empty() : m_nodes[node].group;
+  return node == kRoot ? !m_content.topLevel.empty() : m_content.nodes[node].group;
 }
 
 QVariant CIndexTreeModel::data(const QModelIndex& index, int role) const {
   const int id = NodeOf(index);
   if (id == kRoot) return {};
-  const Node& node = m_nodes[id];
+  const Node& node = m_content.nodes[id];
   switch (role) {
     case Qt::DisplayRole:
       if (!node.converted) {

@@ -18,6 +18,25 @@ class CIndexTreeModel final : public QAbstractItemModel {
   static constexpr int kRoot = -1;  // the parent of the top-level nodes
   static constexpr int kBytesRole = Qt::UserRole;
 
+  struct Node {
+    std::string bytes;
+    int parent = kRoot;
+    int row = 0;
+    bool group = false;
+    std::vector<int> children;
+    mutable QString text;  // converted on first display
+    mutable bool converted = false;
+  };
+  // The whole tree as a plain value: it can be filled on any thread, away from the model, and
+  // then swapped in as one reset.
+  struct Content {
+    std::vector<Node> nodes;
+    std::vector<int> topLevel;
+    // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
+    int Add(int parent, std::string bytes, bool group);
+    std::vector<int>& ChildrenOf(int node) { return node == kRoot ? topLevel : nodes[node].children; }
+  };
+
   CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* parent);
   ~CIndexTreeModel() override;
 
@@ -25,6 +44,9 @@ class CIndexTreeModel final : public QAbstractItemModel {
   // announced one by one.
   void BeginRebuild();
   void EndRebuild();
+  // Replaces the whole tree by `content` as one reset; `content` gets the old tree back, so the
+  // caller chooses where it is freed.
+  void SwapContent(Content& content);
   // Appends a group node or an article leaf as the last child of `parent`; returns its id.
   int AddGroup(int parent, const std::string& label);
   int AddArticle(int parent, const std::string& title);
@@ -32,7 +54,7 @@ class CIndexTreeModel final : public QAbstractItemModel {
   // The bytes of the node at `index` (empty for an invalid index).
   std::string Bytes(const QModelIndex& index) const;
   QModelIndex IndexOf(int node) const;
-  int NodeCount() const { return static_cast<int>(m_nodes.size()); }
+  int NodeCount() const { return static_cast<int>(m_content.nodes.size()); }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -43,22 +65,14 @@ class CIndexTreeModel final : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  struct Node {
-    std::string bytes;
-    int parent = kRoot;
-    int row = 0;
-    bool group = false;
-    std::vector<int> children;
-    mutable QString text;  // converted on first display
-    mutable bool converted = false;
-  };
   int Add(int parent, const std::string& bytes, bool group);
-  const std::vector<int>& ChildrenOf(int node) const { return node == kRoot ? m_topLevel : m_nodes[node].children; }
+  const std::vector<int>& ChildrenOf(int node) const {
+    return node == kRoot ? m_content.topLevel : m_content.nodes[node].children;
+  }
   int NodeOf(const QModelIndex& index) const { return index.isValid() ? static_cast<int>(index.internalId()) : kRoot; }
 
   QIcon m_groupIcon;
   QIcon m_articleIcon;
-  std::vector<Node> m_nodes;
-  std::vector<int> m_topLevel;
+  Content m_content;
   bool m_bRebuilding = false;
 };

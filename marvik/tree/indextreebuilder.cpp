@@ -1,0 +1,78 @@
+#include "marvik/tree/indextreebuilder.h"
+
+#include "marvik/index/archiveloader.h"
+#include "marvik/index/article.h"
+#include "marvik/tree/indextreebar.h"
+
+#include <cstdint>
+
+void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader) {
+  const int count = loader.GetCount();
+  // Leaves plus a margin for the groups (two levels of them by date and source).
+  m_content.nodes.reserve(static_cast<size_t>(count) + static_cast<size_t>(count) / 8 + 16);
+  for (int i = 0; i < count; ++i) {
+    if (const CArticle* article = loader.GetArticle(i)) Insert(mode, *article, CIndexTreeModel::kRoot);
+  }
+}
+
+void CIndexTreeBuilder::StoreGroups(CArchiveLoader& loader) const {
+  loader.ClearItems();
+  for (const auto& [key, node] : m_groups) loader.SetItem(key, static_cast<std::uintptr_t>(node));
+}
+
+void CIndexTreeBuilder::Insert(int mode, const CArticle& article, int parent) {
+  const int node = GroupNode(mode, article, parent);
+  const std::string& title = article.Title();
+  if (title.empty()) return;  // the group stays, even empty
+  if (mode == CIndexTreeBar::VIEW_BY_DATE_SOURCE) {
+    Insert(CIndexTreeBar::VIEW_SOURCE_IN_DATE, article, node);
+    return;
+  }
+  m_content.Add(node, title, false);
+}
+
+// The group of the article's label under `parent`, made when its key is new. As in the loader's
+// table, a key names one group whatever its parent.
+int CIndexTreeBuilder::GroupNode(int mode, const CArticle& article, int parent) {
+  static const std::string kNone;
+  const std::string* key = &kNone;
+  const std::string* label = &kNone;
+  switch (mode) {
+    case CIndexTreeBar::VIEW_BY_DATE:
+    case CIndexTreeBar::VIEW_BY_DATE_SOURCE:
+      label = key = &DateLabel(article.GetTime());
+      break;
+    case CIndexTreeBar::VIEW_BY_SOURCE: label = key = &article.Source(); break;
+    case CIndexTreeBar::VIEW_SOURCE_IN_DATE:
+      m_key.assign(article.Date());
+      m_key.append(article.Source());
+      key = &m_key;
+      label = &article.Source();
+      break;
+    default: break;
+  }
+  LastGroup* last = mode >= 0 && mode < 4 ? &m_lastGroup[mode] : nullptr;
+  if (last != nullptr && last->node >= 0 && last->parent == parent && last->key == *key) return last->node;
+  int node;
+  if (const auto found = m_groups.find(*key); found != m_groups.end()) {
+    node = found->second;
+  } else {
+    node = m_content.Add(parent, *label, true);
+    m_groups.emplace(*key, node);
+  }
+  if (last != nullptr) {
+    last->key = *key;
+    last->parent = parent;
+    last->node = node;
+  }
+  return node;
+}
+
+const std::string& CIndexTreeBuilder::DateLabel(marvik::CTime time) {
+  if (!m_bHasLastLabel || time != m_lastLabelTime) {
+    m_lastLabel = marvik::FormatLocalTime(time, m_strDateFormat);
+    m_lastLabelTime = time;
+    m_bHasLastLabel = true;
+  }
+  return m_lastLabel;
+}
