@@ -92,7 +92,7 @@ int CIndexTreeBar::Reload() {
 void CIndexTreeBar::PostIndexLoad(const std::string& url, bool forgetRange) {
   m_queue.Post([this, url, forgetRange] {
     m_pHost->ShowStatusText(kAnalysing);
-    m_bLoading = true;
+    BeginLoading();
     if (forgetRange) m_pLoader->LoadRange(0, 0);
     m_pStore->Clear();
     m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
@@ -112,7 +112,7 @@ int CIndexTreeBar::SelectDateRange() {
   m_queue.Post([this, action, from, to] {
     m_pHost->ShowStatusText(kAnalysing);
     if (action != 0) {
-      m_bLoading = true;
+      BeginLoading();
       m_pLoader->ClearItems();
       m_pLoader->LoadRange(from, to);
       m_pHost->ShowProgress(0, 0);
@@ -160,6 +160,13 @@ void CIndexTreeBar::RebuildFromWorker() {
         SwapIn(content);
       },
       Qt::BlockingQueuedConnection);
+}
+
+// Marks the store as being changed. Taken under the build lock, so that a rebuild that read the
+// store has ended first and every later one sees the mark and leaves the store alone.
+void CIndexTreeBar::BeginLoading() {
+  std::lock_guard lock(m_buildMutex);
+  m_bLoading = true;
 }
 
 int CIndexTreeBar::RebuildTree(int mode) {

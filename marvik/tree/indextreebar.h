@@ -73,6 +73,7 @@ class CIndexTreeBar final : public QDockWidget {
 
  private:
   void PostIndexLoad(const std::string& url, bool forgetRange);
+  void BeginLoading();
   void RebuildFromWorker();
   // Shows `content` as the whole tree; `content` gets the old tree back.
   void SwapIn(CIndexTreeModel::Content& content);
