@@ -10,3 +10,10 @@ target_compile_definitions(marvik_options INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# Sanitizer builds: -DMARVIK_SANITIZE=address,undefined or -DMARVIK_SANITIZE=thread.
+set(MARVIK_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined or thread)")
+if(MARVIK_SANITIZE)
+  target_compile_options(marvik_options INTERFACE -fsanitize=${MARVIK_SANITIZE} -fno-omit-frame-pointer)
+  target_link_options(marvik_options INTERFACE -fsanitize=${MARVIK_SANITIZE})
+endif()
