@@ -11,15 +11,6 @@ using SkipLength = size_t (*)(std::string_view rest);
 
 bool IsCp932TrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-// A lead byte takes its follower along only when that could be a trail byte; otherwise the
-// follower (a space, a line break) is a character of its own and must survive.
-size_t Cp932BadLength(std::string_view rest) {
-  return rest.size() > 1 && IsCp932LeadByte(static_cast<unsigned char>(rest[0])) &&
-                 IsCp932TrailByte(static_cast<unsigned char>(rest[1]))
-             ? 2
-             : 1;
-}
-
 size_t Utf8BadLength(std::string_view rest) {
   size_t n = 1;
   while (n < rest.size() && n < 4 && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) ++n;
@@ -153,9 +144,24 @@ std::u16string Cp932ToUtf16(std::string_view cp932) {
   return out;
 }
 
+// Through the table: the same characters and replacements, without a conversion descriptor.
 std::string Cp932ToUtf8(std::string_view cp932) {
-  thread_local const CDescriptor descriptor("UTF-8", "CP932");
-  return Convert(descriptor, cp932, "\xEF\xBF\xBD", Cp932BadLength);
+  const std::u16string units = Cp932ToUtf16(cp932);
+  std::string out;
+  out.reserve(units.size() * 3 / 2 + 1);
+  for (const char16_t unit : units) {
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+    } else if (unit < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    }
+  }
+  return out;
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {

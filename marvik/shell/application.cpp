@@ -4,9 +4,9 @@
 #include "marvik/res/resourceids.h"
 #include "marvik/shell/aboutdlg.h"
 #include "marvik/shell/mainframe.h"
+#include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/startuptrace.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -67,8 +67,7 @@ void CMarvik_mApp::OnAppAbout() {
 
 // Reached only while no tab is open: a tab's view opens files itself.
 void CMarvik_mApp::OnFileOpen() {
-  const QString filters = QStringLiteral("htmlファイル()*.html,*.htm (*.html *.htm);;すべてのファイル(*.*) (*)");
-  const QString path = QFileDialog::getOpenFileName(m_pMainWnd, QString(), QString(), filters);
+  const QString path = AskForFileToOpen(m_pMainWnd);
   if (!path.isEmpty()) OpenDocumentFile(path);
 }
 

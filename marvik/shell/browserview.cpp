@@ -9,6 +9,7 @@
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
+#include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/browserpage.h"
 #include "marvik/tree/indextreebar.h"
@@ -135,8 +136,7 @@ QWebEnginePage* CMarvik_mView::OnNewWindow() {
 }
 
 void CMarvik_mView::OnFileOpen() {
-  const QString filters = QStringLiteral("htmlファイル()*.html,*.htm (*.html *.htm);;すべてのファイル(*.*) (*)");
-  const QString path = QFileDialog::getOpenFileName(m_pMainFrame, QString(), QString(), filters);
+  const QString path = AskForFileToOpen(m_pMainFrame);
   if (!path.isEmpty()) Navigate2(path);
 }
 

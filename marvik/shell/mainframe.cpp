@@ -64,6 +64,8 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::LoadFrame() {
   setObjectName(QStringLiteral("CMainFrame"));
+  // While a tab is maximised the MDI area adds " - [tab title]" to this itself.
+  setWindowTitle(Text(res::IDR_MAINFRAME));
   setWindowIcon(res::ApplicationIcon());
   m_pCommands = new CCommandActions(
       this, [this](int id) { return RouteCommand(id); }, [this](int id, CCmdUI& ui) { return RouteUpdate(id, ui); });
@@ -355,7 +357,6 @@ void CMainFrame::OnIdle() {
   UpdateMenus();
   m_pCommands->UpdateAll();
   TabBar()->SyncTabs();
-  UpdateCaption();
 }
 
 void CMainFrame::UpdateMenus() {
@@ -364,11 +365,6 @@ void CMainFrame::UpdateMenus() {
   m_nMenuId = id;
   for (QMenu* menu : m_mainMenus) menu->menuAction()->setVisible(id == res::IDR_MAINFRAME);
   for (QMenu* menu : m_tabMenus) menu->menuAction()->setVisible(id == res::IDR_MARVIKTYPE);
-}
-
-// The frame title; while a tab is maximised the MDI area adds " - [tab title]" itself.
-void CMainFrame::UpdateCaption() {
-  if (windowTitle().isEmpty()) setWindowTitle(Text(res::IDR_MAINFRAME));
 }
 
 // The recent files take the place of the grayed placeholder while there are any.

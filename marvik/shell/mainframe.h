@@ -96,7 +96,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void CreateMenus();
   void RegisterCommands();
   void UpdateMenus();
-  void UpdateCaption();
   void UpdateRecentFileMenu(QMenu* menu);
   void UpdateWindowMenu(QMenu* menu);
   void OnWindowNew();

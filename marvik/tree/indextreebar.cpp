@@ -207,38 +207,12 @@ int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
 // The group of the article's label under `parent`, made (and remembered in the loader's item
 // table) when missing.
 int CIndexTreeBar::GroupNode(int mode, CArticle* article, int parent) {
-  std::string key;
-  const std::string label = GroupLabel(mode, article, key);
-  if (m_pLoader->HasItem(key) == 0) return static_cast<int>(m_pLoader->GetItem(key));
-  const int node = m_pModel->AddGroup(parent, label);
-  m_pLoader->SetItem(key, static_cast<std::uintptr_t>(node));
+  CIndexTreeBuilder rules(m_pSettings->GetDateFormat());
+  const CIndexTreeBuilder::GroupName name = rules.NameOf(mode, *article);
+  if (m_pLoader->HasItem(name.key) == 0) return static_cast<int>(m_pLoader->GetItem(name.key));
+  const int node = m_pModel->AddGroup(parent, name.label);
+  m_pLoader->SetItem(name.key, static_cast<std::uintptr_t>(node));
   return node;
-}
-
-std::string CIndexTreeBar::GroupLabel(int mode, CArticle* article, std::string& key) {
-  std::string label;
-  switch (mode) {
-    case VIEW_BY_DATE:
-    case VIEW_BY_DATE_SOURCE:
-      label = DateLabel(article->GetTime());
-      key = label;
-      break;
-    case VIEW_BY_SOURCE:
-      label = article->Source();
-      key = label;
-      break;
-    case VIEW_SOURCE_IN_DATE:
-      label = article->Source();
-      key = article->Date() + label;
-      break;
-    default: key.clear(); break;
-  }
-  return label;
-}
-
-// The time in local time by the DateFormat setting.
-std::string CIndexTreeBar::DateLabel(marvik::CTime time) {
-  return marvik::FormatLocalTime(time, m_pSettings->GetDateFormat());
 }
 
 void CIndexTreeBar::OpenSelected(QTreeView* tree, bool shift) {

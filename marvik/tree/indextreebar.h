@@ -78,8 +78,6 @@ class CIndexTreeBar final : public QDockWidget {
   // Shows `content` as the whole tree; `content` gets the old tree back.
   void SwapIn(CIndexTreeModel::Content& content);
   int GroupNode(int mode, CArticle* article, int parent);
-  std::string GroupLabel(int mode, CArticle* article, std::string& key);
-  std::string DateLabel(marvik::CTime time);
   void HandleSelectionChanged();
   void HandleDoubleClick();
 

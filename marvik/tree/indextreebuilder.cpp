@@ -34,23 +34,9 @@ void CIndexTreeBuilder::Insert(int mode, const CArticle& article, int parent) {
 // The group of the article's label under `parent`, made when its key is new. As in the loader's
 // table, a key names one group whatever its parent.
 int CIndexTreeBuilder::GroupNode(int mode, const CArticle& article, int parent) {
-  static const std::string kNone;
-  const std::string* key = &kNone;
-  const std::string* label = &kNone;
-  switch (mode) {
-    case CIndexTreeBar::VIEW_BY_DATE:
-    case CIndexTreeBar::VIEW_BY_DATE_SOURCE:
-      label = key = &DateLabel(article.GetTime());
-      break;
-    case CIndexTreeBar::VIEW_BY_SOURCE: label = key = &article.Source(); break;
-    case CIndexTreeBar::VIEW_SOURCE_IN_DATE:
-      m_key.assign(article.Date());
-      m_key.append(article.Source());
-      key = &m_key;
-      label = &article.Source();
-      break;
-    default: break;
-  }
+  const GroupName name = NameOf(mode, article);
+  const std::string* const key = &name.key;
+  const std::string* const label = &name.label;
   LastGroup* last = mode >= 0 && mode < 4 ? &m_lastGroup[mode] : nullptr;
   if (last != nullptr && last->node >= 0 && last->parent == parent && last->key == *key) return last->node;
   int node;
@@ -66,6 +52,23 @@ int CIndexTreeBuilder::GroupNode(int mode, const CArticle& article, int parent) 
     last->node = node;
   }
   return node;
+}
+
+CIndexTreeBuilder::GroupName CIndexTreeBuilder::NameOf(int mode, const CArticle& article) {
+  static const std::string kNone;
+  switch (mode) {
+    case CIndexTreeBar::VIEW_BY_DATE:
+    case CIndexTreeBar::VIEW_BY_DATE_SOURCE: {
+      const std::string& label = DateLabel(article.GetTime());
+      return {label, label};
+    }
+    case CIndexTreeBar::VIEW_BY_SOURCE: return {article.Source(), article.Source()};
+    case CIndexTreeBar::VIEW_SOURCE_IN_DATE:
+      m_key.assign(article.Date());
+      m_key.append(article.Source());
+      return {article.Source(), m_key};
+    default: return {kNone, kNone};
+  }
 }
 
 const std::string& CIndexTreeBuilder::DateLabel(marvik::CTime time) {

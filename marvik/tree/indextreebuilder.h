@@ -23,6 +23,15 @@ class CIndexTreeBuilder final {
   void StoreGroups(CArchiveLoader& loader) const;
   CIndexTreeModel::Content& Content() { return m_content; }
 
+  // The label of an article's group in `mode` and the key the group is found by (the date label,
+  // the source, or for the source inside a date the heading's key followed by the source).
+  // Both stay valid until the next call.
+  struct GroupName {
+    const std::string& label;
+    const std::string& key;
+  };
+  GroupName NameOf(int mode, const CArticle& article);
+
  private:
   void Insert(int mode, const CArticle& article, int parent);
   int GroupNode(int mode, const CArticle& article, int parent);

@@ -7,18 +7,6 @@ CIndexTreeModel::CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* pa
 
 CIndexTreeModel::~CIndexTreeModel() = default;
 
-void CIndexTreeModel::BeginRebuild() {
-  beginResetModel();
-  m_bRebuilding = true;
-  m_content.nodes.clear();
-  m_content.topLevel.clear();
-}
-
-void CIndexTreeModel::EndRebuild() {
-  m_bRebuilding = false;
-  endResetModel();
-}
-
 int CIndexTreeModel::AddGroup(int parent, const std::string& label) { return Add(parent, label, true); }
 
 int CIndexTreeModel::AddArticle(int parent, const std::string& title) { return Add(parent, title, false); }
@@ -44,9 +32,9 @@ int CIndexTreeModel::Content::Add(int parent, std::string bytes, bool group) {
 
 int CIndexTreeModel::Add(int parent, const std::string& bytes, bool group) {
   const int row = static_cast<int>(ChildrenOf(parent).size());
-  if (!m_bRebuilding) beginInsertRows(IndexOf(parent), row, row);
+  beginInsertRows(IndexOf(parent), row, row);
   const int id = m_content.Add(parent, bytes, group);
-  if (!m_bRebuilding) endInsertRows();
+  endInsertRows();
   return id;
 }
 

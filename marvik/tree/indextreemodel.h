@@ -40,10 +40,6 @@ class CIndexTreeModel final : public QAbstractItemModel {
   CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* parent);
   ~CIndexTreeModel() override;
 
-  // A rebuild empties the model and refills it as one reset; inserts outside a rebuild are
-  // announced one by one.
-  void BeginRebuild();
-  void EndRebuild();
   // Replaces the whole tree by `content` as one reset; `content` gets the old tree back, so the
   // caller chooses where it is freed.
   void SwapContent(Content& content);
@@ -74,5 +70,4 @@ class CIndexTreeModel final : public QAbstractItemModel {
   QIcon m_groupIcon;
   QIcon m_articleIcon;
   Content m_content;
-  bool m_bRebuilding = false;
 };
