@@ -2,7 +2,8 @@
 // a local index site, several times each and in turn, and compares the medians: time from exec to
 // the main window shown, time from exec to the start page loaded, and PSS of the whole process
 // tree (the program and Chromium's helpers) once settled. Exits 0 whether or not the targets
-// hold; 1 when a program failed to run; 2 for a bad command line.
+// hold; 1 when a program failed to run; 2 for a bad command line. With MARVIK_BENCH_ROWS set,
+// the medians are also appended to that file in the rows all benchmarks share.
 #include "bench/startup/childprocess.h"
 #include "bench/startup/startuprun.h"
 #include "bench/startup/startuptable.h"
@@ -232,9 +233,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<FigureRow> rows = {{"exec to main window shown (ms)", {}, {}, kTimeTarget},
-                                 {"exec to start page loaded (ms)", {}, {}, kTimeTarget},
-                                 {"PSS of the process tree after start (MiB)", {}, {}, kMemoryTarget}};
+  std::vector<FigureRow> rows = {{"start-up: exec to main window shown", "ms", {}, {}, kTimeTarget},
+                                 {"start-up: exec to start page loaded", "ms", {}, {}, kTimeTarget},
+                                 {"start-up: PSS of the process tree", "MiB", {}, {}, kMemoryTarget}};
   bool ran = false;
   {
     CChildProcess site;
@@ -246,6 +247,7 @@ int main(int argc, char** argv) {
     }
   }
   PrintStartupTable(rows);
+  if (!AppendSharedRows(rows)) std::fputs("marvik_startup_bench: cannot append to $MARVIK_BENCH_ROWS\n", stderr);
 
   std::error_code error;
   if (options.bKeep) {
