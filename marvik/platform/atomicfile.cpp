@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,41 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// True for "<name>.tmp-" followed by the six letters or digits that mkstemp puts in.
+bool IsTempNameOf(std::string_view entry, std::string_view name) {
+  constexpr std::string_view kInfix = ".tmp-";
+  if (entry.size() != name.size() + kInfix.size() + 6) return false;
+  if (entry.substr(0, name.size()) != name || entry.substr(name.size(), kInfix.size()) != kInfix) return false;
+  for (const char c : entry.substr(name.size() + kInfix.size())) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of `path` that a writer killed part-way left behind. Only files
+// untouched for kStaleTempSeconds go: a live writer's file is younger, since it is written and
+// renamed within moments, so a second process writing the same file is never disturbed.
+void RemoveStaleTemps(const std::string& folder, const std::string& path) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string name = NameOf(path);
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempNameOf(entry->d_name, name)) continue;
+    const std::string temp = folder + "/" + entry->d_name;
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime >= kStaleTempSeconds) ::unlink(temp.c_str());
+  }
+  ::closedir(dir);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -40,7 +77,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const std::string folder = FolderOf(path);
   if (IsMarkedReadOnly(path) || IsMarkedReadOnly(folder)) return false;
 
-  std::string temp = path + ".XXXXXX";
+  std::string temp = path + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
 
@@ -66,6 +103,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ::fsync(dir);
     ::close(dir);
   }
+  RemoveStaleTemps(folder, path);
   return true;
 }
 

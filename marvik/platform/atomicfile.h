@@ -5,9 +5,16 @@
 
 namespace marvik {
 
+// How old a leftover temporary file of WriteFileAtomically must be before a later write of the
+// same file removes it.
+constexpr long kStaleTempSeconds = 600;
+
 // Replaces the file at `path` with `bytes` so that a reader or a crash sees either the old
 // content or the new one, never a mix: the bytes go to a temporary file in the same folder,
 // are flushed to disk, and the temporary file is renamed over `path`.
+// The temporary file is named `path` + ".tmp-" + six letters or digits. A process killed while
+// writing leaves it behind (`path` itself stays whole); a later successful write of the same
+// `path` removes such files once they are kStaleTempSeconds old.
 // Returns false (and leaves `path` as it was) when any step fails. A file or folder whose
 // permission bits allow no writing counts as read-only even for the super-user, as a
 // read-only file does for every user elsewhere.

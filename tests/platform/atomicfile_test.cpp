@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -20,6 +21,14 @@ std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// Sets the modification time of `path` to `seconds` ago.
+void MakeOlder(const std::string& path, long seconds) {
+  struct timeval now {};
+  ::gettimeofday(&now, nullptr);
+  const struct timeval times[2] = {{now.tv_sec - seconds, 0}, {now.tv_sec - seconds, 0}};
+  ::utimes(path.c_str(), times);
 }
 
 mode_t Mode(const std::string& path) {
@@ -97,6 +106,39 @@ TEST_F(AtomicFileTest, IsMarkedReadOnlyNeedsAnExistingPathWithoutWriteBits) {
   EXPECT_FALSE(marvik::IsMarkedReadOnly(m_path));
   ASSERT_EQ(::chmod(m_path.c_str(), 0464), 0);  // group may write
   EXPECT_FALSE(marvik::IsMarkedReadOnly(m_path));
+}
+
+// Temporary files left by a writer that was killed part-way: a later write of the same file
+// removes its own once they are stale, and nothing else.
+TEST_F(AtomicFileTest, LaterWriteRemovesStaleTemporaryFilesOfTheSameFile) {
+  const long stale = marvik::kStaleTempSeconds + 60;
+  const struct {
+    const char* name;
+    long age;
+    bool removed;
+  } cases[] = {
+      {"data.ini.tmp-a1B2c3", stale, true},
+      {"data.ini.tmp-ZZZZZZ", stale, true},
+      {"data.ini.tmp-young1", 5, false},         // a writer that may still be running
+      {"data.ini.backup", stale, false},         // the user's, not a temporary file
+      {"data.ini.tmp-abc", stale, false},        // not six characters
+      {"data.ini.tmp-abc_12", stale, false},     // not a mkstemp name
+      {"info.dat.tmp-a1B2c3", stale, false},     // another file's
+      {"xdata.ini.tmp-a1B2c3", stale, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(m_dir.File(c.name), "partial"));
+    MakeOlder(m_dir.File(c.name), c.age);
+  }
+  fs::create_directory(m_dir.File("data.ini.tmp-dir123"));  // a folder is never removed
+  MakeOlder(m_dir.File("data.ini.tmp-dir123"), stale);
+
+  ASSERT_TRUE(marvik::WriteFileAtomically(m_path, "new"));
+  EXPECT_EQ(ReadFileBytes(m_path), "new");
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(m_dir.File(c.name)), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::is_directory(m_dir.File("data.ini.tmp-dir123")));
 }
 
 }  // namespace
