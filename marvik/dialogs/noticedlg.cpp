@@ -1,7 +1,7 @@
 #include "marvik/dialogs/noticedlg.h"
 
-#include "marvik/dialogs/noticefile.h"
-#include "marvik/platform/textfile.h"
+#include "marvik/notices/noticefile.h"
+#include "marvik/notices/noticeoutline.h"
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
 #include "marvik/res/qcodepage.h"
@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -69,48 +70,26 @@ int CNoticeDlg::Download(const std::string& url) {
 }
 
 void CNoticeDlg::ParseLink(std::string& line) {
-  // "(" is never the second byte of a double-byte character, so this finds a real parenthesis.
-  const size_t open = line.find('(');
-  if (open == std::string::npos) return;
-  // The closing ")" is taken on trust: whatever the last character is, it is not in the URL.
-  std::string url = line.substr(open + 1);
-  if (!url.empty()) url.pop_back();
-  line.erase(open);
-  m_mapLinks[line.empty() ? std::string() : line.substr(1)] = std::move(url);
+  if (std::optional<CNoticeOutline::Link> link = CNoticeOutline::CutLink(line)) {
+    m_mapLinks[link->key] = std::move(link->url);
+  }
 }
 
 int CNoticeDlg::FillTree() {
   m_tree->clear();
-  marvik::CTextFileReader file(m_strInfoPath);
-  if (!file.IsOpen()) return -1;
-  QTreeWidgetItem* heading = nullptr;
-  QTreeWidgetItem* parent = nullptr;  // the latest heading or sub-heading
+  const std::optional<CNoticeOutline> outline = CNoticeOutline::Read(m_strInfoPath);
+  if (!outline) return -1;
+  for (const auto& [text, url] : outline->Links()) m_mapLinks[text] = url;
+  // Parents come before their children, so each node's parent item exists when it is added.
+  std::vector<QTreeWidgetItem*> items;
+  items.reserve(outline->Nodes().size());
   std::vector<QTreeWidgetItem*> headings;
-  std::string line;
-  while (file.ReadLine(line)) {
-    // A file served with CR LF was stored as CR CR LF, and its lines read back with one CR.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ParseLink(line);
-    if (line.empty()) continue;
-    switch (line[0]) {
-      case '@':
-        heading = parent = InsertNode(nullptr, line.substr(1), true);
-        headings.push_back(heading);
-        break;
-      case '*':
-        // Before any heading a sub-heading has nothing to go under: it stands at the top level
-        // and still takes the entries that follow it.
-        parent = InsertNode(heading, line.substr(1), true);
-        break;
-      case '+':
-        // Before any heading or sub-heading an entry stands at the top level.
-        InsertNode(parent, line.substr(1), false);
-        break;
-      default:
-        m_strStamp = line;
-        break;
-    }
+  for (const CNoticeOutline::Node& node : outline->Nodes()) {
+    QTreeWidgetItem* parent = node.parent < 0 ? nullptr : items[static_cast<size_t>(node.parent)];
+    items.push_back(InsertNode(parent, node.text, node.kind != CNoticeOutline::NodeKind::Entry));
+    if (node.kind == CNoticeOutline::NodeKind::Heading) headings.push_back(items.back());
   }
+  if (outline->Stamp()) m_strStamp = *outline->Stamp();
   for (QTreeWidgetItem* item : headings) item->setExpanded(true);
   return 0;
 }

@@ -41,8 +41,9 @@ class CNoticeDlg final : public QDialog {
   // Cuts the link suffix, from the first "(" on, off `line` and records its URL under the cut
   // line without its first byte. A line without "(" is left alone.
   virtual void ParseLink(std::string& line);
-  // Refills the tree from info.dat; the last line that is none of the outline's forms becomes
-  // the held stamp. -1, with the tree empty, when the file cannot be read.
+  // Refills the tree from the outline of info.dat (CNoticeOutline) and records its links; the
+  // outline's stamp, when it has one, becomes the held stamp. -1, with the tree empty, when the
+  // file cannot be read.
   virtual int FillTree();
   // Places the tree at 0,0 with this size.
   virtual void FitTree(int width, int height);

@@ -1,31 +1,4 @@
 #pragma once
 
-#include <string>
-
-// The notices file, info.dat in the data folder: its place, its download and its stamp, the
-// first line that tells whether the notices have changed. Stateless and free of widgets, so the
-// start-up check can run on a worker thread.
-class CNoticeFile final {
- public:
-  // DataDirectory() + "info.dat".
-  static std::string Path();
-
-  // Downloads `url` into `path` in text mode, blocking the calling thread. The file is replaced
-  // only when the transfer succeeds, so a failed one leaves the earlier copy. DownloadToFile's
-  // result: 1 on success, 0 on failure.
-  static int Download(const std::string& url, const std::string& path);
-
-  // Puts the stamp of the file at `path` into `stamp`: its first line up to the first CR (a
-  // line break cannot be stored in data.ini), without blanks at either end (data.ini trims its
-  // values on reading, so an untrimmed stamp would never equal the ID read back and the same
-  // notices would count as new at every start). False, with `stamp` empty, when the file cannot
-  // be opened; an empty file has the empty stamp.
-  static bool ReadStamp(const std::string& path, std::string& stamp);
-
-  // Downloads `url` into `path` and compares the file's stamp with `lastSeen` byte for byte.
-  // Returns 0 when they differ, -1 when they are equal or there is no file to read (the download
-  // failed and no earlier copy exists: that is no news, and nothing is reported). `stamp`
-  // receives the file's stamp, empty without a file. Blocks for the download.
-  static int CheckStamp(const std::string& url, const std::string& path, const std::string& lastSeen,
-                        std::string& stamp);
-};
+// CNoticeFile lives with the rest of the notices core; this keeps older includes building.
+#include "marvik/notices/noticefile.h"

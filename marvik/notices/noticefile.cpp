@@ -1,4 +1,4 @@
-#include "marvik/dialogs/noticefile.h"
+#include "marvik/notices/noticefile.h"
 
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/datadirectory.h"
