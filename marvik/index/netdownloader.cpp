@@ -94,6 +94,8 @@ int CNetDownloader::Transfer(std::string& out) {
   curl_easy_setopt(request, CURLOPT_WRITEDATA, &state);
   curl_easy_setopt(request, CURLOPT_HEADERFUNCTION, NoteHeader);
   curl_easy_setopt(request, CURLOPT_HEADERDATA, &state);
+  // A body announced as too big fails before any of it is read.
+  curl_easy_setopt(request, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
   const auto timeout = std::chrono::milliseconds(m_nReceiveTimeoutMs);
 
   int running = 1;

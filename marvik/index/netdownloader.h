@@ -28,6 +28,10 @@ class CNetDownloader : public CNetSession {
 
   // The longest wait for data before the transfer fails (default 30000 ms).
   void SetTimeout(int milliseconds) { m_nTimeout = milliseconds; }
+  // The time-out of downloaders created from now on, in every thread (for downloads made
+  // deep inside other classes, such as the index store's; tests shorten it).
+  static void SetDefaultTimeout(int milliseconds) { s_nDefaultTimeout = milliseconds; }
+  static int DefaultTimeout() { return s_nDefaultTimeout; }
   // Ends the running transfer of this downloader (from any thread) within a fraction of a
   // second; it then fails.
   void Abort();
@@ -42,7 +46,8 @@ class CNetDownloader : public CNetSession {
   int Transfer(std::string& out);
   static void Unregister(CNetDownloader* downloader);
 
-  int m_nTimeout = kDefaultTimeoutMs;
+  static inline std::atomic<int> s_nDefaultTimeout{kDefaultTimeoutMs};
+  int m_nTimeout = s_nDefaultTimeout;
   std::atomic<bool> m_bAbort{false};
   std::mutex m_wakeMutex;  // guards the session handle against Abort() from another thread
 };

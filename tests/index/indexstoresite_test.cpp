@@ -3,12 +3,18 @@
 #include "marvik/index/indexstore.h"
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/notifier.h"
+#include "marvik/platform/textfile.h"
 #include "tests/index/recordingnotifier.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +28,26 @@ using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
 
 const std::string kDownloadFailed = "トップページのダウンロードに失敗しました。";
+const std::string kOldCopy = "last good copy\r\n";
+
+// A loopback port that was just free: nothing listens there.
+int UnusedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  ::close(fd);
+  return bound ? ntohs(address.sin_port) : 0;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
 
 std::string Field(CArticle* article, int (CArticle::*getter)(std::string&) const) {
   std::string value;
@@ -117,6 +143,64 @@ TEST_F(IndexStoreSiteTest, FailedDownloadKeepsTheStoreAndTheLastGoodCopy) {
   EXPECT_EQ(m_notifier.Messages(), std::vector<std::string>{kDownloadFailed});
   EXPECT_EQ(m_store.GetCount(), count);
   EXPECT_EQ(ReadFileBytes(m_data.File("_orvantis_.zel")), goodCopy);
+}
+
+// What the user sees of each network fault: the download message, with the previous local
+// copy and the store as they were, or a normal load (an error page is a page).
+TEST_F(IndexStoreSiteTest, NetworkFaultsShowTheDownloadMessageOrLoadNormally) {
+  constexpr size_t kBig = 50u * 1000 * 1000;
+  const int top = static_cast<int>(m_generator->TopArticles().size());
+  const int big = static_cast<int>(Count(m_generator->BigPage(kBig), "</a><br><br>"));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/orvantis/";
+  const struct {
+    const char* name;
+    std::string url;  // a path on the site, or a whole URL
+    const char* fault;
+    int timeoutMs;
+    bool fails;
+    int added;  // articles a successful load adds
+  } cases[] = {
+      {"connection refused", refused, "", 30000, true, 0},
+      {"connection reset mid-body", "/orvantis/", "reset", 30000, true, 0},
+      {"connection closed mid-body", "/orvantis/", "drop", 30000, true, 0},
+      {"drip slower than the time-out", "/orvantis/", "drip:1000", 300, true, 0},
+      {"no answer within the time-out", "/orvantis/", "stall:3000", 300, true, 0},
+      {"endless body", "/orvantis/", "endless", 30000, true, 0},
+      {"redirect loop", "/loop", "redirect:/loop", 30000, true, 0},
+      {"page one byte over 64 MiB", "/big", "big:67108865", 30000, true, 0},
+      {"drip within the time-out", "/orvantis/", "drip:1", 300, false, top},
+      {"redirect followed", "/moved", "redirect:/orvantis/", 30000, false, top},
+      {"404 page", "/orvantis/", "status:404", 30000, false, 0},
+      {"500 page", "/orvantis/", "status:500", 30000, false, 0},
+      {"empty body", "/orvantis/", "empty", 30000, false, 0},
+      {"50 MB page", "/big", "big:50000000", 30000, false, big},
+  };
+  m_store.Load(m_site.TopUrl(), CIndexStore::kDownloadAndAnalyse);
+  ASSERT_EQ(m_store.GetCount(), top);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string url = c.url.starts_with("/") ? m_site.Url() + c.url.substr(1) : c.url;
+    const std::string copy = CIndexStore::LocalCopyPath(url);
+    ASSERT_TRUE(WriteFileBytes(copy, kOldCopy));
+    ASSERT_TRUE(m_site.SetFault(c.url.starts_with("/") ? c.url : "/orvantis/", c.fault));
+    const int before = m_store.GetCount();
+    CNetDownloader::SetDefaultTimeout(c.timeoutMs);
+    m_store.Load(url, CIndexStore::kDownloadAndAnalyse);
+    CNetDownloader::SetDefaultTimeout(CNetDownloader::kDefaultTimeoutMs);
+    const std::vector<std::string> messages = m_notifier.Messages();
+    if (c.fails) {
+      EXPECT_EQ(messages, std::vector<std::string>{kDownloadFailed});
+      EXPECT_EQ(m_store.GetCount(), before);
+      EXPECT_EQ(ReadFileBytes(copy), kOldCopy);
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages.front();
+      EXPECT_EQ(m_store.GetCount(), before + c.added);
+      EXPECT_NE(ReadFileBytes(copy), kOldCopy);
+    }
+    m_notifier.Clear();
+    m_site.ClearFaults();
+    std::remove(copy.c_str());
+  }
 }
 
 TEST_F(IndexStoreSiteTest, ModesChooseDownloadAndAnalysis) {

@@ -1,6 +1,8 @@
 #include "marvik/index/netdownloader.h"
+#include "marvik/platform/textfile.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
+#include "tools/index-site/sitegenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -123,10 +125,13 @@ TEST_F(NetDownloaderTest, BrokenTransfersFailAndKeepTheOldCopy) {
     int timeoutMs;
   } cases[] = {
       {"connection dropped mid-body", "/orvantis/", "drop", 30000},
+      {"connection reset mid-body", "/orvantis/", "reset", 30000},
       {"no data within the time-out", "/orvantis/", "stall:3000", 300},
       {"slow drip with long pauses", "/orvantis/", "drip:1000", 300},
       {"redirect loop", "/loop", "redirect:/loop", 30000},
-      {"body over the size limit", "/orvantis/", "endless", 30000},
+      {"endless body", "/orvantis/", "endless", 30000},
+      {"body one byte over the size limit", "/big", "big:67108865", 30000},
+      {"redirect to a local file", "/file", "redirect:file:///etc/hostname", 30000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +146,6 @@ TEST_F(NetDownloaderTest, BrokenTransfersFailAndKeepTheOldCopy) {
 }
 
 TEST_F(NetDownloaderTest, SlowDripWithinTheTimeOutSucceeds) {
-  ASSERT_TRUE(s_site->SetFault("/articles/1.html", "drip:5"));
   const std::string expected = s_site->Get("/articles/1.html");
   ASSERT_TRUE(s_site->SetFault("/articles/1.html", "drip:5"));
   std::string body;
@@ -151,19 +155,68 @@ TEST_F(NetDownloaderTest, SlowDripWithinTheTimeOutSucceeds) {
   EXPECT_EQ(body, expected);
 }
 
-TEST_F(NetDownloaderTest, RefusedConnectionFails) {
-  // A port that was just free: nothing listens there.
+TEST_F(NetDownloaderTest, DefaultTimeoutAppliesToNewDownloaders) {
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:3000"));
+  CNetDownloader::SetDefaultTimeout(300);
+  CNetDownloader shortened;
+  CNetDownloader::SetDefaultTimeout(CNetDownloader::kDefaultTimeoutMs);
+  std::string body;
+  const auto start = Clock::now();
+  EXPECT_EQ(shortened.DownloadToString(Url("/orvantis/"), body), 0);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+}
+
+// Large pages are kept byte for byte up to the size limit; one byte more fails (above).
+TEST_F(NetDownloaderTest, LargeBodiesUpToTheLimitArriveWhole) {
+  const size_t sizes[] = {50u * 1000 * 1000, CNetDownloader::kMaxBodyBytes};
+  marvik::site::SiteOptions options;
+  options.baseUrl = s_site->Url();
+  const marvik::site::CSiteGenerator generator(options);
+  for (const size_t size : sizes) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(s_site->SetFault("/big", "big:" + std::to_string(size)));
+    const std::string expected = generator.BigPage(size);
+    std::string body;
+    CNetDownloader downloader;
+    ASSERT_EQ(downloader.DownloadToString(Url("/big"), body), 1);
+    EXPECT_EQ(body.size(), size);
+    EXPECT_TRUE(body == expected);  // not EXPECT_EQ: a failure would print megabytes
+    if (size == sizes[0]) {
+      ASSERT_EQ(downloader.DownloadToFile(Url("/big"), m_dir.File("big.zel")), 1);
+      EXPECT_TRUE(ReadFileBytes(m_dir.File("big.zel")) == marvik::ToCrLf(expected));
+    }
+  }
+}
+
+// A port that was just free: nothing listens there.
+int UnusedPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
   ::close(fd);
-  std::string body;
-  CNetDownloader downloader;
-  EXPECT_EQ(downloader.DownloadToString("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", body), 0);
+  return bound ? ntohs(address.sin_port) : 0;
+}
+
+TEST_F(NetDownloaderTest, RefusedConnectionsAndOtherSchemesFail) {
+  const int port = UnusedPort();
+  ASSERT_NE(port, 0);
+  const std::string urls[] = {
+      "http://127.0.0.1:" + std::to_string(port) + "/",
+      "file:///etc/hostname",
+      "ftp://127.0.0.1:" + std::to_string(s_site->Port()) + "/",
+      "",
+  };
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    std::string body;
+    CNetDownloader downloader;
+    EXPECT_EQ(downloader.DownloadToString(url, body), 0);
+    EXPECT_EQ(body, "");
+  }
 }
 
 TEST_F(NetDownloaderTest, AbortEndsARunningTransferQuickly) {

@@ -23,6 +23,11 @@ class CRecordingNotifier final : public INotifier {
     std::lock_guard lock(m_mutex);
     return m_messages;
   }
+  void Clear() {
+    std::lock_guard lock(m_mutex);
+    m_messages.clear();
+    m_statusTexts.clear();
+  }
   std::vector<std::string> StatusTexts() const {
     std::lock_guard lock(m_mutex);
     return m_statusTexts;

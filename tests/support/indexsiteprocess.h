@@ -29,7 +29,7 @@ class CIndexSiteProcess final {
   const std::string& LogPath() const { return m_logPath; }
   std::string ReadLog() const;
 
-  // Sets the fault of `path` (see index-site --help: drop, endless, status:N, redirect:URL,
+  // Sets the fault of `path` (see index-site --help: drop, reset, endless, status:N, redirect:URL,
   // drip:MS, empty, big:BYTES, stall:MS); an empty mode clears it. Returns false on failure.
   bool SetFault(const std::string& path, const std::string& mode);
   bool ClearFaults();

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ class CRawConnection final {
 
   bool IsConnected() const { return m_bConnected; }
   bool IsClosedByServer() const { return m_bClosed; }
+  // True when the connection ended with a TCP reset rather than an orderly close.
+  bool WasReset() const { return m_bReset; }
 
   // Appends what arrives to Received() until the server closes, `atLeast` bytes are there
   // in all, or `timeout` passes.
@@ -61,6 +64,7 @@ class CRawConnection final {
       if (::poll(&pfd, 1, static_cast<int>(std::max<long long>(left, 1))) <= 0) continue;
       const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
       if (n <= 0) {
+        m_bReset = n < 0 && errno == ECONNRESET;
         m_bClosed = true;
       } else {
         m_received.append(buffer, static_cast<size_t>(n));
@@ -79,6 +83,7 @@ class CRawConnection final {
   int m_fd;
   bool m_bConnected = false;
   bool m_bClosed = false;
+  bool m_bReset = false;
   std::string m_received;
 };
 
@@ -312,16 +317,26 @@ TEST_F(IndexSiteTest, EmptyAndBigFaultsSetTheBodySize) {
   EXPECT_EQ(big->body, Expected().BigPage(300000));
 }
 
-TEST_F(IndexSiteTest, DropFaultAnnouncesTheWholePageAndSendsHalf) {
-  ASSERT_TRUE(Site().SetFault("/orvantis/", "drop"));
-  CRawConnection connection(Site().Port(), "/orvantis/");
-  ASSERT_TRUE(connection.IsConnected());
-  connection.Read(milliseconds(5000));
-  EXPECT_TRUE(connection.IsClosedByServer());
+TEST_F(IndexSiteTest, DropAndResetFaultsAnnounceTheWholePageAndSendHalf) {
+  const struct {
+    const char* fault;
+    bool reset;
+  } cases[] = {{"drop", false}, {"reset", true}};
   const std::string page = Expected().TopPage();
-  EXPECT_NE(connection.Head().find("Content-Length: " + std::to_string(page.size()) + "\r\n"), std::string::npos)
-      << connection.Head();
-  EXPECT_EQ(connection.Body(), page.substr(0, page.size() / 2));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_TRUE(Site().SetFault("/orvantis/", c.fault));
+    CRawConnection connection(Site().Port(), "/orvantis/");
+    ASSERT_TRUE(connection.IsConnected());
+    connection.Read(milliseconds(5000));
+    EXPECT_TRUE(connection.IsClosedByServer());
+    EXPECT_EQ(connection.WasReset(), c.reset);
+    EXPECT_NE(connection.Head().find("Content-Length: " + std::to_string(page.size()) + "\r\n"), std::string::npos)
+        << connection.Head();
+    EXPECT_EQ(connection.Body(), page.substr(0, page.size() / 2));
+  }
+  // A reset connection takes nothing else with it.
+  EXPECT_EQ(Site().Get("/orvantis/sa2611.html"), Expected().ArchivePage(2026, 11));
 }
 
 TEST_F(IndexSiteTest, EndlessFaultKeepsSendingWhileOtherRequestsAreAnswered) {

@@ -17,8 +17,9 @@ std::optional<long long> ParseCount(std::string_view text) {
 std::optional<FaultMode> FaultMode::Parse(std::string_view text) {
   FaultMode mode;
   if (text.empty()) return mode;
-  if (text == "drop" || text == "endless" || text == "empty" || text == "nul") {
+  if (text == "drop" || text == "reset" || text == "endless" || text == "empty" || text == "nul") {
     mode.kind = text == "drop"      ? Kind::Drop
+                : text == "reset"   ? Kind::Reset
                 : text == "endless" ? Kind::Endless
                 : text == "empty"   ? Kind::Empty
                                     : Kind::Nul;

@@ -89,6 +89,7 @@ root URL, "http://127.0.0.1:PORT/". SIGTERM or SIGINT stops it.
   --info-stamp TEXT     first line of /info.dat (UTF-8; served in code page 932)
   --fault PATH=MODE     answer the exact path PATH with a fault (repeatable), MODE one of:
       drop              the full Content-Length, half the body, then the connection closes
+      reset             the full Content-Length, half the body, then a TCP reset (RST)
       endless           200 with a chunked body that never ends
       status:N          status N (200 to 599) with a small error page
       redirect:TARGET   302 to TARGET (a path or an absolute URL)

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "marvik/platform/codepage.h"
+#include "tools/index-site/connectionreset.h"
 #include "tools/index-site/faulttable.h"
 #include "tools/index-site/fillerpage.h"
 #include "tools/index-site/pagetext.h"
@@ -20,6 +21,8 @@ namespace marvik::site {
 namespace {
 
 constexpr size_t kDripChunk = 16;
+// Long enough for the half body sent before a reset to reach the client's socket.
+constexpr auto kResetPause = std::chrono::milliseconds(50);
 constexpr const char* kTextContentType = "text/plain; charset=Shift_JIS";
 
 // httplib files the peer's address under header-like names; they were not sent by the client.
@@ -136,7 +139,7 @@ void CSiteServer::HandleSite(const httplib::Request& request, httplib::Response&
 
   Page page = Route(request, headers);
   if (const std::optional<FaultMode> fault = m_faults.Find(request.path)) {
-    ApplyFault(*fault, std::move(page), response);
+    ApplyFault(*fault, std::move(page), request.remote_port, response);
   } else {
     SendPage(page, response);
   }
@@ -183,7 +186,7 @@ CSiteServer::Page CSiteServer::RouteArchive(const std::string& fileName) const {
   return ErrorPage(404);
 }
 
-void CSiteServer::ApplyFault(const FaultMode& fault, Page page, httplib::Response& response) const {
+void CSiteServer::ApplyFault(const FaultMode& fault, Page page, int peerPort, httplib::Response& response) const {
   using Kind = FaultMode::Kind;
   switch (fault.kind) {
     case Kind::None:
@@ -191,6 +194,9 @@ void CSiteServer::ApplyFault(const FaultMode& fault, Page page, httplib::Respons
       return;
     case Kind::Drop:
       SendDropped(std::move(page), response);
+      return;
+    case Kind::Reset:
+      SendReset(std::move(page), peerPort, response);
       return;
     case Kind::Endless:
       SendEndless(response);
@@ -231,6 +237,19 @@ void CSiteServer::SendDropped(Page page, httplib::Response& response) const {
   response.set_content_provider(body->size(), page.contentType,
                                 [body, half](size_t offset, size_t, httplib::DataSink& sink) {
                                   if (offset < half) sink.write(body->data() + offset, half - offset);
+                                  return false;
+                                });
+}
+
+// Like a drop, but the connection is aborted: the client sees a reset, not an end of data.
+void CSiteServer::SendReset(Page page, int peerPort, httplib::Response& response) const {
+  auto body = std::make_shared<std::string>(std::move(page.body));
+  const size_t half = body->size() / 2;
+  response.status = page.status;
+  response.set_content_provider(body->size(), page.contentType,
+                                [this, body, half, peerPort](size_t offset, size_t, httplib::DataSink& sink) {
+                                  if (offset < half) return sink.write(body->data() + offset, half - offset);
+                                  if (m_shutdown.SleepFor(kResetPause)) ResetConnection(peerPort);
                                   return false;
                                 });
 }

@@ -47,8 +47,9 @@ class CSiteServer final {
   void HandleInfoStampControl(const httplib::Request& request, httplib::Response& response);
   Page Route(const httplib::Request& request, const Headers& headers) const;
   Page RouteArchive(const std::string& fileName) const;
-  void ApplyFault(const FaultMode& fault, Page page, httplib::Response& response) const;
+  void ApplyFault(const FaultMode& fault, Page page, int peerPort, httplib::Response& response) const;
   void SendDropped(Page page, httplib::Response& response) const;
+  void SendReset(Page page, int peerPort, httplib::Response& response) const;
   void SendDrip(long long intervalMs, Page page, httplib::Response& response) const;
   void SendBig(long long bytes, httplib::Response& response) const;
   void SendEndless(httplib::Response& response) const;
