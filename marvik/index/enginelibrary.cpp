@@ -19,6 +19,13 @@ void ReportLoadFailure(const std::string& path) {
 CEngineLibrary::CEngineLibrary() : CEngineLibrary(marvik::ProgramDirectory() + FileName()) {}
 
 CEngineLibrary::CEngineLibrary(const std::string& path) {
+  // A relative path would be looked up in the current folder, a bare name on the library
+  // search path: both are places where anybody may have put an engine.so. The program's
+  // folder is unknown (relative) when its file was removed while it runs.
+  if (!path.starts_with('/')) {
+    std::fprintf(stderr, "marvik: not loading %s: not an absolute path\n", path.c_str());
+    return;
+  }
   m_hModule = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (m_hModule == nullptr) {
     ReportLoadFailure(path);

@@ -9,7 +9,7 @@ class CEngineLibrary {
  public:
   // Loads engine.so from the folder of the running program.
   CEngineLibrary();
-  // Loads the library at `path` (an absolute path).
+  // Loads the library at `path`; a path that is not absolute loads nothing.
   explicit CEngineLibrary(const std::string& path);
   CEngineLibrary(const CEngineLibrary&) = delete;
   CEngineLibrary& operator=(const CEngineLibrary&) = delete;
