@@ -1,6 +1,8 @@
 // ZelAnalysis on any line. The line lies in a heap block of exactly its length plus the NUL and
 // the output in a heap block of exactly 1024 bytes, so AddressSanitizer reports any read past the
-// line and any write past the buffer. The result must keep the export's contract.
+// line and any write past the buffer. The result must keep the export's contract and equal what
+// the classifier's steps, done plainly one after the other, give.
+#include "plainclassifier.h"
 #include "sjis.h"
 #include "zelanalysis.h"
 
@@ -59,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case LineKind::Url: Check(text.starts_with("http://") && !HoldsLessThan(text)); break;
   }
+
+  const PlainResult plain = PlainClassify(std::string_view(line.get(), length));
+  Check(kind == plain.kind && text == plain.text);
 
   // No state between calls: the same line gives the same answer.
   const auto again = std::make_unique_for_overwrite<char[]>(kOutputSize);

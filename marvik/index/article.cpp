@@ -1,15 +1,16 @@
 #include "marvik/index/article.h"
 
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view kDateKeySample = "200205-221504";
 
-int CopyIfSet(const std::string& field, std::string& out) {
+int CopyIfSet(std::string_view field, std::string& out) {
   if (field.empty()) return -1;
-  out = field;
+  out.assign(field);
   return 0;
 }
 
@@ -31,31 +32,52 @@ CArticle::~CArticle() = default;
 
 const marvik::CTime& CArticle::GetTime() const { return m_time; }
 
-int CArticle::GetUrl(std::string& out) const { return CopyIfSet(m_strUrl, out); }
-int CArticle::GetSource(std::string& out) const { return CopyIfSet(m_strSource, out); }
-int CArticle::GetTitle(std::string& out) const { return CopyIfSet(m_strTitle, out); }
-int CArticle::GetDate(std::string& out) const { return CopyIfSet(m_strDate, out); }
+int CArticle::GetUrl(std::string& out) const { return CopyIfSet(Url(), out); }
+int CArticle::GetSource(std::string& out) const { return CopyIfSet(Source(), out); }
+int CArticle::GetTitle(std::string& out) const { return CopyIfSet(Title(), out); }
+int CArticle::GetDate(std::string& out) const { return CopyIfSet(Date(), out); }
+
+void CArticle::SetTexts(std::string_view date, std::string_view source, std::string_view title,
+                        std::string_view url) {
+  const size_t total = date.size() + source.size() + title.size() + url.size();
+  // The new block is filled before the old one goes: the texts may be views into it.
+  std::unique_ptr<char[]> text(total == 0 ? nullptr : new char[total]);
+  char* at = text.get();
+  for (const std::string_view piece : {date, source, title, url}) {
+    if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  m_text = std::move(text);
+  m_nSourceAt = static_cast<std::uint32_t>(date.size());
+  m_nTitleAt = m_nSourceAt + static_cast<std::uint32_t>(source.size());
+  m_nUrlAt = m_nTitleAt + static_cast<std::uint32_t>(title.size());
+  m_nEnd = m_nUrlAt + static_cast<std::uint32_t>(url.size());
+}
 
 int CArticle::SetUrl(const std::string& text) {
-  m_strUrl = text;
+  SetTexts(Date(), Source(), Title(), text);
   return 0;
 }
 
 int CArticle::SetSource(const std::string& text) {
-  m_strSource = text;
+  SetTexts(Date(), text, Title(), Url());
   return 0;
 }
 
 int CArticle::SetTitle(const std::string& text) {
-  m_strTitle = text;
+  SetTexts(Date(), Source(), text, Url());
   return 0;
 }
 
 int CArticle::SetDate(const std::string& key) {
-  m_strDate = key;
-  if (key.size() != kDateKeySample.size()) return 0;
+  SetTexts(key, Source(), Title(), Url());
+  return ParseDate();
+}
 
-  const std::string_view k(key);
+int CArticle::ParseDate() {
+  const std::string_view k = Date();
+  if (k.size() != kDateKeySample.size()) return 0;
+
   const int year = Atoi(k.substr(0, 4));
   const int month = Atoi(k.substr(4, 2));
   const int day = Atoi(k.substr(7, 2));  // byte 6 is the separator and is not looked at

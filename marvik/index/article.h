@@ -2,7 +2,10 @@
 
 #include "marvik/platform/localtime.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 // One entry of the index: an article listed under a date heading, with the name of the site
 // it comes from, its title and its URL. Created and owned by the index store only.
@@ -30,30 +33,32 @@ class CArticle {
   virtual int SetDate(const std::string& key);
   virtual ~CArticle();
 
-  // Takes the date key and its parsed time from `other`: what SetDate with the same key gives,
-  // without parsing it again (articles of one heading share their key).
-  void CopyDate(const CArticle& other) {
-    m_strDate = other.m_strDate;
-    m_time = other.m_time;
-  }
-
-  // Takes over the texts of a new article at once (the store fills many), moving their bytes.
-  void TakeTexts(std::string&& source, std::string&& title, std::string&& url) {
-    m_strSource = std::move(source);
-    m_strTitle = std::move(title);
-    m_strUrl = std::move(url);
-  }
+  // Stores the four texts at once (the store fills many articles); the time is left unchanged.
+  void SetTexts(std::string_view date, std::string_view source, std::string_view title, std::string_view url);
+  // Parses the stored date key into the time as SetDate does, with the same result.
+  int ParseDate();
+  // Takes the parsed time of `other`, whose date key is the same: what ParseDate gives, without
+  // parsing it again (articles of one heading share their key).
+  void CopyTime(const CArticle& other) { m_time = other.m_time; }
 
   // Read-only views of the fields, for callers that walk many articles (the tree's rebuild)
-  // and need no copy.
-  const std::string& Title() const { return m_strTitle; }
-  const std::string& Source() const { return m_strSource; }
-  const std::string& Date() const { return m_strDate; }
+  // and need no copy. Valid until the field is set again.
+  std::string_view Date() const { return Piece(0, m_nSourceAt); }
+  std::string_view Source() const { return Piece(m_nSourceAt, m_nTitleAt); }
+  std::string_view Title() const { return Piece(m_nTitleAt, m_nUrlAt); }
+  std::string_view Url() const { return Piece(m_nUrlAt, m_nEnd); }
 
  private:
+  std::string_view Piece(std::uint32_t begin, std::uint32_t end) const {
+    return {m_text.get() + begin, end - begin};
+  }
+
   marvik::CTime m_time = 0;
-  std::string m_strDate;
-  std::string m_strSource;
-  std::string m_strUrl;
-  std::string m_strTitle;
+  // The four texts back to back in one block: date key, source, title, URL. An article takes
+  // one allocation for its texts, not four, and holds no spare capacity: the store keeps many.
+  std::unique_ptr<char[]> m_text;
+  std::uint32_t m_nSourceAt = 0;
+  std::uint32_t m_nTitleAt = 0;
+  std::uint32_t m_nUrlAt = 0;
+  std::uint32_t m_nEnd = 0;
 };

@@ -8,6 +8,7 @@
 #include "marvik/platform/textfile.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -55,67 +56,115 @@ int CIndexStore::AnalyseFile(const std::string& path) {
   CEngineLibrary engine;
   if (!engine.IsLoaded()) return -1;
 
-  // Classify without the lock; the articles are added in one step at the end.
-  std::vector<PendingArticle> found;
-  PendingArticle current;
+  // The articles are made without the lock, straight from the lines, and added in one step at
+  // the end. Articles of one heading share its parsed time, so the time zone is asked once per
+  // heading.
+  std::vector<std::unique_ptr<CArticle>> found;
+  std::string date;
+  std::string source;
+  std::string title;
   std::string line;
   std::string text;
   while (reader.ReadLine(line)) {
     switch (engine.Analyse(line, text)) {
-      case kHeading: current.date = text; break;
-      case kSource: current.source = text; break;
-      case kTitle: current.title = text; break;
-      case kUrl:
+      case kHeading: date = text; break;
+      case kSource: source = text; break;
+      case kTitle: title = text; break;
+      case kUrl: {
         if (text.empty()) break;
-        current.url = text;
-        found.push_back(current);
-        current.url.clear();
-        current.title.clear();
+        auto article = std::make_unique<CArticle>();
+        article->SetTexts(date, source, title, text);
+        if (!found.empty() && found.back()->Date() == date) {
+          article->CopyTime(*found.back());
+        } else {
+          article->ParseDate();
+        }
+        found.push_back(std::move(article));
+        title.clear();
         break;
+      }
       default: break;
     }
   }
 
   std::lock_guard lock(m_mutex);
   m_articles.reserve(m_articles.size() + found.size());
-  m_titleIndex.reserve(m_titleIndex.size() + found.size());
-  for (PendingArticle& entry : found) AddLocked(std::move(entry));
+  ReserveLocked(found.size());
+  for (auto& article : found) AddLocked(std::move(article));
   return 0;
 }
 
 void CIndexStore::AddArticle(const std::string& date, const std::string& source, const std::string& title,
                              const std::string& url) {
+  auto article = std::make_unique<CArticle>();
+  article->SetTexts(date, source, title, url);
   std::lock_guard lock(m_mutex);
-  AddLocked({date, source, title, url});
+  if (!m_articles.empty() && m_articles.back()->Date() == date) {
+    article->CopyTime(*m_articles.back());
+  } else {
+    article->ParseDate();
+  }
+  ReserveLocked(1);
+  AddLocked(std::move(article));
 }
 
-void CIndexStore::AddLocked(PendingArticle&& entry) {
-  // The key is the title followed by as many "0"s as it takes to be unused. Every key with
-  // fewer "0"s than m_zerosTaken says is known to be taken, so the search starts there.
-  // Titles seen only once need no such note.
-  const auto hint = m_zerosTaken.find(entry.title);
-  std::string key = entry.title + std::string(hint == m_zerosTaken.end() ? 0 : hint->second, '0');
-  while (m_titleIndex.count(key) != 0) key.push_back('0');
-  const size_t zeros = key.size() - entry.title.size();
-  if (zeros > 0 || hint != m_zerosTaken.end()) m_zerosTaken[entry.title] = zeros + 1;
+std::uint32_t CIndexStore::HashOf(std::string_view title) {
+  const size_t hash = std::hash<std::string_view>{}(title);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
 
-  auto article = std::make_unique<CArticle>();
-  // Parsing a key asks the system for the time zone each time; a heading's articles share one.
-  if (!m_articles.empty() && m_articles.back()->Date() == entry.date) {
-    article->CopyDate(*m_articles.back());
-  } else {
-    article->SetDate(entry.date);
+int CIndexStore::FindLocked(std::string_view title, std::uint32_t hash) const {
+  if (m_slots.empty()) return -1;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = m_slots[i];
+    if (slot.article < 0) return -1;
+    if (slot.hash == hash && m_articles[static_cast<size_t>(slot.article)]->Title() == title) return slot.article;
   }
-  m_titleIndex.emplace(key, m_nCount);
-  article->TakeTexts(std::move(entry.source), std::move(key), std::move(entry.url));
+}
+
+void CIndexStore::ReserveLocked(size_t more) {
+  const size_t needed = (static_cast<size_t>(m_nCount) + more) * 3 / 2 + 1;
+  if (needed <= m_slots.size()) return;
+  size_t size = 64;
+  while (size < needed) size *= 2;
+  std::vector<Slot> slots(size);
+  // The stored hashes place every article again without reading a title.
+  for (const Slot& slot : m_slots) {
+    if (slot.article < 0) continue;
+    size_t i = slot.hash & (size - 1);
+    while (slots[i].article >= 0) i = (i + 1) & (size - 1);
+    slots[i] = slot;
+  }
+  m_slots.swap(slots);
+}
+
+void CIndexStore::AddLocked(std::unique_ptr<CArticle> article) {
+  std::uint32_t hash = HashOf(article->Title());
+  if (FindLocked(article->Title(), hash) >= 0) {
+    // The key is the title followed by as many "0"s as it takes to be unused. Every key with
+    // fewer "0"s than m_zerosTaken says is known to be taken, so the search starts there.
+    // Titles seen only once need no such note.
+    const std::string title(article->Title());
+    size_t& taken = m_zerosTaken[title];
+    std::string key = title + std::string(std::max<size_t>(taken, 1), '0');
+    while (FindLocked(key, HashOf(key)) >= 0) key.push_back('0');
+    taken = key.size() - title.size() + 1;
+    article->SetTitle(key);
+    hash = HashOf(key);
+  }
+  // The caller has made room: a free slot is always found.
+  const size_t mask = m_slots.size() - 1;
+  size_t i = hash & mask;
+  while (m_slots[i].article >= 0) i = (i + 1) & mask;
+  m_slots[i] = {hash, m_nCount};
   m_articles.push_back(std::move(article));
   ++m_nCount;
 }
 
 int CIndexStore::FindIndex(const std::string& title) {
   std::lock_guard lock(m_mutex);
-  const auto it = m_titleIndex.find(title);
-  return it == m_titleIndex.end() ? -1 : it->second;
+  return FindLocked(title, HashOf(title));
 }
 
 CArticle* CIndexStore::GetArticle(int index) {
@@ -133,7 +182,7 @@ int CIndexStore::GetCount() {
 void CIndexStore::Clear() {
   std::lock_guard lock(m_mutex);
   m_articles.clear();
-  m_titleIndex.clear();
+  std::vector<Slot>().swap(m_slots);
   m_zerosTaken.clear();
   m_nCount = 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,14 +56,25 @@ class CIndexStore {
   static std::string LocalCopyPath(const std::string& url);
 
  private:
-  struct PendingArticle {
-    std::string date, source, title, url;
+  // One slot of the title index: an article number (-1: free) and the hash of its title.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::int32_t article = -1;
   };
-  void AddLocked(PendingArticle&& entry);
+  static std::uint32_t HashOf(std::string_view title);
+  // The number of the article whose title is `title`, or -1.
+  int FindLocked(std::string_view title, std::uint32_t hash) const;
+  // Makes room in the index for `more` further articles.
+  void ReserveLocked(size_t more);
+  // Appends the article, its title first made unique.
+  void AddLocked(std::unique_ptr<CArticle> article);
 
   std::mutex m_mutex;
   std::vector<std::unique_ptr<CArticle>> m_articles;
-  std::unordered_map<std::string, int> m_titleIndex;
+  // The index by title: open addressing with linear probing over article numbers, its size a
+  // power of two, at most two thirds full. A probe compares titles only when the hashes agree;
+  // it holds no copy of any title, so it costs 8 bytes a slot and no allocation per article.
+  std::vector<Slot> m_slots;
   // For a title, how many "0"s are known to be taken already, so that a title repeated
   // thousands of times does not probe every shorter key again.
   std::unordered_map<std::string, size_t> m_zerosTaken;

@@ -194,7 +194,7 @@ void CIndexTreeBar::SwapIn(CIndexTreeModel::Content& content) {
 int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
   if (article == nullptr) return -1;
   const int node = GroupNode(mode, article, parent);
-  const std::string& title = article->Title();
+  const std::string title(article->Title());
   if (title.empty()) return -1;  // the group stays, even empty
   if (mode == VIEW_BY_DATE_SOURCE) {
     InsertArticle(VIEW_SOURCE_IN_DATE, article, node);

@@ -13,6 +13,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader) {
   for (int i = 0; i < count; ++i) {
     if (const CArticle* article = loader.GetArticle(i)) Insert(mode, *article, CIndexTreeModel::kRoot);
   }
+  m_content.Shrink();
 }
 
 void CIndexTreeBuilder::StoreGroups(CArchiveLoader& loader) const {
@@ -22,7 +23,7 @@ void CIndexTreeBuilder::StoreGroups(CArchiveLoader& loader) const {
 
 void CIndexTreeBuilder::Insert(int mode, const CArticle& article, int parent) {
   const int node = GroupNode(mode, article, parent);
-  const std::string& title = article.Title();
+  const std::string_view title = article.Title();
   if (title.empty()) return;  // the group stays, even empty
   if (mode == CIndexTreeBar::VIEW_BY_DATE_SOURCE) {
     Insert(CIndexTreeBar::VIEW_SOURCE_IN_DATE, article, node);
@@ -62,11 +63,14 @@ CIndexTreeBuilder::GroupName CIndexTreeBuilder::NameOf(int mode, const CArticle&
       const std::string& label = DateLabel(article.GetTime());
       return {label, label};
     }
-    case CIndexTreeBar::VIEW_BY_SOURCE: return {article.Source(), article.Source()};
+    case CIndexTreeBar::VIEW_BY_SOURCE:
+      m_source.assign(article.Source());
+      return {m_source, m_source};
     case CIndexTreeBar::VIEW_SOURCE_IN_DATE:
+      m_source.assign(article.Source());
       m_key.assign(article.Date());
-      m_key.append(article.Source());
-      return {article.Source(), m_key};
+      m_key.append(m_source);
+      return {m_source, m_key};
     default: return {kNone, kNone};
   }
 }

@@ -48,7 +48,8 @@ class CIndexTreeBuilder final {
     int node = -1;
   };
   LastGroup m_lastGroup[4];
-  std::string m_key;  // the key being looked up, reused so that building it rarely allocates
+  std::string m_key;     // the key being looked up, reused so that building it rarely allocates
+  std::string m_source;  // the article's source as a group label, reused likewise
   // Articles of one heading share a time: the last date label is kept.
   marvik::CTime m_lastLabelTime = 0;
   std::string m_lastLabel;

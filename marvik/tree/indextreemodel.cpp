@@ -14,20 +14,35 @@ int CIndexTreeModel::AddArticle(int parent, const std::string& title) { return A
 void CIndexTreeModel::SwapContent(Content& content) {
   beginResetModel();
   std::swap(m_content, content);
+  m_shown.clear();
   endResetModel();
 }
 
-int CIndexTreeModel::Content::Add(int parent, std::string bytes, bool group) {
+int CIndexTreeModel::Content::Add(int parent, std::string_view bytes, bool group) {
   const int id = static_cast<int>(nodes.size());
+  if (parent != kRoot && nodes[parent].children < 0) {
+    nodes[parent].children = static_cast<int>(childLists.size());
+    childLists.emplace_back();
+  }
+  std::vector<int>& siblings = parent == kRoot ? topLevel : childLists[nodes[parent].children];
   Node node;
-  node.bytes = std::move(bytes);
+  node.textAt = static_cast<std::uint32_t>(text.size());
+  node.textSize = static_cast<std::uint32_t>(bytes.size());
   node.parent = parent;
-  node.row = static_cast<int>(ChildrenOf(parent).size());
+  node.row = static_cast<int>(siblings.size());
   node.group = group;
-  nodes.push_back(std::move(node));
-  // The parent's children are looked up after the push: `nodes` may have moved.
-  ChildrenOf(parent).push_back(id);
+  text.append(bytes);
+  nodes.push_back(node);
+  siblings.push_back(id);
   return id;
+}
+
+void CIndexTreeModel::Content::Shrink() {
+  nodes.shrink_to_fit();
+  text.shrink_to_fit();
+  topLevel.shrink_to_fit();
+  for (std::vector<int>& children : childLists) children.shrink_to_fit();
+  childLists.shrink_to_fit();
 }
 
 int CIndexTreeModel::Add(int parent, const std::string& bytes, bool group) {
@@ -40,7 +55,7 @@ int CIndexTreeModel::Add(int parent, const std::string& bytes, bool group) {
 
 std::string CIndexTreeModel::Bytes(const QModelIndex& index) const {
   const int node = NodeOf(index);
-  return node == kRoot ? std::string() : m_content.nodes[node].bytes;
+  return node == kRoot ? std::string() : std::string(m_content.BytesOf(node));
 }
 
 QModelIndex CIndexTreeModel::IndexOf(int node) const {
@@ -77,14 +92,16 @@ QVariant CIndexTreeModel::data(const QModelIndex& index, int role) const {
   if (id == kRoot) return {};
   const Node& node = m_content.nodes[id];
   switch (role) {
-    case Qt::DisplayRole:
-      if (!node.converted) {
-        node.text = res::FromCp932(node.bytes);
-        node.converted = true;
-      }
-      return node.text;
+    case Qt::DisplayRole: {
+      auto shown = m_shown.find(id);
+      if (shown == m_shown.end()) shown = m_shown.emplace(id, res::FromCp932(m_content.BytesOf(id))).first;
+      return shown->second;
+    }
     case Qt::DecorationRole: return node.group ? m_groupIcon : m_articleIcon;
-    case kBytesRole: return QByteArray::fromStdString(node.bytes);
+    case kBytesRole: {
+      const std::string_view bytes = m_content.BytesOf(id);
+      return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
     default: return {};
   }
 }

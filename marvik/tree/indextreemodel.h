@@ -2,7 +2,10 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The items of the index tree: group nodes and article leaves, in insertion order, never
@@ -18,23 +21,28 @@ class CIndexTreeModel final : public QAbstractItemModel {
   static constexpr int kRoot = -1;  // the parent of the top-level nodes
   static constexpr int kBytesRole = Qt::UserRole;
 
+  // A node keeps no text of its own: its bytes lie in the content's one text buffer, and only
+  // a group has a list of children, so a leaf costs a few ints and its bytes.
   struct Node {
-    std::string bytes;
+    std::uint32_t textAt = 0;  // where the bytes begin in Content::text
+    std::uint32_t textSize = 0;
     int parent = kRoot;
     int row = 0;
+    int children = -1;  // the node's list in Content::childLists; -1 while it has none
     bool group = false;
-    std::vector<int> children;
-    mutable QString text;  // converted on first display
-    mutable bool converted = false;
   };
   // The whole tree as a plain value: it can be filled on any thread, away from the model, and
   // then swapped in as one reset.
   struct Content {
     std::vector<Node> nodes;
+    std::string text;  // the bytes of every node, back to back
     std::vector<int> topLevel;
+    std::vector<std::vector<int>> childLists;
     // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
-    int Add(int parent, std::string bytes, bool group);
-    std::vector<int>& ChildrenOf(int node) { return node == kRoot ? topLevel : nodes[node].children; }
+    int Add(int parent, std::string_view bytes, bool group);
+    std::string_view BytesOf(int node) const { return {text.data() + nodes[node].textAt, nodes[node].textSize}; }
+    // Gives back the spare capacity of the buffers once the tree is complete.
+    void Shrink();
   };
 
   CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* parent);
@@ -63,11 +71,16 @@ class CIndexTreeModel final : public QAbstractItemModel {
  private:
   int Add(int parent, const std::string& bytes, bool group);
   const std::vector<int>& ChildrenOf(int node) const {
-    return node == kRoot ? m_content.topLevel : m_content.nodes[node].children;
+    static const std::vector<int> kNone;
+    if (node == kRoot) return m_content.topLevel;
+    const int list = m_content.nodes[node].children;
+    return list < 0 ? kNone : m_content.childLists[list];
   }
   int NodeOf(const QModelIndex& index) const { return index.isValid() ? static_cast<int>(index.internalId()) : kRoot; }
 
   QIcon m_groupIcon;
   QIcon m_articleIcon;
   Content m_content;
+  // The displayed texts converted so far, by node: only what the view has asked for.
+  mutable std::unordered_map<int, QString> m_shown;
 };
