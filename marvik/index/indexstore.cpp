@@ -24,9 +24,7 @@ CIndexStore::CIndexStore() = default;
 CIndexStore::~CIndexStore() = default;
 
 std::string CIndexStore::LocalCopyPath(const std::string& url) {
-  std::string name = GetUrlPath(url);
-  std::replace(name.begin(), name.end(), '/', '_');
-  return marvik::DataDirectory() + name + ".zel";
+  return marvik::DataDirectory() + UrlPathFileName(url, ".zel");
 }
 
 int CIndexStore::Load(const std::string& url, int mode) {

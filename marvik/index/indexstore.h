@@ -52,7 +52,8 @@ class CIndexStore {
   // downloads are cut short on purpose). For callers that download pages themselves.
   void ReportDownloadFailed();
 
-  // The local copy of `url`: the data folder + the URL's path with each "/" as "_" + ".zel".
+  // The local copy of `url`: the data folder + the URL's path with each "/" as "_" + ".zel"
+  // (a name too long for the file system is cut and ends in a hash; see UrlPathFileName).
   static std::string LocalCopyPath(const std::string& url);
 
  private:

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 // Downloads whole documents over HTTP, blocking the calling thread. The body is returned
 // whatever the status code (an error page is a document). A transfer that breaks off before
@@ -55,3 +56,8 @@ class CNetDownloader : public CNetSession {
 // The path component of `url`, with its leading "/" and without query or fragment; "/" for a
 // URL that ends at its host name; "" when the URL cannot be split.
 std::string GetUrlPath(const std::string& url);
+
+// GetUrlPath(url) as one file name, each "/" as "_", followed by `suffix`. A name too long to
+// be written (over 244 bytes, which leaves room in NAME_MAX for a crash-safe write's temporary
+// name) is cut and ends in "~", 16 hex digits of a hash of the whole name, and `suffix`.
+std::string UrlPathFileName(const std::string& url, std::string_view suffix);
