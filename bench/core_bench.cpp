@@ -1,5 +1,6 @@
 // The core's hot paths: the classifier against a plain line split of the same bytes, and the
-// analysis of a local copy at two sizes (it must grow linearly).
+// analysis of a local copy: at two sizes (it must grow linearly), against reading the same file
+// line by line, and in absolute time for 100,000 articles.
 #include "bench/ratiotable.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/notifier.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,19 @@ void ForEachLine(const std::string& bytes, std::string& line, PerLine perLine) {
   }
 }
 
+// The local copy of a page of `articles` articles, written once per size.
+const std::string& PageFile(int articles) {
+  static std::map<int, std::string> paths;
+  auto& path = paths[articles];
+  if (path.empty()) {
+    const std::string dir = std::filesystem::temp_directory_path() / "marvik-bench";
+    std::filesystem::create_directories(dir);
+    path = dir + "/page" + std::to_string(articles) + ".zel";
+    marvik::WriteTextFile(path, Page(articles));
+  }
+  return path;
+}
+
 void BM_SplitLines(benchmark::State& state) {
   const std::string& page = Page(static_cast<int>(state.range(0)));
   std::string line;
@@ -76,12 +91,21 @@ class CQuietNotifier final : public marvik::INotifier {
   void ShowStatusText(const std::string&) override {}
 };
 
+// The floor of an analysis: reading the local copy line by line, as the store reads it.
+void BM_ReadLines(benchmark::State& state) {
+  const std::string& path = PageFile(static_cast<int>(state.range(0)));
+  std::string line;
+  size_t total = 0;
+  for (auto _ : state) {
+    marvik::CTextFileReader reader(path);
+    while (reader.ReadLine(line)) total += line.size();
+    benchmark::DoNotOptimize(total);
+  }
+}
+
 void BM_AnalyseFile(benchmark::State& state) {
   const int articles = static_cast<int>(state.range(0));
-  const std::string dir = std::filesystem::temp_directory_path() / "marvik-bench";
-  std::filesystem::create_directories(dir);
-  const std::string path = dir + "/page" + std::to_string(articles) + ".zel";
-  marvik::WriteTextFile(path, Page(articles));
+  const std::string& path = PageFile(articles);
 
   CQuietNotifier quiet;
   marvik::SetNotifier(&quiet);
@@ -97,9 +121,13 @@ void BM_AnalyseFile(benchmark::State& state) {
   state.counters["articles"] = articles;
 }
 
+// An analysis classifies every line and stores every article; reading the lines alone is its floor.
+constexpr double kAnalyseVsReadTarget = 20.0;
+
 // Medians of several repetitions: the machine may be shared, and one slow run must not decide.
 BENCHMARK(BM_SplitLines)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Classify)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadLines)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnalyseFile)
     ->Arg(10000)
     ->Arg(100000)
@@ -113,13 +141,24 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   marvik::bench::CRecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool holds = marvik::bench::PrintRatioTable(
-      reporter.Times(),
-      {
-          {"classifier vs line split (memchr)", "BM_Classify/10000/repeats:5_median", "BM_SplitLines/10000/repeats:5_median", 15.0},
-          {"AnalyseFile 100,000 vs 10,000 articles", "BM_AnalyseFile/100000/repeats:5_median", "BM_AnalyseFile/10000/repeats:5_median",
-           12.0},
-      });
+  using marvik::bench::Ratio;
+  const std::map<std::string, double>& times = reporter.Times();
+  constexpr const char* kAnalyse100k = "BM_AnalyseFile/100000/repeats:5_median";
+  std::vector<marvik::bench::Row> rows;
+  for (const Ratio& ratio : {
+           Ratio{"classifier vs line split (memchr)", "BM_Classify/10000/repeats:5_median",
+                 "BM_SplitLines/10000/repeats:5_median", 15.0},
+           Ratio{"AnalyseFile 100,000 vs 10,000 articles", kAnalyse100k, "BM_AnalyseFile/10000/repeats:5_median",
+                 12.0},
+           Ratio{"AnalyseFile 100,000 articles vs reading its lines", kAnalyse100k,
+                 "BM_ReadLines/100000/repeats:5_median", kAnalyseVsReadTarget},
+       }) {
+    rows.push_back(marvik::bench::RatioRow(times, ratio));
+  }
+  const auto analysed = times.find(kAnalyse100k);
+  rows.push_back(marvik::bench::LimitMsRow("AnalyseFile 100,000 articles, local copy to store",
+                                           analysed == times.end() ? -1 : analysed->second / 1e6, 500));
+  const bool holds = marvik::bench::ReportRows(rows);
   benchmark::Shutdown();
   return holds ? 0 : 1;
 }

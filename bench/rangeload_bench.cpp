@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
   // At most four months download at once, so the range should take about a quarter of the time.
   const bool holds = marvik::bench::PrintRatioTable(
       reporter.Times(), {
-                            {"LoadRange vs LoadMonth one by one, 24 months", "BM_LoadRange/iterations:3/real_time",
-                             "BM_MonthByMonth/iterations:3/real_time", 0.333},
+                            {"LoadRange speed-up over LoadMonth one by one, 24 months",
+                             "BM_LoadRange/iterations:3/real_time", "BM_MonthByMonth/iterations:3/real_time", 3.0,
+                             marvik::bench::Ratio::kSpeedUpOf},
                         });
   benchmark::Shutdown();
   return holds ? 0 : 1;

@@ -1,8 +1,11 @@
 // The tree's rebuild of 100,000 articles in each view, next to the toolkit's floor: the same
 // number of items inserted into a bare QTreeWidget. Then how long the UI thread's event loop
 // stalls while the shown tree bar loads from the index site: a range of archive months, and a
-// reload of a very large top page (whose rebuild runs on the UI thread).
+// reload of a very large top page (whose rebuild runs on the UI thread). Last, the heap bytes
+// that 100,000 articles take in the store and in the tree of a view, against their text.
 #include "bench/ratiotable.h"
+#include "marvik/index/archiveloader.h"
+#include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/codepage.h"
 #include "marvik/platform/notifier.h"
@@ -10,6 +13,7 @@
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebar.h"
+#include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/treebarhost.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -239,26 +244,68 @@ double ReloadStall() {
   });
 }
 
-struct Stall {
-  std::string figure;
-  double ms;  // -1: not measured (the site did not start or a load failed)
-};
+// --- Heap bytes of the store and the tree against the bytes of the articles' texts ---
 
-// Prints each stall against the target; false when any is missed or failed.
-bool PrintStallTable(const std::vector<Stall>& stalls) {
-  bool allHold = true;
-  std::printf("\n%-44s %12s %12s  %s\n", "figure", "ours (ms)", "target (ms)", "holds");
-  for (const Stall& stall : stalls) {
-    if (stall.ms < 0) {
-      std::printf("%-44s %12s %12.1f  %s\n", stall.figure.c_str(), "-", kStallTargetMs, "not measured");
-      allHold = false;
-      continue;
+constexpr double kMemoryTarget = 3.0;
+
+// Bytes the allocator has handed out and not got back: the arenas' chunks (with their headers)
+// and the blocks mapped on their own.
+double HeapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Fills a new store from the page and builds the tree of each view on it as the tree bar keeps
+// it (the nodes and the loader's table of groups); the row of the view that takes the most bytes.
+marvik::bench::Row MemoryRow() {
+  Fixture& fixture = Shared();
+  const char* const views[] = {"by date", "by source", "by date and source"};
+  double worstHeap = -1;
+  double worstText = 0;
+  const char* worstView = "";
+  for (int mode = 0; mode < 3; ++mode) {
+    const double before = HeapInUse();
+    auto store = std::make_unique<CIndexStore>();
+    store->AnalyseFile(fixture.dir + "page.zel");
+    const double storeHeap = HeapInUse() - before;
+    auto loader = std::make_unique<CArchiveLoader>(store.get(), fixture.settings.get());
+    CIndexTreeModel::Content content;
+    {
+      CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
+      builder.Build(mode, *loader);
+      builder.StoreGroups(*loader);
+      content = std::move(builder.Content());
     }
-    const bool holds = stall.ms <= kStallTargetMs;
-    allHold = allHold && holds;
-    std::printf("%-44s %12.1f %12.1f  %s\n", stall.figure.c_str(), stall.ms, kStallTargetMs, holds ? "yes" : "NO");
+    const double heap = HeapInUse() - before;
+    double text = 0;
+    for (int i = 0; i < store->GetCount(); ++i) {
+      const CArticle* article = store->GetArticle(i);
+      text += static_cast<double>(article->Title().size() + article->Source().size() + article->Date().size() +
+                                  article->Url().size());
+    }
+    std::printf("memory, %s: %.1f MB (store %.1f MB, tree %.1f MB) for %.1f MB of text (%d articles, %zu nodes)\n",
+                views[mode], heap / 1e6, storeHeap / 1e6, (heap - storeHeap) / 1e6, text / 1e6, store->GetCount(),
+                content.nodes.size());
+    if (store->GetCount() != kArticles) {
+      marvik::bench::Row failed;
+      failed.figure = "memory: store + tree, 100,000 articles";
+      failed.ours = "not measured";
+      return failed;
+    }
+    if (heap / text > worstHeap / std::max(worstText, 1.0)) {
+      worstHeap = heap;
+      worstText = text;
+      worstView = views[mode];
+    }
   }
-  return allHold;
+  marvik::bench::Row row;
+  row.figure = std::string("memory: store + tree ") + worstView + ", 100,000 articles";
+  row.ours = marvik::bench::FormatBytes(worstHeap);
+  row.against = marvik::bench::FormatBytes(worstText) + " text";
+  row.ratio = marvik::bench::FormatRatio(worstHeap / worstText);
+  row.target = "<= " + marvik::bench::FormatRatio(kMemoryTarget);
+  row.holds = worstHeap / worstText <= kMemoryTarget;
+  return row;
 }
 
 }  // namespace
@@ -272,21 +319,27 @@ int main(int argc, char** argv) {
   Shared();  // the store and the page are made before anything is measured
   marvik::bench::CRecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool ratiosHold = marvik::bench::PrintRatioTable(reporter.Times(),
-                                 {
-                                     {"rebuild by date vs bare tree", "BM_RebuildTree/0/iterations:3",
-                                      "BM_BareTreeWidget/iterations:3", 1.5},
-                                     {"rebuild by source vs bare tree", "BM_RebuildTree/1/iterations:3",
-                                      "BM_BareTreeWidget/iterations:3", 1.5},
-                                     {"rebuild by date and source vs bare tree", "BM_RebuildTree/2/iterations:3",
-                                      "BM_BareTreeWidget/iterations:3", 1.5},
-                                 });
-  const std::vector<Stall> stalls = {
-      {"UI stall, 24-month range load (worst of 3)", RangeLoadStall()},
-      {"UI stall, reload of 100,000 articles (worst of 3)", ReloadStall()},
-  };
-  const bool stallsHold = PrintStallTable(stalls);
+  // The memory figure first, before the stall runs have left their own allocations behind.
+  const marvik::bench::Row memory = MemoryRow();
+  using marvik::bench::Ratio;
+  std::vector<marvik::bench::Row> rows;
+  for (const Ratio& ratio : {
+           Ratio{"tree rebuild by date vs bare QTreeWidget", "BM_RebuildTree/0/iterations:3",
+                 "BM_BareTreeWidget/iterations:3", 1.5},
+           Ratio{"tree rebuild by source vs bare QTreeWidget", "BM_RebuildTree/1/iterations:3",
+                 "BM_BareTreeWidget/iterations:3", 1.5},
+           Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:3",
+                 "BM_BareTreeWidget/iterations:3", 1.5},
+       }) {
+    rows.push_back(marvik::bench::RatioRow(reporter.Times(), ratio));
+  }
+  rows.push_back(marvik::bench::LimitMsRow("UI stall, 24-month range load (worst of 3)", RangeLoadStall(),
+                                           kStallTargetMs));
+  rows.push_back(marvik::bench::LimitMsRow("UI stall, reload of 100,000 articles (worst of 3)", ReloadStall(),
+                                           kStallTargetMs));
+  rows.push_back(memory);
+  const bool holds = marvik::bench::ReportRows(rows);
   benchmark::Shutdown();
   marvik::SetNotifier(nullptr);
-  return ratiosHold && stallsHold ? 0 : 1;
+  return holds ? 0 : 1;
 }
