@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace marvik {
 
@@ -27,7 +28,14 @@ bool WriteTextFile(const std::string& path, std::string_view bytes) {
   return WriteFileAtomically(path, ToCrLf(bytes));
 }
 
-CTextFileReader::CTextFileReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
+CTextFileReader::CTextFileReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {
+  // A folder opens for reading here, but the file it stands for cannot be opened at all.
+  struct stat st {};
+  if (m_file != nullptr && (::fstat(::fileno(m_file), &st) != 0 || S_ISDIR(st.st_mode))) {
+    std::fclose(m_file);
+    m_file = nullptr;
+  }
+}
 
 CTextFileReader::~CTextFileReader() {
   if (m_file != nullptr) std::fclose(m_file);

@@ -16,7 +16,8 @@ bool WriteTextFile(const std::string& path, std::string_view bytes);
 
 // Reads a file line by line in text mode: a CR LF pair reads as LF, a line ends at LF and the
 // LF is not part of it, a last line without LF is read as well, and lines have no length limit.
-// A lone CR is kept, so a page stored as CR CR LF gives lines that still end in CR.
+// A lone CR is kept, so a page stored as CR CR LF gives lines that still end in CR. A folder
+// is not open, as a missing file is not.
 class CTextFileReader final {
  public:
   explicit CTextFileReader(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -64,14 +65,19 @@ TEST(TextFileTest, ReadsALineOfTenMegabytes) {
   EXPECT_EQ(lines[1], "next");
 }
 
-TEST(TextFileTest, MissingFileIsNotOpen) {
+// A folder opens for reading on Linux but has no lines: it counts as a file that cannot be opened.
+TEST(TextFileTest, MissingFileOrFolderIsNotOpen) {
   const CTempDir dir;
-  marvik::CTextFileReader reader(dir.File("missing"));
-  std::string line = "unchanged";
-  EXPECT_FALSE(reader.IsOpen());
-  EXPECT_FALSE(reader.ReadLine(line));
-  std::string bytes;
-  EXPECT_FALSE(marvik::ReadWholeFile(dir.File("missing"), bytes));
+  ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0755), 0);
+  for (const std::string name : {"missing", "folder"}) {
+    SCOPED_TRACE(name);
+    marvik::CTextFileReader reader(dir.File(name));
+    std::string line = "unchanged";
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_FALSE(reader.ReadLine(line));
+    std::string bytes;
+    EXPECT_FALSE(marvik::ReadWholeFile(dir.File(name), bytes));
+  }
 }
 
 TEST(TextFileTest, ToCrLfStoresEveryLfAsCrLf) {
