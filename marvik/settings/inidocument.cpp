@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -47,9 +49,22 @@ std::optional<KeyLine> SplitKeyLine(std::string_view line) {
   return KeyLine{Trim(line.substr(0, equals)), valueStart};
 }
 
+// True when a section, key and value can be one key line that reads back as them.
+bool CanStore(std::string_view section, std::string_view key, std::string_view value) {
+  const auto hasLineBreak = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+  if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
+  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) return false;
+  const std::string_view name = Trim(key);
+  return name.empty() || (name.front() != ';' && name.front() != '[');
+}
+
 }  // namespace
 
 CIniDocument::CIniDocument(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) {
+    m_bByteOrderMark = true;
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
   while (!bytes.empty()) {
     const size_t lf = bytes.find('\n');
     if (lf == std::string_view::npos) {
@@ -73,13 +88,14 @@ std::string CIniDocument::Value(std::string_view section, std::string_view key) 
   return std::string(Trim(text.substr(SplitKeyLine(text)->valueStart)));
 }
 
-void CIniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+bool CIniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+  if (!CanStore(section, key, value)) return false;
   std::string keyLine = std::string(key) + "=" + std::string(value);
   const size_t header = FindSection(section);
   if (header == npos) {
     m_lines.push_back("[" + std::string(section) + "]");
     m_lines.push_back(std::move(keyLine));
-    return;
+    return true;
   }
   const size_t end = SectionEnd(header);
   const size_t line = FindKey(header + 1, end, key);
@@ -87,16 +103,17 @@ void CIniDocument::SetValue(std::string_view section, std::string_view key, std:
     std::string& text = m_lines[line];
     text.resize(SplitKeyLine(text)->valueStart);
     text.append(value);
-    return;
+    return true;
   }
   // Blank lines that close the section stay between the new key and the next section.
   size_t insertAt = end;
   while (insertAt > header + 1 && Trim(m_lines[insertAt - 1]).empty()) --insertAt;
   m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(keyLine));
+  return true;
 }
 
 std::string CIniDocument::ToBytes() const {
-  std::string bytes;
+  std::string bytes(m_bByteOrderMark ? kByteOrderMark : std::string_view());
   for (const std::string& line : m_lines) {
     bytes += line;
     bytes += "\r\n";

@@ -56,6 +56,6 @@ int CIniFile::WriteString(const std::string& strSection, const std::string& strK
   std::string bytes;
   if (!ReadIniBytes(m_strPath, bytes)) return -1;
   CIniDocument document(bytes);
-  document.SetValue(strSection, strKey, strValue);
+  if (!document.SetValue(strSection, strKey, strValue)) return -1;
   return marvik::WriteFileAtomically(m_strPath, document.ToBytes()) ? 0 : -1;
 }

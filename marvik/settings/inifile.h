@@ -21,12 +21,13 @@ class CIniFile {
   // Full path of the INI file.
   virtual std::string GetIniPath() const;
   virtual void SetIniPath(const std::string& strPath);
-  // The value of `strKey` in `strSection`, trimmed of spaces and tabs and cut to 259 bytes.
+  // The value of `strKey` in `strSection`, trimmed of spaces, tabs and CRs and cut to 259 bytes.
   // Empty when the file, the section or the key is missing (or the file cannot be read).
   virtual std::string ReadString(const std::string& strSection, const std::string& strKey) const;
   // Sets `strKey` in `strSection` to `strValue`, written verbatim; the file, the section and the
   // key are created as needed, and the file is replaced atomically. 0 on success; -1 when the
-  // file cannot be read or replaced (a read-only file or folder), and the file stays as it was.
+  // file cannot be read or replaced (a read-only file or folder) or when the three cannot be
+  // stored as one line (see CIniDocument::SetValue), and the file stays as it was.
   virtual int WriteString(const std::string& strSection, const std::string& strKey,
                           const std::string& strValue);
   virtual ~CIniFile();
