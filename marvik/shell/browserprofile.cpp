@@ -44,6 +44,8 @@ QWebEngineProfile* BrowserProfile() {
   return profile;
 }
 
-void PrepareBrowserEngine() {
-  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+void PrepareBrowserEngine() { PrepareBrowserEngine(::geteuid()); }
+
+void PrepareBrowserEngine(unsigned effectiveUid) {
+  if (effectiveUid == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

@@ -8,5 +8,8 @@ class QWebEngineProfile;
 QWebEngineProfile* BrowserProfile();
 
 // Chromium refuses to start as the super-user with its sandbox on; only then is it switched
-// off. Call before the application object is created.
+// off. Any other user keeps the sandbox (unless they switched it off in their environment).
+// Call before the application object is created.
 void PrepareBrowserEngine();
+// The same for a process whose effective user id is `effectiveUid`.
+void PrepareBrowserEngine(unsigned effectiveUid);
