@@ -10,7 +10,8 @@ namespace marvik::crashsafe {
 // What the kill test's writer and the test itself agree on: the files the writer rewrites, the
 // steps it takes, and the full content each file has after each step.
 //
-// The writer rewrites three files in turn, one step each, round after round. Step s of
+// The writer rewrites three files in turn, round after round; each rewrite is one step of that
+// file (a round takes one of data.ini, one of the local copy and several of info.dat). Step s of
 //   data.ini  runs one settings setter: setter s mod N of a fixed cycle, with the first or the
 //             second of its two values by generation (s div N) mod 2; the file also holds a
 //             section of pad keys that no step touches, so that every write is large;

@@ -140,10 +140,13 @@ class CrashSafeTest : public testing::Test {
     return kind == kIni ? IniAfterStep(step) : m_pages[kind][SiteOfStep(step)];
   }
 
-  std::vector<std::string> WriterArgs(const int64_t (&start)[kKinds]) const {
+  // The writer's command line: it starts with step `start` of each file, and its first round
+  // with file `first`.
+  std::vector<std::string> WriterArgs(const int64_t (&start)[kKinds], int first) const {
     std::vector<std::string> args = {marvik::ProgramDirectory() + "crashsafe_writer", m_data, m_progress,
                                      m_site0.Url(), m_site1.Url()};
     for (const int64_t step : start) args.push_back(std::to_string(step));
+    args.push_back(std::to_string(first));
     return args;
   }
 
@@ -171,7 +174,7 @@ TEST_F(CrashSafeTest, EveryFileIsWholeAfterEveryKill) {
     Progress before{};
     for (int kind = 0; kind < kKinds; ++kind) before.steps[kind] = start[kind] - 1;
     ASSERT_TRUE(WriteProgress(m_progress, before));
-    const pid_t pid = Spawn(WriterArgs(start));
+    const pid_t pid = Spawn(WriterArgs(start, kills % kKinds));
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     ::kill(pid, SIGKILL);
@@ -204,7 +207,7 @@ TEST_F(CrashSafeTest, EveryFileIsWholeAfterEveryKill) {
 
   // Leftovers of killed writers go with the next write once they are old; the files stay whole.
   for (const std::string& name : TempFiles(m_data)) MakeOlder(m_data + name, marvik::kStaleTempSeconds + 60);
-  std::vector<std::string> once = WriterArgs(start);
+  std::vector<std::string> once = WriterArgs(start, kIni);
   once.push_back("--once");
   const pid_t pid = Spawn(once);
   ASSERT_GT(pid, 0);
@@ -212,7 +215,8 @@ TEST_F(CrashSafeTest, EveryFileIsWholeAfterEveryKill) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   for (int kind = 0; kind < kKinds; ++kind) {
-    EXPECT_EQ(ReadFileBytes(m_data + FileName(kind)), Expected(kind, start[kind])) << FileName(kind);
+    const int64_t last = ReadProgress(m_progress).steps[kind];
+    EXPECT_EQ(ReadFileBytes(m_data + FileName(kind)), Expected(kind, last)) << FileName(kind);
   }
   EXPECT_TRUE(TempFiles(m_data).empty());
 

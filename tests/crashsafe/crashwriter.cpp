@@ -1,10 +1,12 @@
-// crashsafe_writer: rewrites data.ini, a local copy and info.dat in a folder, one step of each in
-// turn, until it is killed (or after one round with --once). The kill test runs it.
+// crashsafe_writer: rewrites data.ini, a local copy and info.dat in a folder, round after round
+// (one step of data.ini, one of the local copy, several of info.dat), until it is killed (or
+// after one round with --once). The kill test runs it.
 //
-//   crashsafe_writer DIR PROGRESS SITE0 SITE1 INI_STEP COPY_STEP INFO_STEP [--once]
+//   crashsafe_writer DIR PROGRESS SITE0 SITE1 INI_STEP COPY_STEP INFO_STEP FIRST [--once]
 //
 // DIR ends in "/"; SITE0 and SITE1 are root URLs of two index sites; the steps are those to
-// start with (see crashcontent.h). Exit status 0 after --once, 2 for bad arguments, 3 when a
+// start with (see crashcontent.h); FIRST is the file (0 data.ini, 1 local copy, 2 info.dat) that
+// the first round begins with, so that kills soon after the start land in each file's steps. Exit status 0 after --once, 2 for bad arguments, 3 when a
 // write fails.
 #include "marvik/index/netdownloader.h"
 #include "marvik/settings/appsettings.h"
@@ -29,6 +31,9 @@ void MarkBegun(int progress, int kind, int64_t step) {
   }
 }
 
+// info.dat is small and quickly written; more of its steps per round let kills land in them too.
+constexpr int kInfoStepsPerRound = 4;
+
 std::string PageUrl(int kind, const std::string& site) {
   return kind == kLocalCopy ? site + "orvantis/" : site + "info.dat";
 }
@@ -36,8 +41,9 @@ std::string PageUrl(int kind, const std::string& site) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 8 && !(argc == 9 && std::strcmp(argv[8], "--once") == 0)) {
-    std::fputs("usage: crashsafe_writer DIR PROGRESS SITE0 SITE1 INI_STEP COPY_STEP INFO_STEP [--once]\n", stderr);
+  if (argc != 9 && !(argc == 10 && std::strcmp(argv[9], "--once") == 0)) {
+    std::fputs("usage: crashsafe_writer DIR PROGRESS SITE0 SITE1 INI_STEP COPY_STEP INFO_STEP FIRST [--once]\n",
+               stderr);
     return 2;
   }
   const std::string dir = argv[1];
@@ -46,18 +52,24 @@ int main(int argc, char** argv) {
   const std::string sites[2] = {argv[3], argv[4]};
   int64_t steps[kKinds];
   for (int kind = 0; kind < kKinds; ++kind) steps[kind] = std::strtoll(argv[5 + kind], nullptr, 10);
-  const bool once = argc == 9;
+  const int first = std::atoi(argv[8]);
+  const bool once = argc == 10;
 
   CAppSettings settings(dir + FileName(kIni));
-  do {
-    MarkBegun(progress, kIni, steps[kIni]);
-    if (ApplyIniStep(settings, steps[kIni]) != 0) return 3;
-    ++steps[kIni];
-    for (const int kind : {kLocalCopy, kInfo}) {
-      MarkBegun(progress, kind, steps[kind]);
+  const auto step = [&](int kind) {
+    MarkBegun(progress, kind, steps[kind]);
+    if (kind == kIni) {
+      if (ApplyIniStep(settings, steps[kind]) != 0) std::exit(3);
+    } else {
       const std::string url = PageUrl(kind, sites[SiteOfStep(steps[kind])]);
-      if (CNetDownloader().DownloadToFile(url, dir + FileName(kind)) != 1) return 3;
-      ++steps[kind];
+      if (CNetDownloader().DownloadToFile(url, dir + FileName(kind)) != 1) std::exit(3);
+    }
+    ++steps[kind];
+  };
+  do {
+    for (int i = 0; i < kKinds; ++i) {
+      const int kind = (first + i) % kKinds;
+      for (int n = kind == kInfo ? kInfoStepsPerRound : 1; n > 0; --n) step(kind);
     }
   } while (!once);
   return 0;
