@@ -13,7 +13,12 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 # Sanitizer builds: -DMARVIK_SANITIZE=address,undefined or -DMARVIK_SANITIZE=thread.
 set(MARVIK_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined or thread)")
+# A finding stops the program, so a test that triggers one fails.
 if(MARVIK_SANITIZE)
-  target_compile_options(marvik_options INTERFACE -fsanitize=${MARVIK_SANITIZE} -fno-omit-frame-pointer)
-  target_link_options(marvik_options INTERFACE -fsanitize=${MARVIK_SANITIZE})
+  set(_marvik_sanitize_flags -fsanitize=${MARVIK_SANITIZE})
+  if(MARVIK_SANITIZE MATCHES "undefined")
+    list(APPEND _marvik_sanitize_flags -fno-sanitize-recover=undefined)
+  endif()
+  target_compile_options(marvik_options INTERFACE ${_marvik_sanitize_flags} -fno-omit-frame-pointer)
+  target_link_options(marvik_options INTERFACE ${_marvik_sanitize_flags})
 endif()

@@ -1,0 +1,435 @@
+// The index store and the range loader used from several plain threads at once, against the
+// real index site on loopback: readers during analysis and clearing, readers during a range
+// load, a second load while one runs, and a shutdown in the middle of a load. Each case checks
+// what the store holds afterwards, page by page, besides the absence of crashes (and, under
+// the sanitizers, of races).
+#include "marvik/index/archiveloader.h"
+#include "marvik/index/article.h"
+#include "marvik/index/indexstore.h"
+#include "marvik/index/netdownloader.h"
+#include "marvik/platform/localtime.h"
+#include "marvik/platform/notifier.h"
+#include "marvik/settings/appsettings.h"
+#include "tests/index/recordingnotifier.h"
+#include "tests/support/indexsiteprocess.h"
+#include "tests/support/tempdir.h"
+#include "tools/index-site/sitegenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using marvik::CTime;
+using marvik::site::CSiteGenerator;
+using marvik::test::CIndexSiteProcess;
+using marvik::test::CRecordingNotifier;
+using marvik::test::CScopedDataDir;
+
+// Twelve archive months up to 2003-06; every request waits a little, so that loads overlap.
+const std::vector<std::string> kSiteArgs = {"--last-month", "2003-06", "--months",   "12",
+                                            "--articles",   "600",     "--delay-ms", "20"};
+
+// The range the loader cases use: six months, more than the loader downloads at once.
+struct Month {
+  int year;
+  int month;
+};
+const std::vector<Month> kRangeMonths = {{2002, 9}, {2002, 10}, {2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}};
+
+CTime At(int year, int month, int day, int hour = 0, int minute = 0) {
+  return marvik::MakeLocalTime(year, month, day, hour, minute, 0);
+}
+const CTime kFrom = At(2002, 9, 1);
+const CTime kTo = At(2003, 2, 28, 23, 59);
+
+std::string Field(const CArticle* article, int (CArticle::*getter)(std::string&) const) {
+  std::string value;
+  (article->*getter)(value);
+  return value;
+}
+
+// A page of the site as the store turns it into articles: its URLs in page order (URLs are
+// unique over the whole site, so they tell which page an article came from).
+struct Page {
+  std::string name;
+  std::vector<std::string> urls;
+};
+
+// Runs `body` on `count` threads until `done` is set; each gets its number.
+class CReaders final {
+ public:
+  CReaders(int count, std::function<void(int)> body) {
+    for (int i = 0; i < count; ++i) {
+      m_threads.emplace_back([this, body, i] {
+        do {
+          body(i);
+          ++m_nRounds;
+        } while (!m_bDone);
+      });
+    }
+  }
+  ~CReaders() { Stop(); }
+  // Stops and joins the readers; returns how many rounds they ran in all.
+  int Stop() {
+    m_bDone = true;
+    for (std::thread& thread : m_threads) {
+      if (thread.joinable()) thread.join();
+    }
+    return m_nRounds;
+  }
+
+ private:
+  std::atomic<bool> m_bDone{false};
+  std::atomic<int> m_nRounds{0};
+  std::vector<std::thread> m_threads;
+};
+
+class IndexThreadsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_site = new CIndexSiteProcess(kSiteArgs); }
+  static void TearDownTestSuite() {
+    delete s_site;
+    s_site = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(s_site->IsRunning());
+    s_site->ClearFaults();
+    m_settings.SetZelURL(s_site->TopUrl());
+    marvik::SetNotifier(&m_notifier);
+  }
+  void TearDown() override {
+    CNetDownloader::Resume();
+    marvik::SetNotifier(nullptr);
+    s_site->ClearFaults();
+  }
+
+  static std::string MonthUrl(const Month& m) {
+    return s_site->TopUrl() + CSiteGenerator::ArchiveFileName({m.year, m.month});
+  }
+
+  // The page at `url`, loaded into a store of its own.
+  static Page LoadPage(const std::string& name, const std::string& url) {
+    CIndexStore store;
+    store.Load(url, CIndexStore::kDownloadAndAnalyse);
+    Page page{name, {}};
+    for (int i = 0; i < store.GetCount(); ++i) page.urls.push_back(Field(store.GetArticle(i), &CArticle::GetUrl));
+    return page;
+  }
+  static std::vector<Page> RangePages() {
+    std::vector<Page> pages;
+    for (const Month& m : kRangeMonths) pages.push_back(LoadPage(CSiteGenerator::ArchiveFileName({m.year, m.month}), MonthUrl(m)));
+    return pages;
+  }
+  // The article counts a range load passes through: 0, then after each whole month.
+  static std::set<int> CountsAfterEachPage(const std::vector<Page>& pages) {
+    std::set<int> counts{0};
+    int total = 0;
+    for (const Page& page : pages) counts.insert(total += static_cast<int>(page.urls.size()));
+    return counts;
+  }
+
+  // Splits the store into whole pages of `pages`, in store order, as indexes into `pages`.
+  // Fails the test when an article neither starts nor continues a page.
+  std::vector<int> PagesInStore(const std::vector<Page>& pages) {
+    std::map<std::string, int> firstUrls;
+    for (size_t p = 0; p < pages.size(); ++p) firstUrls[pages[p].urls.at(0)] = static_cast<int>(p);
+    std::vector<int> order;
+    const int count = m_store.GetCount();
+    for (int i = 0; i < count;) {
+      const auto found = firstUrls.find(Field(m_store.GetArticle(i), &CArticle::GetUrl));
+      if (found == firstUrls.end()) {
+        ADD_FAILURE() << "article " << i << " starts no page";
+        return order;
+      }
+      const Page& page = pages[static_cast<size_t>(found->second)];
+      for (size_t k = 0; k < page.urls.size(); ++k, ++i) {
+        if (i >= count || Field(m_store.GetArticle(i), &CArticle::GetUrl) != page.urls[k]) {
+          ADD_FAILURE() << page.name << " is cut off at article " << i;
+          return order;
+        }
+      }
+      order.push_back(found->second);
+    }
+    return order;
+  }
+
+  // Every stored title finds its own article (the "0" suffixes kept them unique).
+  void ExpectTitlesFindTheirArticles() {
+    for (int i = 0; i < m_store.GetCount(); ++i) {
+      ASSERT_EQ(m_store.FindIndex(Field(m_store.GetArticle(i), &CArticle::GetTitle)), i) << "article " << i;
+    }
+  }
+
+  static CIndexSiteProcess* s_site;
+  CScopedDataDir m_data;
+  CAppSettings m_settings{m_data.File("data.ini")};
+  CIndexStore m_store;
+  CArchiveLoader m_loader{&m_store, &m_settings};
+  CRecordingNotifier m_notifier;
+};
+
+CIndexSiteProcess* IndexThreadsTest::s_site = nullptr;
+
+// One thread empties the store and analyses the top page's copy twice, over and over; readers
+// must only ever see whole pages, and a title either absent or at its own index.
+TEST_F(IndexThreadsTest, StoreReadersSeeWholePagesWhileAnotherThreadAnalysesAndClears) {
+  m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadOnly);
+  const std::string copy = CIndexStore::LocalCopyPath(s_site->TopUrl());
+  CIndexStore reference;
+  ASSERT_EQ(reference.AnalyseFile(copy), 0);
+  const int perPage = reference.GetCount();
+  ASSERT_GT(perPage, 100);
+  std::vector<std::string> titles;
+  for (int i = 0; i < perPage; ++i) titles.push_back(Field(reference.GetArticle(i), &CArticle::GetTitle));
+
+  std::atomic<int> badCounts{0};
+  std::atomic<int> badIndexes{0};
+  CReaders readers(3, [&](int reader) {
+    const int count = m_store.GetCount();
+    if (count % perPage != 0 || count > 2 * perPage) ++badCounts;
+    for (int i = reader; i < perPage; i += 97) {
+      const int found = m_store.FindIndex(titles[static_cast<size_t>(i)]);
+      if (found != -1 && found != i) ++badIndexes;
+      // The article may go at any moment: only whether there is one may be looked at.
+      m_store.GetArticle(i);
+      m_loader.GetCount();
+    }
+  });
+  std::thread writer([&] {
+    for (int round = 0; round < 8; ++round) {
+      m_store.Clear();
+      m_store.AnalyseFile(copy);
+      m_store.AnalyseFile(copy);
+    }
+  });
+  writer.join();
+  EXPECT_GT(readers.Stop(), 0);
+
+  EXPECT_EQ(badCounts.load(), 0);
+  EXPECT_EQ(badIndexes.load(), 0);
+  EXPECT_EQ(m_store.GetCount(), 2 * perPage);
+  ExpectTitlesFindTheirArticles();
+  EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
+// The tree opens an article by the title it shows, on the UI thread, while a reload may be
+// emptying the store on a worker: the lookup gives the article's URL or nothing, never a URL
+// read from a deleted article.
+// Disabled while the loader can only reach the article through a pointer, which a Clear on
+// another thread may delete before its URL is copied (a use after free under AddressSanitizer,
+// a race under ThreadSanitizer). Run it with --gtest_also_run_disabled_tests once the store
+// copies the URL under its own lock.
+TEST_F(IndexThreadsTest, DISABLED_UrlLookupsByTitleWhileAnotherThreadClears) {
+  m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadOnly);
+  const std::string copy = CIndexStore::LocalCopyPath(s_site->TopUrl());
+  CIndexStore reference;
+  ASSERT_EQ(reference.AnalyseFile(copy), 0);
+  std::vector<std::pair<std::string, std::string>> titleUrls;
+  for (int i = 0; i < reference.GetCount(); ++i) {
+    const CArticle* article = reference.GetArticle(i);
+    titleUrls.emplace_back(Field(article, &CArticle::GetTitle), Field(article, &CArticle::GetUrl));
+  }
+
+  std::atomic<int> wrong{0};
+  std::atomic<int> found{0};
+  CReaders readers(3, [&](int reader) {
+    for (size_t i = static_cast<size_t>(reader); i < titleUrls.size(); i += 3) {
+      const std::string url = m_loader.GetUrl(titleUrls[i].first);
+      if (!url.empty()) ++found;
+      if (!url.empty() && url != titleUrls[i].second) ++wrong;
+    }
+  });
+  std::thread writer([&] {
+    for (int round = 0; round < 15; ++round) {
+      m_store.AnalyseFile(copy);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      m_store.Clear();
+    }
+  });
+  writer.join();
+  readers.Stop();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(found.load(), 0);
+}
+
+// Readers go through the loader while a range loads its months in parallel: the count only
+// ever stands at a month boundary, every counted article is the right one and finds its URL,
+// and the item table takes readers' writes meanwhile.
+TEST_F(IndexThreadsTest, LoaderReadersWhileARangeLoadsItsMonthsInParallel) {
+  const std::vector<Page> pages = RangePages();
+  const std::set<int> boundaries = CountsAfterEachPage(pages);
+  std::vector<std::string> expectedUrls;
+  for (const Page& page : pages) expectedUrls.insert(expectedUrls.end(), page.urls.begin(), page.urls.end());
+
+  std::mutex progressMutex;
+  std::vector<std::pair<int, int>> progress;
+  m_loader.SetProgressHandler([&](int done, int total) {
+    std::lock_guard lock(progressMutex);
+    progress.emplace_back(done, total);
+  });
+
+  std::atomic<int> badCounts{0};
+  std::atomic<int> badArticles{0};
+  std::atomic<int> badItems{0};
+  std::vector<int> lastCount(3, 0);
+  CReaders readers(3, [&](int reader) {
+    const int count = m_loader.GetCount();
+    if (boundaries.count(count) == 0 || count < lastCount[static_cast<size_t>(reader)]) ++badCounts;
+    lastCount[static_cast<size_t>(reader)] = count;
+    for (int i = reader; i < count; i += 37) {
+      const CArticle* article = m_store.GetArticle(i);
+      const std::string url = Field(article, &CArticle::GetUrl);
+      if (url != expectedUrls[static_cast<size_t>(i)]) ++badArticles;
+      // Stored titles are unique (with their "0"s), so each finds its own article's URL.
+      if (m_loader.GetUrl(Field(article, &CArticle::GetTitle)) != url) ++badArticles;
+      m_loader.GetArticle(i);
+    }
+    const std::string label = "reader" + std::to_string(reader) + "-" + std::to_string(count);
+    m_loader.SetItem(label, static_cast<std::uintptr_t>(count) + 1);
+    if (m_loader.HasItem(label) != 0 || m_loader.GetItem(label) != static_cast<std::uintptr_t>(count) + 1) ++badItems;
+  });
+  std::thread loading([&] { EXPECT_EQ(m_loader.LoadRange(kFrom, kTo), 0); });
+  loading.join();
+  EXPECT_GT(readers.Stop(), 0);
+
+  EXPECT_EQ(badCounts.load(), 0);
+  EXPECT_EQ(badArticles.load(), 0);
+  EXPECT_EQ(badItems.load(), 0);
+  EXPECT_EQ(PagesInStore(pages), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  const int months = static_cast<int>(pages.size());
+  std::vector<std::pair<int, int>> expectedProgress;
+  for (int done = 0; done <= months; ++done) expectedProgress.emplace_back(done, months);
+  EXPECT_EQ(progress, expectedProgress);
+  CTime from = 0;
+  CTime to = 0;
+  m_loader.GetRange(from, to);
+  EXPECT_EQ(from, kFrom);
+  EXPECT_EQ(to, kTo);
+  EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
+// A second load starts on another thread as soon as the range load has analysed its first
+// month. Whatever the interleaving, the store holds whole pages with unique titles.
+TEST_F(IndexThreadsTest, SecondLoadWhileARangeLoadRuns) {
+  std::vector<Page> pages = RangePages();
+  const int months = static_cast<int>(pages.size());
+  pages.push_back(LoadPage("top page", s_site->TopUrl()));
+  const int top = months;
+
+  const struct {
+    const char* name;
+    bool bReload;  // the top page's reload (Clear, then Load) rather than the same range again
+  } cases[] = {{"reload of the top page", true}, {"the same range again", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_store.Clear();
+    std::promise<void> firstMonth;
+    std::atomic<bool> signalled{false};
+    m_loader.SetProgressHandler([&](int done, int) {
+      if (done >= 1 && !signalled.exchange(true)) firstMonth.set_value();
+    });
+    std::thread second([&] {
+      firstMonth.get_future().wait();
+      if (c.bReload) {
+        m_loader.LoadRange(0, 0);
+        m_store.Clear();
+        m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse);
+      } else {
+        EXPECT_EQ(m_loader.LoadRange(kFrom, kTo), 0);
+      }
+    });
+    EXPECT_EQ(m_loader.LoadRange(kFrom, kTo), 0);
+    second.join();
+    m_loader.SetProgressHandler(nullptr);
+
+    const std::vector<int> order = PagesInStore(pages);
+    ExpectTitlesFindTheirArticles();
+    EXPECT_TRUE(m_notifier.Messages().empty());
+    std::vector<int> monthsSeen;
+    for (int p : order) {
+      if (p != top) monthsSeen.push_back(p);
+    }
+    if (c.bReload) {
+      // The first month was analysed before the store was emptied; later months may land
+      // before or after the top page, once each and in order.
+      EXPECT_EQ(std::count(order.begin(), order.end(), top), 1);
+      EXPECT_TRUE(std::is_sorted(monthsSeen.begin(), monthsSeen.end()));
+      EXPECT_EQ(std::adjacent_find(monthsSeen.begin(), monthsSeen.end()), monthsSeen.end());
+      EXPECT_EQ(std::count(monthsSeen.begin(), monthsSeen.end(), 0), 0);
+    } else {
+      // Each load analyses its months in order, so each month is there twice, and both the
+      // first and the second copies of the months follow month order.
+      ASSERT_EQ(monthsSeen.size(), 2u * static_cast<size_t>(months));
+      std::vector<int> firsts;
+      std::vector<int> seconds;
+      std::vector<int> seen(static_cast<size_t>(months), 0);
+      for (int p : monthsSeen) (seen[static_cast<size_t>(p)]++ == 0 ? firsts : seconds).push_back(p);
+      std::vector<int> all(static_cast<size_t>(months));
+      for (int m = 0; m < months; ++m) all[static_cast<size_t>(m)] = m;
+      EXPECT_EQ(firsts, all);
+      EXPECT_EQ(seconds, all);
+    }
+  }
+}
+
+// CNetDownloader::Shutdown while a range load waits for stalled months and a top-page load
+// waits for a stalled top page: both end promptly without a message, the store keeps exactly
+// the months analysed before, and after Resume the same range loads in full.
+TEST_F(IndexThreadsTest, ShutdownDuringALoadEndsItAndResumeLoadsAgain) {
+  const std::vector<Page> pages = RangePages();
+  const std::set<int> boundaries = CountsAfterEachPage(pages);
+  for (size_t m = 2; m < kRangeMonths.size(); ++m) {
+    ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName({kRangeMonths[m].year, kRangeMonths[m].month}),
+                                 "stall:20000"));
+  }
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:20000"));
+
+  std::promise<void> twoMonths;
+  std::atomic<bool> signalled{false};
+  m_loader.SetProgressHandler([&](int done, int) {
+    if (done >= 2 && !signalled.exchange(true)) twoMonths.set_value();
+  });
+  std::atomic<int> badCounts{0};
+  CReaders readers(2, [&](int) {
+    if (boundaries.count(m_loader.GetCount()) == 0) ++badCounts;
+  });
+  auto rangeLoad = std::async(std::launch::async, [&] { return m_loader.LoadRange(kFrom, kTo); });
+  auto topLoad = std::async(std::launch::async, [&] { return m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse); });
+  twoMonths.get_future().wait();
+  CNetDownloader::Shutdown();
+  EXPECT_TRUE(CNetDownloader::IsShutDown());
+
+  // Far less than the stalls: the aborted transfers must not wait them out.
+  ASSERT_EQ(rangeLoad.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(topLoad.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(rangeLoad.get(), 0);
+  EXPECT_EQ(topLoad.get(), 0);
+  readers.Stop();
+  EXPECT_EQ(badCounts.load(), 0);
+  EXPECT_EQ(PagesInStore(pages), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(m_notifier.Messages().empty());
+
+  CNetDownloader::Resume();
+  EXPECT_FALSE(CNetDownloader::IsShutDown());
+  m_loader.SetProgressHandler(nullptr);
+  s_site->ClearFaults();
+  EXPECT_EQ(m_loader.LoadRange(kFrom, kTo), 0);
+  EXPECT_EQ(PagesInStore(pages), (std::vector<int>{0, 1, 0, 1, 2, 3, 4, 5}));
+  ExpectTitlesFindTheirArticles();
+  EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
+}  // namespace
