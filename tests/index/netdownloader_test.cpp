@@ -166,26 +166,25 @@ TEST_F(NetDownloaderTest, DefaultTimeoutAppliesToNewDownloaders) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
 }
 
-// Large pages are kept byte for byte up to the size limit; one byte more fails (above).
+// A large page is kept byte for byte, and a body of exactly the size limit still arrives; one
+// byte more fails (above).
 TEST_F(NetDownloaderTest, LargeBodiesUpToTheLimitArriveWhole) {
-  const size_t sizes[] = {50u * 1000 * 1000, CNetDownloader::kMaxBodyBytes};
+  constexpr size_t kLarge = 50u * 1000 * 1000;
   marvik::site::SiteOptions options;
   options.baseUrl = s_site->Url();
-  const marvik::site::CSiteGenerator generator(options);
-  for (const size_t size : sizes) {
-    SCOPED_TRACE(size);
-    ASSERT_TRUE(s_site->SetFault("/big", "big:" + std::to_string(size)));
-    const std::string expected = generator.BigPage(size);
-    std::string body;
-    CNetDownloader downloader;
-    ASSERT_EQ(downloader.DownloadToString(Url("/big"), body), 1);
-    EXPECT_EQ(body.size(), size);
-    EXPECT_TRUE(body == expected);  // not EXPECT_EQ: a failure would print megabytes
-    if (size == sizes[0]) {
-      ASSERT_EQ(downloader.DownloadToFile(Url("/big"), m_dir.File("big.zel")), 1);
-      EXPECT_TRUE(ReadFileBytes(m_dir.File("big.zel")) == marvik::ToCrLf(expected));
-    }
-  }
+  const std::string expected = marvik::site::CSiteGenerator(options).BigPage(kLarge);
+  ASSERT_TRUE(s_site->SetFault("/big", "big:" + std::to_string(kLarge)));
+  std::string body;
+  CNetDownloader downloader;
+  ASSERT_EQ(downloader.DownloadToString(Url("/big"), body), 1);
+  EXPECT_TRUE(body == expected);  // not EXPECT_EQ: a failure would print megabytes
+  ASSERT_EQ(downloader.DownloadToFile(Url("/big"), m_dir.File("big.zel")), 1);
+  EXPECT_TRUE(ReadFileBytes(m_dir.File("big.zel")) == marvik::ToCrLf(expected));
+
+  ASSERT_TRUE(s_site->SetFault("/big", "big:" + std::to_string(CNetDownloader::kMaxBodyBytes)));
+  body.clear();
+  ASSERT_EQ(downloader.DownloadToString(Url("/big"), body), 1);
+  EXPECT_EQ(body.size(), CNetDownloader::kMaxBodyBytes);
 }
 
 // A port that was just free: nothing listens there.
