@@ -160,25 +160,6 @@ TEST_F(IndexStoreTest, MissingLocalCopyFailsAnalysis) {
   EXPECT_EQ(m_store.GetCount(), 0);
 }
 
-TEST_F(IndexStoreTest, LocalCopyIsNamedAfterTheUrlPath) {
-  const struct {
-    const char* url;
-    const char* name;
-  } cases[] = {
-      {"http://host/dir/", "_dir_.zel"},
-      {"http://host/dir/sa0208.html", "_dir_sa0208.html.zel"},
-      {"http://host/", "_.zel"},
-      {"http://host", "_.zel"},
-      {"http://host/dir/page.html?x=1#top", "_dir_page.html.zel"},
-      {"http://host/a/../b/", "_b_.zel"},
-      {"http://host/a%2Fb", "_a%2Fb.zel"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(CIndexStore::LocalCopyPath(c.url), m_data.Path() + c.name);
-  }
-}
-
 TEST_F(IndexStoreTest, ReadersNeverSeeAHalfAddedArticle) {
   std::string page;
   for (int i = 0; i < 2000; ++i) page += Title("T") + Url("http://a/" + std::to_string(i));

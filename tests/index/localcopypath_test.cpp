@@ -79,7 +79,9 @@ TEST_F(LocalCopyPathTest, NamesStayOneFileNameInTheDataFolder) {
       {"http://h/", "_.zel"},
       {"http://h", "_.zel"},
       {"http://h/" + a239, "_" + a239 + ".zel"},  // the longest name kept as it is
+      {"http://user:pw@h:8080/dir/page.html?x=1#top", "_dir_page.html.zel"},
       // Dot segments are resolved before the name is made.
+      {"http://h/a/../b/", "_b_.zel"},
       {"http://h/../../etc/passwd", "_etc_passwd.zel"},
       {"http://h/orvantis/../..", "_.zel"},
       {"http://h/..", "_.zel"},
@@ -87,6 +89,7 @@ TEST_F(LocalCopyPathTest, NamesStayOneFileNameInTheDataFolder) {
       // Encoded slashes and dots stay encoded: plain characters of one name.
       {"http://h/..%2F..%2Fetc%2Fpasswd", "_..%2F..%2Fetc%2Fpasswd.zel"},
       {"http://h/%2F", "_%2F.zel"},
+      {"http://h/a%2Fb", "_a%2Fb.zel"},
       {"http://h/%2e%2e/x", "_%2e%2e_x.zel"},
       {"http://h//", "__.zel"},
       // The query and fragment are not part of the path.
