@@ -32,7 +32,6 @@ class CNetDownloader : public CNetSession {
   // The time-out of downloaders created from now on, in every thread (for downloads made
   // deep inside other classes, such as the index store's; tests shorten it).
   static void SetDefaultTimeout(int milliseconds) { s_nDefaultTimeout = milliseconds; }
-  static int DefaultTimeout() { return s_nDefaultTimeout; }
   // Ends the running transfer of this downloader (from any thread) within a fraction of a
   // second; it then fails.
   void Abort();
