@@ -22,6 +22,7 @@ namespace {
 using AnalysisFn = int (*)(const char* line, char* out);
 
 AnalysisFn g_pfnAnalysis = nullptr;
+int g_nFile = -1;
 std::string g_strPath;
 
 void Check(bool condition) {
@@ -75,24 +76,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "indexstore_fuzzer: cannot use %s: %s\n", engine.c_str(), ::dlerror());
     std::exit(1);
   }
+  // The input file is unlinked at once and reached through its descriptor, so that nothing is
+  // left behind however the fuzzer ends.
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/marvik-fuzz-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
+  g_nFile = ::mkstemp(pattern.data());
+  if (g_nFile < 0) {
     std::perror("indexstore_fuzzer: mkstemp");
     std::exit(1);
   }
-  ::close(fd);
-  g_strPath = pattern;
-  std::atexit([] { ::unlink(g_strPath.c_str()); });
+  ::unlink(pattern.c_str());
+  g_strPath = "/proc/self/fd/" + std::to_string(g_nFile);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::FILE* file = std::fopen(g_strPath.c_str(), "wb");
-  Check(file != nullptr);
-  Check(std::fwrite(data, 1, size, file) == size);
-  Check(std::fclose(file) == 0);
+  Check(::ftruncate(g_nFile, 0) == 0);
+  Check(::pwrite(g_nFile, data, size, 0) == static_cast<ssize_t>(size));
 
   // Two passes: the second repeats every title of the first, so each needs "0"s.
   CIndexStore store;
