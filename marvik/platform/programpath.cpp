@@ -14,7 +14,9 @@ std::string ProgramPath() {
 std::string ProgramDirectory() {
   const std::string path = ProgramPath();
   const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  // Unknown (the program's file was removed while it runs): empty, never the current folder,
+  // which could hold anyone's files.
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace marvik
