@@ -29,6 +29,11 @@ bool CNoticeFile::ReadStamp(const std::string& path, std::string& stamp) {
   size_t end = stamp.size();
   while (end > begin && IsBlank(stamp[end - 1])) --end;
   stamp = stamp.substr(begin, end - begin);
+  // data.ini gives back only this much of a value: a longer stamp would never equal the stored
+  // one, and the notices would count as new at every start.
+  constexpr size_t kMaxStampBytes = 259;
+  if (stamp.size() > kMaxStampBytes) stamp.resize(kMaxStampBytes);
+  while (!stamp.empty() && IsBlank(stamp.back())) stamp.pop_back();
   return true;
 }
 

@@ -1,6 +1,6 @@
 #include "marvik/shell/document.h"
 
-#include "marvik/dialogs/noticefile.h"
+#include "marvik/notices/noticefile.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/shell/childframe.h"

@@ -56,6 +56,7 @@ TEST(StampBadInputTest, EveryFileHasADefinedStampThatDataIniKeeps) {
       {"invalid and truncated Shift-JIS", "\x81\x7f\xfd stamp \x83\n", "\x81\x7f\xfd stamp \x83"},
       {"binary garbage on the first line", garbage + "\n" + Garbage(10'000, 6), garbage},
       {"a first line of only NUL bytes", std::string(100, '\0') + "\n", std::string(100, '\0')},
+      {"a first line longer than data.ini keeps", std::string(300, 's') + "\n", std::string(259, 's')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
