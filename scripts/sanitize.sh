@@ -19,11 +19,12 @@ esac
 bash scripts/install-deps.sh
 jobs="$(nproc)"
 
-# Optimised a little (sanitized -O2 builds take much longer for little gain in run time),
-# with line tables for the reports.
+# configure FOLDER SANITIZERS OPTIMISATION: line tables for the reports, no full debug
+# information. The instrumented test programs are slow to compile; -O0 halves that, and the
+# tests still run in seconds.
 configure() {
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DMARVIK_BUILD_GUI=OFF -DMARVIK_BUILD_BENCH=OFF \
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$3 -g1" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$3 -g1" -DMARVIK_BUILD_GUI=OFF -DMARVIK_BUILD_BENCH=OFF \
     -DMARVIK_SANITIZE="$2" >/dev/null
 }
 
@@ -33,10 +34,14 @@ threaded_tests='^(concurrency_tests\..*'
 threaded_tests+='|index_tests\.IndexStoreTest\.ReadersNeverSeeAHalfAddedArticle'
 threaded_tests+='|index_tests\.ArchiveLoaderTest\.(ParallelRangeLoadEqualsMonthByMonth|ShutdownEndsTheLoadQuietly)'
 threaded_tests+='|index_tests\.NetDownloaderTest\.(AbortEndsARunningTransferQuickly|ShutdownAbortsRunningAndRefusesNewTransfers)'
-threaded_tests+='|settings_tests\.AppSettingsThreadsTest\..*)$'
+threaded_tests+='|settings_tests\.AppSettingsThreadsTest\..*'
+threaded_tests+='|engine_tests\.GoldenPage\.SameResultsFromManyThreads)$'
+
+# Cases that check a speed, which the instrumentation changes: not run instrumented.
+timed_tests='^indexsite_tests\.SiteGeneratorTest\.OneHundredThousandArticlesAreQuickToBuild$'
 
 run_asan() {
-  configure build-asan address,undefined
+  configure build-asan address,undefined -O0
   cmake --build build-asan --parallel "$jobs"
   # LeakSanitizer stops the world through ptrace, which fails when this runs under a tracer;
   # leaks are then left unchecked rather than every test failing.
@@ -47,12 +52,12 @@ run_asan() {
   fi
   ASAN_OPTIONS="detect_leaks=$leaks:halt_on_error=1:abort_on_error=0:strict_string_checks=1" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 -E "$timed_tests"
 }
 
 run_tsan() {
-  configure build-tsan thread
-  cmake --build build-tsan --parallel "$jobs" --target concurrency_tests index_tests settings_tests
+  configure build-tsan thread -O1
+  cmake --build build-tsan --parallel "$jobs" --target concurrency_tests index_tests settings_tests engine_tests
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/sanitize-tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 600 \
     --no-tests=error -R "$threaded_tests"
