@@ -432,4 +432,50 @@ TEST_F(IndexThreadsTest, ShutdownDuringALoadEndsItAndResumeLoadsAgain) {
   EXPECT_TRUE(m_notifier.Messages().empty());
 }
 
+// Shutdown and Resume in quick turns while downloads keep starting and ending on several
+// threads: a download either fails or delivers the whole page, none hangs, and once resumed
+// downloads work again.
+TEST_F(IndexThreadsTest, ShutdownAndResumeWhileDownloadsStartAndEnd) {
+  const std::string path = "/orvantis/" + CSiteGenerator::ArchiveFileName({2003, 1});
+  const std::string page = s_site->Get(path);
+  ASSERT_FALSE(page.empty());
+
+  std::atomic<int> whole{0};
+  std::atomic<int> failed{0};
+  std::atomic<int> partial{0};
+  std::vector<std::thread> downloaders;
+  for (int t = 0; t < 4; ++t) {
+    downloaders.emplace_back([&] {
+      for (int i = 0; i < 15; ++i) {
+        CNetDownloader downloader;
+        std::string body;
+        if (downloader.DownloadToString(s_site->Url() + path.substr(1), body) == 0) {
+          ++failed;
+        } else if (body == page) {
+          ++whole;
+        } else {
+          ++partial;
+        }
+      }
+    });
+  }
+  std::thread toggler([] {
+    for (int i = 0; i < 10; ++i) {
+      CNetDownloader::Shutdown();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      CNetDownloader::Resume();
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+  });
+  toggler.join();
+  for (std::thread& thread : downloaders) thread.join();
+
+  EXPECT_EQ(partial.load(), 0);
+  EXPECT_EQ(whole.load() + failed.load(), 4 * 15);
+  CNetDownloader downloader;
+  std::string body;
+  EXPECT_EQ(downloader.DownloadToString(s_site->Url() + path.substr(1), body), 1);
+  EXPECT_EQ(body, page);
+}
+
 }  // namespace
