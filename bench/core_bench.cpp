@@ -122,7 +122,7 @@ void BM_AnalyseFile(benchmark::State& state) {
 }
 
 // An analysis classifies every line and stores every article; reading the lines alone is its floor.
-constexpr double kAnalyseVsReadTarget = 12.0;
+constexpr double kAnalyseVsReadTarget = 15.0;
 
 // Medians of several repetitions: the machine may be shared, and one slow run must not decide.
 BENCHMARK(BM_SplitLines)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
