@@ -37,9 +37,6 @@ threaded_tests+='|index_tests\.NetDownloaderTest\.(AbortEndsARunningTransferQuic
 threaded_tests+='|settings_tests\.AppSettingsThreadsTest\..*'
 threaded_tests+='|engine_tests\.GoldenPage\.SameResultsFromManyThreads)$'
 
-# Cases that check a speed, which the instrumentation changes: not run instrumented.
-timed_tests='^indexsite_tests\.SiteGeneratorTest\.OneHundredThousandArticlesAreQuickToBuild$'
-
 run_asan() {
   configure build-asan address,undefined -O0
   cmake --build build-asan --parallel "$jobs"
@@ -52,7 +49,7 @@ run_asan() {
   fi
   ASAN_OPTIONS="detect_leaks=$leaks:halt_on_error=1:abort_on_error=0:strict_string_checks=1" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600 -E "$timed_tests"
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600
 }
 
 run_tsan() {

@@ -65,6 +65,22 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The process's file mask, read without changing it: umask() can only be read by setting it,
+// and a file another thread creates meanwhile would miss the mask.
+mode_t CurrentUmask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  return 022;
+}
+
 }  // namespace
 
 bool IsMarkedReadOnly(const std::string& path) {
@@ -86,9 +102,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (::stat(path.c_str(), &old) == 0) {
     ::fchmod(fd, old.st_mode & 07777);
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~CurrentUmask());
   }
 
   const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;

@@ -60,11 +60,11 @@ TEST_F(AtomicFileTest, KeepsThePermissionsOfTheReplacedFile) {
   EXPECT_EQ(Mode(m_path), 0640u);
 
   // A new file gets the mode an ordinary create would give it, not mkstemp's 0600.
-  const mode_t previous = ::umask(022);
+  const mode_t previous = ::umask(027);
   const bool written = marvik::WriteFileAtomically(m_dir.File("new.ini"), "x");
   ::umask(previous);
   ASSERT_TRUE(written);
-  EXPECT_EQ(Mode(m_dir.File("new.ini")), 0644u);
+  EXPECT_EQ(Mode(m_dir.File("new.ini")), 0640u);
 }
 
 // The super-user may write anywhere, so the read-only marks are checked by the bits themselves.
