@@ -34,6 +34,7 @@ bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
                                           : OpenDocumentFile(arguments.first());
   if (!opened) return false;
   m_pMainWnd->show();
+  m_pMainWnd->ReleaseTreeBarAfter(m_pMainWnd->GetActiveView());
   TraceStartup(m_pMainWnd);
   return true;
 }

@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <utility>
 
 CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document)
     : m_pMainFrame(mainFrame), m_pFrame(frame), m_pDocument(document) {
@@ -69,10 +70,22 @@ void CMarvik_mView::OnInitialUpdate() {
   } else {
     OnGoHome();
   }
-  // The notices are checked in the background: a slow notices server never holds up a tab.
-  CNoticeDlg::CheckInBackground(m_pDocument->GetSettings(), this, [this](bool news) {
-    if (news) AskToShowNotices();
+  // The notices are checked in the background: a slow notices server never holds up a tab. The
+  // check starts once the page has loaded, so that it does not compete with it.
+  RunAfterFirstLoad(this, [this] {
+    CNoticeDlg::CheckInBackground(m_pDocument->GetSettings(), this, [this](bool news) {
+      if (news) AskToShowNotices();
+    });
   });
+}
+
+void CMarvik_mView::RunAfterFirstLoad(QObject* context, std::function<void()> work) {
+  auto pending = std::make_shared<std::function<void()>>(std::move(work));
+  const auto runOnce = [pending] {
+    if (*pending) std::exchange(*pending, nullptr)();
+  };
+  connect(this, &QWebEngineView::loadFinished, context, runOnce, Qt::SingleShotConnection);
+  QTimer::singleShot(kFirstLoadWaitMs, context, runOnce);
 }
 
 void CMarvik_mView::AskToShowNotices() {

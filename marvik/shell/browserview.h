@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
 
 class CChildFrame;
@@ -46,6 +47,11 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void PrintTo(QPrinter* printer);
   // Saves the page as one HTML file.
   void SavePageTo(const QString& path);
+  // Runs `work` once, when the page being loaded has finished (or failed) or after
+  // kFirstLoadWaitMs, whichever comes first; not at all once `context` is gone. Work that the
+  // first page does not need waits so, rather than compete with the page for the processor.
+  void RunAfterFirstLoad(QObject* context, std::function<void()> work);
+  static constexpr int kFirstLoadWaitMs = 1500;
 
   CMarvik_mDoc* GetDocument() const { return m_pDocument; }
   CChildFrame* GetParentFrame() const { return m_pFrame; }

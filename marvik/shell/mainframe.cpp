@@ -32,6 +32,7 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QTreeView>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -253,7 +254,18 @@ int CMainFrame::CreateTreeBar() {
   if (width > 0) resizeDocks({m_wndTreeBar}, {width}, Qt::Horizontal);
   m_wndTreeBar->SetIndexUrl(m_pSettings->GetZelURL());
   m_wndTreeBar->SetViewMode(m_pSettings->GetTreeView());
+  // Held until the first page has loaded, at most as long as other work waits for it.
+  m_wndTreeBar->HoldFirstLoad(std::chrono::milliseconds(CMarvik_mView::kFirstLoadWaitMs));
   return m_wndTreeBar->Initialize();
+}
+
+void CMainFrame::ReleaseTreeBarAfter(CMarvik_mView* view) {
+  CIndexTreeBar* bar = m_wndTreeBar;
+  if (view == nullptr) {
+    bar->ReleaseFirstLoad();
+    return;
+  }
+  view->RunAfterFirstLoad(bar, [bar] { bar->ReleaseFirstLoad(); });
 }
 
 void CMainFrame::OnViewTreeBar() {

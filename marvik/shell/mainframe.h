@@ -48,7 +48,10 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   virtual int ToggleNoticeDialog();
   // Puts `url` into the address bar's edit field and appends it to its list; the new index.
   virtual int SetAddressText(const QString& url);
+  // The tree bar's first index load waits for the first page of the start (see CreateTreeBar).
   virtual int CreateTreeBar();
+  // Lets that load go once `view`'s page has loaded (at once without a view).
+  void ReleaseTreeBarAfter(CMarvik_mView* view);
   // Navigates the active tab to the text of the address bar (command 1, Enter).
   virtual void NavigateToAddress();
   // Writes the pages of an accepted settings sheet into the store; the page count.

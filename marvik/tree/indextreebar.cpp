@@ -66,6 +66,27 @@ int CIndexTreeBar::Initialize() {
   return 0;
 }
 
+void CIndexTreeBar::HoldFirstLoad(std::chrono::milliseconds limit) {
+  std::lock_guard lock(m_holdMutex);
+  m_bHeld = true;
+  m_holdLimit = limit;
+}
+
+void CIndexTreeBar::ReleaseFirstLoad() {
+  {
+    std::lock_guard lock(m_holdMutex);
+    m_bHeld = false;
+  }
+  m_holdReleased.notify_all();
+}
+
+// On the worker, at the start of a load: waits while the first load is held back.
+void CIndexTreeBar::WaitWhileHeld() {
+  std::unique_lock lock(m_holdMutex);
+  m_holdReleased.wait_for(lock, m_holdLimit, [this] { return !m_bHeld; });
+  m_bHeld = false;
+}
+
 int CIndexTreeBar::SetIndexUrl(const std::string& url) {
   m_strIndexUrl = url;
   return 0;
@@ -91,6 +112,8 @@ int CIndexTreeBar::Reload() {
 
 void CIndexTreeBar::PostIndexLoad(const std::string& url, bool forgetRange) {
   m_queue.Post([this, url, forgetRange] {
+    WaitWhileHeld();
+    if (m_bShuttingDown) return;
     m_pHost->ShowStatusText(kAnalysing);
     BeginLoading();
     if (forgetRange) m_pLoader->LoadRange(0, 0);
@@ -264,5 +287,6 @@ bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
 
 void CIndexTreeBar::Shutdown() {
   m_bShuttingDown = true;
+  ReleaseFirstLoad();  // a held load then ends at once
   m_queue.Stop([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }

@@ -7,6 +7,8 @@
 #include <QDockWidget>
 #include <QIcon>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +54,11 @@ class CIndexTreeBar final : public QDockWidget {
   virtual int SetIndexUrl(const std::string& url);
   // Creates the loader and starts the first index load; returns at once.
   virtual int Initialize();
+  // Makes the first index load wait, once posted, until ReleaseFirstLoad() or for `limit` at
+  // most: at a start the frame lets the first page load before the index does, so that the two
+  // do not compete for the processor. IsLoading() is true meanwhile. Called before Initialize().
+  void HoldFirstLoad(std::chrono::milliseconds limit);
+  void ReleaseFirstLoad();
   virtual QTreeView* GetTreeCtrl();
   virtual CArchiveLoader* GetLoader();
 
@@ -73,6 +80,7 @@ class CIndexTreeBar final : public QDockWidget {
 
  private:
   void PostIndexLoad(const std::string& url, bool forgetRange);
+  void WaitWhileHeld();
   void BeginLoading();
   void RebuildFromWorker();
   // Shows `content` as the whole tree; `content` gets the old tree back.
@@ -97,5 +105,9 @@ class CIndexTreeBar final : public QDockWidget {
   // never fill the table at once.
   std::mutex m_buildMutex;
   std::atomic<bool> m_bBuilding{false};  // the worker builds the tree's new content
+  std::mutex m_holdMutex;
+  std::condition_variable m_holdReleased;
+  bool m_bHeld = false;  // the first load waits for ReleaseFirstLoad()
+  std::chrono::milliseconds m_holdLimit{0};
   CLoadQueue m_queue;
 };
