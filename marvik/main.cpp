@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(res::ApplicationIcon());
   // The texts are Japanese: use the Japanese UI font the install brings.
   QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 9));
+  // The web engine starts its helper processes when the first profile is made: made before the
+  // window, they start up while the window is being built.
+  BrowserProfile();
 
   CMarvik_mApp app;
   QStringList arguments = QApplication::arguments();
