@@ -103,13 +103,8 @@ int CArchiveLoader::GetRange(marvik::CTime& from, marvik::CTime& to) const {
 void CArchiveLoader::ClearStore() { m_pIndexStore->Clear(); }
 
 std::string CArchiveLoader::GetUrl(const std::string& title) const {
-  const int index = m_pIndexStore->FindIndex(title);
-  if (index < 0) return {};
-  // A Clear() on another thread between the two calls leaves no article behind.
-  const CArticle* article = m_pIndexStore->GetArticle(index);
-  std::string url;
-  if (article == nullptr || article->GetUrl(url) != 0) return {};
-  return url;
+  // One locked look-up: an article found first and read later may be gone after a Clear().
+  return m_pIndexStore->FindUrl(title);
 }
 
 int CArchiveLoader::LoadRange(marvik::CTime from, marvik::CTime to) {

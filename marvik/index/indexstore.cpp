@@ -165,6 +165,14 @@ int CIndexStore::FindIndex(const std::string& title) {
   return FindLocked(title, HashOf(title));
 }
 
+std::string CIndexStore::FindUrl(const std::string& title) {
+  std::lock_guard lock(m_mutex);
+  std::string url;
+  const int index = FindLocked(title, HashOf(title));
+  if (index >= 0) m_articles[static_cast<size_t>(index)]->GetUrl(url);
+  return url;
+}
+
 CArticle* CIndexStore::GetArticle(int index) {
   std::lock_guard lock(m_mutex);
   if (m_articles.empty()) return nullptr;

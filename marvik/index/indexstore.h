@@ -36,6 +36,9 @@ class CIndexStore {
   // end (or an empty store) gives null.
   virtual CArticle* GetArticle(int index);
   virtual int GetCount();
+  // The URL of the article whose stored title equals `title`, copied while the store is locked;
+  // "" when there is none or it has no URL. Safe while another thread clears the store.
+  std::string FindUrl(const std::string& title);
   // Reads the page at `path` and appends one article per URL line. 0 when the file was read
   // (even without articles); -1 when it cannot be opened or the engine is missing.
   virtual int AnalyseFile(const std::string& path);

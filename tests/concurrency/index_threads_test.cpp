@@ -227,12 +227,9 @@ TEST_F(IndexThreadsTest, StoreReadersSeeWholePagesWhileAnotherThreadAnalysesAndC
 
 // The tree opens an article by the title it shows, on the UI thread, while a reload may be
 // emptying the store on a worker: the lookup gives the article's URL or nothing, never a URL
-// read from a deleted article.
-// Disabled while the loader can only reach the article through a pointer, which a Clear on
-// another thread may delete before its URL is copied (a use after free under AddressSanitizer,
-// a race under ThreadSanitizer). Run it with --gtest_also_run_disabled_tests once the store
-// copies the URL under its own lock.
-TEST_F(IndexThreadsTest, DISABLED_UrlLookupsByTitleWhileAnotherThreadClears) {
+// read from a deleted article (a use after free under AddressSanitizer, a race under
+// ThreadSanitizer, when the article is found first and read later).
+TEST_F(IndexThreadsTest, UrlLookupsByTitleWhileAnotherThreadClears) {
   m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadOnly);
   const std::string copy = CIndexStore::LocalCopyPath(s_site->TopUrl());
   CIndexStore reference;
