@@ -20,6 +20,7 @@
 #include "marvik/shell/tabbar.h"
 #include "marvik/tree/indextreebar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -67,7 +68,8 @@ bool CMainFrame::LoadFrame() {
   setObjectName(QStringLiteral("CMainFrame"));
   // While a tab is maximised the MDI area adds " - [tab title]" to this itself.
   setWindowTitle(Text(res::IDR_MAINFRAME));
-  setWindowIcon(res::ApplicationIcon());
+  // The program set its icon already (drawn at six sizes): share it rather than draw it again.
+  setWindowIcon(QApplication::windowIcon().isNull() ? res::ApplicationIcon() : QApplication::windowIcon());
   m_pCommands = new CCommandActions(
       this, [this](int id) { return RouteCommand(id); }, [this](int id, CCmdUI& ui) { return RouteUpdate(id, ui); });
   RegisterCommands();
