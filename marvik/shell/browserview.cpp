@@ -84,7 +84,9 @@ void CMarvik_mView::RunAfterFirstLoad(QObject* context, std::function<void()> wo
   const auto runOnce = [pending] {
     if (*pending) std::exchange(*pending, nullptr)();
   };
-  connect(this, &QWebEngineView::loadFinished, context, runOnce, Qt::SingleShotConnection);
+  // Queued: the work starts after everything else that the end of the load sets off.
+  connect(this, &QWebEngineView::loadFinished, context, runOnce,
+          static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   QTimer::singleShot(kFirstLoadWaitMs, context, runOnce);
 }
 
