@@ -6,15 +6,11 @@
 #include "marvik/platform/textfile.h"
 #include "tests/index/recordingnotifier.h"
 #include "tests/support/indexsiteprocess.h"
+#include "tests/support/loopbackport.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,6 +18,7 @@ using marvik::site::CSiteGenerator;
 using marvik::site::SiteArticle;
 using marvik::site::SiteOptions;
 using marvik::test::CIndexSiteProcess;
+using marvik::test::UnusedLoopbackPort;
 using marvik::test::CRecordingNotifier;
 using marvik::test::CScopedDataDir;
 using marvik::test::ReadFileBytes;
@@ -29,19 +26,6 @@ using marvik::test::WriteFileBytes;
 
 const std::string kDownloadFailed = "トップページのダウンロードに失敗しました。";
 const std::string kOldCopy = "last good copy\r\n";
-
-// A loopback port that was just free: nothing listens there.
-int UnusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  ::close(fd);
-  return bound ? ntohs(address.sin_port) : 0;
-}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -150,7 +134,7 @@ TEST_F(IndexStoreSiteTest, FailedDownloadKeepsTheStoreAndTheLastGoodCopy) {
 TEST_F(IndexStoreSiteTest, NetworkFaultsShowTheDownloadMessageOrLoadNormally) {
   const int top = static_cast<int>(m_generator->TopArticles().size());
   constexpr int kBigPage = -1;  // as many articles as the page has URL lines
-  const std::string refused = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/orvantis/";
+  const std::string refused = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/orvantis/";
   const struct {
     const char* name;
     std::string url;  // a path on the site, or a whole URL

@@ -1,21 +1,19 @@
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/textfile.h"
 #include "tests/support/indexsiteprocess.h"
+#include "tests/support/loopbackport.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <thread>
 
 namespace {
 
 using marvik::test::CIndexSiteProcess;
+using marvik::test::UnusedLoopbackPort;
 using marvik::test::CTempDir;
 using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
@@ -187,21 +185,8 @@ TEST_F(NetDownloaderTest, LargeBodiesUpToTheLimitArriveWhole) {
   EXPECT_EQ(body.size(), CNetDownloader::kMaxBodyBytes);
 }
 
-// A port that was just free: nothing listens there.
-int UnusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-  ::close(fd);
-  return bound ? ntohs(address.sin_port) : 0;
-}
-
 TEST_F(NetDownloaderTest, RefusedConnectionsAndOtherSchemesFail) {
-  const int port = UnusedPort();
+  const int port = UnusedLoopbackPort();
   ASSERT_NE(port, 0);
   const std::string urls[] = {
       "http://127.0.0.1:" + std::to_string(port) + "/",
