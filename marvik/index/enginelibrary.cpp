@@ -3,6 +3,7 @@
 #include "marvik/platform/programpath.h"
 
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace {
@@ -45,8 +46,11 @@ int CEngineLibrary::Analyse(const std::string& line, std::string& out) {
     out.clear();
     return -1;
   }
-  char buffer[kOutputBufferSize] = {};
+  // The engine writes a NUL-terminated text; only the first byte is cleared, for a line it
+  // writes nothing for, and the read stops at the buffer's end whatever the engine did.
+  char buffer[kOutputBufferSize];
+  buffer[0] = '\0';
   const int kind = m_pfnAnalysis(line.c_str(), buffer);
-  out.assign(buffer);
+  out.assign(buffer, ::strnlen(buffer, kOutputBufferSize));
   return kind;
 }
