@@ -30,7 +30,9 @@
 #include <QTest>
 #include <QAbstractItemModelTester>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 using marvik::test::CProgramFixture;
@@ -99,6 +101,20 @@ CIndexTreeBar& Tree(CProgramFixture& program) { return *program.Frame().TreeBar(
 
 bool WaitForLoad(CProgramFixture& program) {
   return WaitFor([&] { return !Tree(program).IsLoading() && Tree(program).GetTreeCtrl()->model()->rowCount() > 0; });
+}
+
+// The lines of the site's request log that fetch an index page: what a tree load asks for (the
+// browser's own requests and the notices check come and go at their own pace).
+std::string IndexPageRequests(const std::string& log) {
+  std::string kept;
+  size_t begin = 0;
+  while (begin < log.size()) {
+    const size_t end = std::min(log.find('\n', begin), log.size());
+    const std::string_view line(log.data() + begin, end - begin);
+    if (line.find("/orvantis/") != std::string_view::npos) kept.append(line).push_back('\n');
+    begin = end + 1;
+  }
+  return kept;
 }
 
 // Loads the fixture page into the store as the program's own store holds it.
@@ -447,7 +463,7 @@ void TreeTest::dateRangeDismissedChangesNothing() {
   const auto range = Range(program);
   const int count = program.Frame().GetIndexStore()->GetCount();
   const QString shape = Shape(Tree(program).GetTreeCtrl());
-  const std::string log = program.Site().ReadLog();
+  const std::string log = IndexPageRequests(program.Site().ReadLog());
 
   bool seen = false;
   OnDateRangeDialog(program, [&seen, how](CDateRangeDlg& dialog) {
@@ -467,7 +483,7 @@ void TreeTest::dateRangeDismissedChangesNothing() {
   QCOMPARE(Range(program), range);
   QCOMPARE(program.Frame().GetIndexStore()->GetCount(), count);
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()), shape);
-  QCOMPARE(program.Site().ReadLog(), log);
+  QCOMPARE(IndexPageRequests(program.Site().ReadLog()), log);
 }
 
 // No check that the first date comes first: the loader keeps the reversed range, loads no month
