@@ -3,6 +3,7 @@
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/datadirectory.h"
 #include "marvik/platform/textfile.h"
+#include "marvik/settings/inifile.h"
 
 #include <algorithm>
 
@@ -31,8 +32,7 @@ bool CNoticeFile::ReadStamp(const std::string& path, std::string& stamp) {
   stamp = stamp.substr(begin, end - begin);
   // data.ini gives back only this much of a value: a longer stamp would never equal the stored
   // one, and the notices would count as new at every start.
-  constexpr size_t kMaxStampBytes = 259;
-  if (stamp.size() > kMaxStampBytes) stamp.resize(kMaxStampBytes);
+  if (stamp.size() > CIniFile::kMaxValueBytes) stamp.resize(CIniFile::kMaxValueBytes);
   while (!stamp.empty() && IsBlank(stamp.back())) stamp.pop_back();
   return true;
 }

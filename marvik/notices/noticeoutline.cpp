@@ -6,19 +6,8 @@
 
 CNoticeOutline CNoticeOutline::Parse(std::string_view bytes) {
   CNoticeOutline outline;
-  // The same split as CTextFileReader: at each LF, with one CR before it dropped; a last line
-  // without LF counts, an empty rest does not.
-  while (!bytes.empty()) {
-    const size_t lf = bytes.find('\n');
-    std::string_view line = bytes.substr(0, lf);
-    if (lf == std::string_view::npos) {
-      bytes = {};
-    } else {
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      bytes.remove_prefix(lf + 1);
-    }
-    outline.AddLine(std::string(line));
-  }
+  // Split as Read() splits the file, so that both give the same outline.
+  marvik::ForEachTextLine(bytes, [&outline](std::string_view line) { outline.AddLine(std::string(line)); });
   return outline;
 }
 

@@ -35,6 +35,24 @@ class CTextFileReader final {
   size_t m_capacity = 0;
 };
 
+// Calls `onLine(std::string_view)` for each line of `bytes` as CTextFileReader reads a file:
+// split at each LF, one CR before the LF dropped; a last line without LF counts (a CR at its end
+// kept), an empty rest does not.
+template <typename OnLine>
+void ForEachTextLine(std::string_view bytes, OnLine&& onLine) {
+  while (!bytes.empty()) {
+    const size_t lf = bytes.find('\n');
+    std::string_view line = bytes.substr(0, lf);
+    if (lf == std::string_view::npos) {
+      bytes = {};
+    } else {
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      bytes.remove_prefix(lf + 1);
+    }
+    onLine(line);
+  }
+}
+
 // Reads the whole file as raw bytes into `out`; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

@@ -1,5 +1,7 @@
 #include "marvik/settings/inidocument.h"
 
+#include "marvik/platform/textfile.h"
+
 #include <optional>
 
 namespace {
@@ -65,18 +67,7 @@ CIniDocument::CIniDocument(std::string_view bytes) {
     m_bByteOrderMark = true;
     bytes.remove_prefix(kByteOrderMark.size());
   }
-  while (!bytes.empty()) {
-    const size_t lf = bytes.find('\n');
-    if (lf == std::string_view::npos) {
-      // A last line without a line end keeps all its bytes, a trailing CR included.
-      m_lines.emplace_back(bytes);
-      break;
-    }
-    std::string_view line = bytes.substr(0, lf);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    m_lines.emplace_back(line);
-    bytes.remove_prefix(lf + 1);
-  }
+  marvik::ForEachTextLine(bytes, [this](std::string_view line) { m_lines.emplace_back(line); });
 }
 
 std::string CIniDocument::Value(std::string_view section, std::string_view key) const {

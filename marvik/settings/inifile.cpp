@@ -10,9 +10,6 @@
 
 namespace {
 
-// The longest value a read returns: what fits a 260-byte buffer with its terminating NUL.
-constexpr size_t kMaxValueBytes = 259;
-
 // Reads the file at `path` into `bytes`; a missing file reads as empty. False only when the file
 // exists but cannot be read.
 bool ReadIniBytes(const std::string& path, std::string& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -9,6 +10,9 @@
 // are CIniDocument's. Every operation may be called from any thread.
 class CIniFile {
  public:
+  // The longest value a read returns: what fits a 260-byte buffer with its terminating NUL.
+  static constexpr size_t kMaxValueBytes = 259;
+
   // Uses "data.ini" in the data folder (DataDirectory()). Reads no file.
   CIniFile();
   // Uses the INI file at `strPath`. Reads no file.
