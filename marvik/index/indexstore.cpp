@@ -17,6 +17,16 @@ constexpr const char* kAnalysisFailed = "解析に失敗しました。";
 
 enum LineKind { kNone = 0, kHeading = 1, kSource = 2, kTitle = 3, kUrl = 4 };
 
+// Gives `article` the time of its date key. Parsing a key asks the system for the time zone, so
+// the articles of one heading share the time of the one before them.
+void SetTime(CArticle& article, const CArticle* previous) {
+  if (previous != nullptr && previous->Date() == article.Date()) {
+    article.CopyTime(*previous);
+  } else {
+    article.ParseDate();
+  }
+}
+
 }  // namespace
 
 CIndexStore::CIndexStore() = default;
@@ -55,8 +65,7 @@ int CIndexStore::AnalyseFile(const std::string& path) {
   if (!engine.IsLoaded()) return -1;
 
   // The articles are made without the lock, straight from the lines, and added in one step at
-  // the end. Articles of one heading share its parsed time, so the time zone is asked once per
-  // heading.
+  // the end.
   std::vector<std::unique_ptr<CArticle>> found;
   std::string date;
   std::string source;
@@ -72,11 +81,7 @@ int CIndexStore::AnalyseFile(const std::string& path) {
         if (text.empty()) break;
         auto article = std::make_unique<CArticle>();
         article->SetTexts(date, source, title, text);
-        if (!found.empty() && found.back()->Date() == date) {
-          article->CopyTime(*found.back());
-        } else {
-          article->ParseDate();
-        }
+        SetTime(*article, found.empty() ? nullptr : found.back().get());
         found.push_back(std::move(article));
         title.clear();
         break;
@@ -97,11 +102,7 @@ void CIndexStore::AddArticle(const std::string& date, const std::string& source,
   auto article = std::make_unique<CArticle>();
   article->SetTexts(date, source, title, url);
   std::lock_guard lock(m_mutex);
-  if (!m_articles.empty() && m_articles.back()->Date() == date) {
-    article->CopyTime(*m_articles.back());
-  } else {
-    article->ParseDate();
-  }
+  SetTime(*article, m_articles.empty() ? nullptr : m_articles.back().get());
   ReserveLocked(1);
   AddLocked(std::move(article));
 }

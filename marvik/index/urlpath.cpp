@@ -1,4 +1,5 @@
 #include "marvik/index/netdownloader.h"
+#include "marvik/platform/atomicfile.h"
 
 #include <curl/curl.h>
 
@@ -9,8 +10,8 @@
 namespace {
 
 // The longest file name that can be written crash-safely: NAME_MAX (255 on Linux file
-// systems) less the ".tmp-XXXXXX" that the atomic writer adds for its temporary file.
-constexpr size_t kMaxFileName = 255 - 11;
+// systems) less what the atomic writer adds for its temporary file.
+constexpr size_t kMaxFileName = 255 - marvik::kTempNameSuffix.size();
 
 // 64-bit FNV-1a: stable across runs, builds and platforms, so a cut name stays the same.
 uint64_t NameHash(std::string_view bytes) {

@@ -23,12 +23,12 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// True for "<name>.tmp-" followed by the six letters or digits that mkstemp puts in.
+// True for `name` + kTempNameSuffix with the six letters or digits that mkstemp puts in.
 bool IsTempNameOf(std::string_view entry, std::string_view name) {
-  constexpr std::string_view kInfix = ".tmp-";
-  if (entry.size() != name.size() + kInfix.size() + 6) return false;
-  if (entry.substr(0, name.size()) != name || entry.substr(name.size(), kInfix.size()) != kInfix) return false;
-  for (const char c : entry.substr(name.size() + kInfix.size())) {
+  const std::string_view infix = kTempNameSuffix.substr(0, kTempNameSuffix.find('X'));
+  if (entry.size() != name.size() + kTempNameSuffix.size()) return false;
+  if (entry.substr(0, name.size()) != name || entry.substr(name.size(), infix.size()) != infix) return false;
+  for (const char c : entry.substr(name.size() + infix.size())) {
     const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (!alnum) return false;
   }
@@ -93,7 +93,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const std::string folder = FolderOf(path);
   if (IsMarkedReadOnly(path) || IsMarkedReadOnly(folder)) return false;
 
-  std::string temp = path + ".tmp-XXXXXX";
+  std::string temp = path + std::string(kTempNameSuffix);
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
 

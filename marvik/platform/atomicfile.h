@@ -5,6 +5,9 @@
 
 namespace marvik {
 
+// What WriteFileAtomically appends to a file's name for its temporary file; mkstemp fills the Xs.
+inline constexpr std::string_view kTempNameSuffix = ".tmp-XXXXXX";
+
 // How old a leftover temporary file of WriteFileAtomically must be before a later write of the
 // same file removes it.
 constexpr long kStaleTempSeconds = 600;
