@@ -63,7 +63,7 @@ CIndexTreeBar* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
 
 void CMarvik_mView::OnInitialUpdate() {
   m_pFrame->showMaximized();
-  m_pDocument->SetTitle(QString::fromUtf8(kNewTabTitle));
+  m_pDocument->SetFrameTitle(m_pFrame, QString::fromUtf8(kNewTabTitle));
   // A tab opened for a file shows that file.
   if (!m_pDocument->GetPathName().isEmpty()) {
     Navigate2(m_pDocument->GetPathName());
@@ -113,9 +113,9 @@ void CMarvik_mView::OnGoHome() {
 // While a link title is set, a title that is only the page's address gives way to it.
 void CMarvik_mView::OnTitleChange(const QString& text) {
   if (!m_strLinkTitle.isEmpty() && (text.startsWith(QStringLiteral("http://")) || IsUrlTitle(text))) {
-    m_pDocument->SetTitle(m_strLinkTitle);
+    m_pDocument->SetFrameTitle(m_pFrame, m_strLinkTitle);
   } else {
-    m_pDocument->SetTitle(text);
+    m_pDocument->SetFrameTitle(m_pFrame, text);
   }
 }
 

@@ -59,6 +59,16 @@ void CMarvik_mDoc::OnCloseDocument() {
 
 void CMarvik_mDoc::SetTitle(const QString& title) {
   m_strTitle = title;
+  m_frameTitles.clear();
+  UpdateFrameTitles();
+  Q_EMIT titleChanged();
+}
+
+// Several frames on one document show pages of their own (the window menu's new window), so
+// each is labelled with its own page's title.
+void CMarvik_mDoc::SetFrameTitle(const CChildFrame* frame, const QString& title) {
+  m_strTitle = title;
+  m_frameTitles[frame] = title;
   UpdateFrameTitles();
   Q_EMIT titleChanged();
 }
@@ -70,6 +80,7 @@ void CMarvik_mDoc::AddFrame(CChildFrame* frame) {
 
 void CMarvik_mDoc::RemoveFrame(CChildFrame* frame) {
   m_frames.erase(std::remove(m_frames.begin(), m_frames.end(), frame), m_frames.end());
+  m_frameTitles.erase(frame);
   UpdateFrameTitles();
   if (m_frames.empty()) deleteLater();
 }
@@ -78,6 +89,7 @@ void CMarvik_mDoc::RemoveFrame(CChildFrame* frame) {
 void CMarvik_mDoc::UpdateFrameTitles() {
   for (size_t i = 0; i < m_frames.size(); ++i) {
     const QString suffix = m_frames.size() > 1 ? QStringLiteral(":%1").arg(i + 1) : QString();
-    m_frames[i]->setWindowTitle(m_strTitle + suffix);
+    const auto own = m_frameTitles.find(m_frames[i]);
+    m_frames[i]->setWindowTitle((own != m_frameTitles.end() ? own->second : m_strTitle) + suffix);
   }
 }

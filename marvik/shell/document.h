@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,11 @@ class CMarvik_mDoc final : public QObject, public CCommandTarget {
   // Closes every frame of the document; the document goes with its last frame.
   void OnCloseDocument();
 
+  // The title of every frame of the document.
   void SetTitle(const QString& title);
+  // The title of the page that `frame` shows; the other frames keep theirs. The document's
+  // title becomes `title` too.
+  void SetFrameTitle(const CChildFrame* frame, const QString& title);
   const QString& GetTitle() const { return m_strTitle; }
   const QString& GetPathName() const { return m_strPathName; }
   bool IsModified() const { return m_bModified; }
@@ -62,4 +67,6 @@ class CMarvik_mDoc final : public QObject, public CCommandTarget {
   QString m_strPathName;
   bool m_bModified = false;
   std::vector<CChildFrame*> m_frames;
+  // Per frame, the title of the page it shows; a frame without one shows m_strTitle.
+  std::map<const CChildFrame*, QString> m_frameTitles;
 };

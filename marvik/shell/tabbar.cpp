@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
+#include <algorithm>
 
 #include "marvik/res/resourceids.h"
 
@@ -31,10 +32,25 @@ int CTabBar::AddTab(QWidget* child) {
 void CTabBar::RemoveTab(QObject* child) {
   for (qsizetype i = 0; i < m_tabs.size(); ++i) {
     if (m_tabs.at(i).key != child) continue;
-    const QScopedValueRollback updating(m_bUpdating, true);
-    m_tabs.removeAt(i);
-    m_wndTabCtrl.removeTab(static_cast<int>(i));
+    const bool wasCurrent = m_wndTabCtrl.currentIndex() == i;
+    {
+      const QScopedValueRollback updating(m_bUpdating, true);
+      m_tabs.removeAt(i);
+      m_wndTabCtrl.removeTab(static_cast<int>(i));
+    }
+    if (wasCurrent) ActivateNeighbour(static_cast<int>(i));
     return;
+  }
+}
+
+// In creation order the area itself would take the child that followed the closed one and wrap
+// round to the first after the last tab; the tab beside it is the one a reader expects. Done
+// before the area handles the removal, so that the area finds an active child and keeps it.
+// Other activation orders stay the area's choice.
+void CTabBar::ActivateNeighbour(int removedIndex) {
+  if (!m_pMdiArea || m_pMdiArea->activationOrder() != QMdiArea::CreationOrder || TabCount() == 0) return;
+  if (QMdiSubWindow* neighbour = TabChild(std::min(removedIndex, TabCount() - 1))) {
+    m_pMdiArea->setActiveSubWindow(neighbour);
   }
 }
 

@@ -26,7 +26,8 @@ class CTabBar final : public QWidget {
   // nothing when `child` is not a QMdiSubWindow.
   int AddTab(QWidget* child);
   // Removes the first tab of `child`, if any. Only the address is compared, so this is safe
-  // while `child` is being destroyed.
+  // while `child` is being destroyed. When it was the current tab, the tab beside it becomes
+  // current (see ActivateNeighbour).
   void RemoveTab(QObject* child);
   // Relabels every tab whose child's title changed and selects the tab of the area's current
   // child. Never activates a child.
@@ -48,6 +49,7 @@ class CTabBar final : public QWidget {
   };
 
   void handleCurrentChanged(int index);
+  void ActivateNeighbour(int removedIndex);
 
   CTabBarCtrl m_wndTabCtrl;
   QList<TabEntry> m_tabs;  // one entry per tab, in tab order

@@ -80,6 +80,7 @@ class ShellTest : public QObject {
   void commandLineMissingFileEndsTheProgram();
   void keysWithoutHandlerReachTheFocusedWidget();
   void windowMenuOpensASecondFrameOnTheDocument();
+  void secondFrameKeepsTheSourceTabsTitle();
   void settingsAreWrittenOnlyOnOk();
   void firstStartWithoutSettingsShowsOneMessage();
 };
@@ -323,6 +324,33 @@ void ShellTest::windowMenuOpensASecondFrameOnTheDocument() {
   document->Frames()[1]->close();
   QVERIFY(WaitFor([&] { return document->Frames().size() == 1; }));
   QCOMPARE(document->Frames()[0]->windowTitle(), QStringLiteral("T"));
+}
+
+// The second frame loads its own first page; the source tab keeps the title of the page it shows.
+void ShellTest::secondFrameKeepsTheSourceTabsTitle() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CMainFrame& frame = program.Frame();
+  const QString start = QStringLiteral("Orvantis demo");
+  const QString headers = QStringLiteral("Request headers");
+  QVERIFY(program.WaitForTitle(start));
+  CMarvik_mView* source = program.ActiveView();
+  source->Navigate2(QString::fromStdString(program.Site().Url() + "headers"));
+  QVERIFY(program.WaitForTitle(headers));
+  CChildFrame* sourceFrame = frame.MDIGetActive();
+  QVERIFY(frame.RouteCommand(res::ID_WINDOW_NEW));
+  CChildFrame* second = frame.MDIGetActive();
+  QVERIFY(second != sourceFrame);
+  QVERIFY(program.WaitForTitle(start));  // the second view's start page
+  QVERIFY(WaitFor([&] {
+    frame.OnIdle();
+    return TabLabel(frame, 1) == start + QStringLiteral(":2");
+  }));
+  QCOMPARE(sourceFrame->windowTitle(), headers + QStringLiteral(":1"));
+  QCOMPARE(TabLabel(frame, 0), headers + QStringLiteral(":1"));
+  second->close();
+  QVERIFY(WaitFor([&] { return sourceFrame->GetDocument()->Frames().size() == 1; }));
+  QCOMPARE(sourceFrame->windowTitle(), headers);
 }
 
 // Presses OK or Cancel of the settings sheet once it is open.

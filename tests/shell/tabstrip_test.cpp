@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScopedPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <functional>
@@ -99,6 +100,8 @@ class TabStripTest : public QObject {
   void clickTab_activatesItsChild();
   void activatedChild_selectsItsTab();
   void closingCurrentChild_leavesChoiceToArea();
+  void closingCurrentChild_activatesItsNeighbour_data();
+  void closingCurrentChild_activatesItsNeighbour();
   void nextPrevTab_data();
   void nextPrevTab();
   void drawnLabel_data();
@@ -294,6 +297,42 @@ void TabStripTest::closingCurrentChild_leavesChoiceToArea() {
   QTest::qWait(20);
   QCOMPARE(f.area().currentSubWindow(), children.at(0));
   QCOMPARE(f.ctrl().currentIndex(), 0);
+}
+
+void TabStripTest::closingCurrentChild_activatesItsNeighbour_data() {
+  QTest::addColumn<int>("closed");
+  QTest::addColumn<QStringList>("labels");
+  QTest::addColumn<int>("current");
+  QTest::newRow("rightmost: its left neighbour") << 2 << QStringList{QStringLiteral("a"), QStringLiteral("b")} << 1;
+  QTest::newRow("middle: its right neighbour") << 1 << QStringList{QStringLiteral("a"), QStringLiteral("c")} << 1;
+  QTest::newRow("first: its right neighbour") << 0 << QStringList{QStringLiteral("b"), QStringLiteral("c")} << 0;
+}
+
+// In creation order (the main frame's) the tab beside the closed one becomes current, never the
+// first tab by wrapping round.
+void TabStripTest::closingCurrentChild_activatesItsNeighbour() {
+  QFETCH(int, closed);
+  QFETCH(QStringList, labels);
+  QFETCH(int, current);
+  Frame f;
+  QCOMPARE(f.wnd.CreateTabBar(), 0);
+  QList<QMdiSubWindow*> children;
+  QVERIFY(f.AddChildren({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, children));
+  f.area().setActiveSubWindow(children.at(closed));
+  QTRY_COMPARE(f.ctrl().currentIndex(), closed);
+  QSignalSpy activated(&f.area(), &QMdiArea::subWindowActivated);
+  QPointer<QMdiSubWindow> gone = children.at(closed);
+  gone->close();
+  QTRY_VERIFY(!gone);
+  QTest::qWait(20);
+  QCOMPARE(f.Labels(), labels);
+  QCOMPARE(f.ctrl().currentIndex(), current);
+  QCOMPARE(f.area().currentSubWindow(), f.bar().TabChild(current));
+  // Straight to the neighbour, without passing through another tab on the way.
+  for (const QList<QVariant>& signal : activated) {
+    const auto* child = signal.first().value<QMdiSubWindow*>();
+    QVERIFY(child == nullptr || child == f.bar().TabChild(current));
+  }
 }
 
 void TabStripTest::nextPrevTab_data() {
