@@ -1,5 +1,5 @@
-// marvik: the program. With no argument it opens one tab on the start page; with a file name
-// it opens that file in a tab.
+// marvik: the program. With no argument it opens one tab on the start page; each file name or
+// http / https address given opens in a tab of its own.
 #include "marvik/res/images.h"
 #include "marvik/shell/application.h"
 #include "marvik/shell/browserprofile.h"

@@ -3,6 +3,8 @@
 #include "marvik/platform/notifier.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/shell/aboutdlg.h"
+#include "marvik/shell/browserview.h"
+#include "marvik/shell/commandline.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/startuptrace.h"
@@ -30,9 +32,7 @@ bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
   m_pMainWnd = new CMainFrame(this);
   if (!m_pMainWnd->LoadFrame()) return false;
 
-  const bool opened = arguments.isEmpty() ? (NewTab(), m_pMainWnd->MDIGetActive() != nullptr)
-                                          : OpenDocumentFile(arguments.first());
-  if (!opened) return false;
+  if (!OpenCommandLine(arguments)) return false;
   m_pMainWnd->show();
   m_pMainWnd->ReleaseTreeBarAfter(m_pMainWnd->GetActiveView());
   TraceStartup(m_pMainWnd);
@@ -41,6 +41,27 @@ bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
 
 void CMarvik_mApp::NewTab() {
   if (m_pMainWnd) m_pDocTemplate->OpenDocumentFile(m_pMainWnd, QString());
+}
+
+// Each argument opens in a tab of its own; the program goes on while at least one did.
+bool CMarvik_mApp::OpenCommandLine(const QStringList& arguments) {
+  if (arguments.isEmpty()) {
+    NewTab();
+    return m_pMainWnd->MDIGetActive() != nullptr;
+  }
+  bool opened = false;
+  for (const CCommandLineItem& item : ParseCommandLine(arguments)) {
+    opened = (item.isAddress ? OpenAddress(item.text) : OpenDocumentFile(item.text)) || opened;
+  }
+  return opened;
+}
+
+// A tab that goes to `url` in place of its start page.
+bool CMarvik_mApp::OpenAddress(const QString& url) {
+  CMarvik_mView* view = m_pMainWnd->OpenNewTab();
+  if (view == nullptr) return false;
+  view->Navigate2(url);
+  return true;
 }
 
 bool CMarvik_mApp::OpenDocumentFile(const QString& path) {

@@ -24,8 +24,9 @@ class CMarvik_mApp final : public QObject, public CCommandTarget {
   ~CMarvik_mApp() override;
 
   // Creates the main frame and carries out the command line (`arguments` without the program
-  // name: none opens one tab, a file name opens that file as a tab). False when the program
-  // should end at once (the main frame could not be created, or the file does not exist).
+  // name: none opens one tab; each http or https address and each file opens in a tab of its
+  // own). False when the program should end at once (the main frame could not be created, or
+  // nothing given could be opened: a missing file says so first).
   bool InitInstance(const QStringList& arguments);
   // Opens a new, empty tab; it becomes the active one.
   virtual void NewTab();
@@ -40,6 +41,8 @@ class CMarvik_mApp final : public QObject, public CCommandTarget {
   bool OpenDocumentFile(const QString& path);
 
  private:
+  bool OpenCommandLine(const QStringList& arguments);
+  bool OpenAddress(const QString& url);
   void OnAppAbout();
   void OnFileOpen();
   void OnFilePrintSetup();

@@ -24,8 +24,6 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   Q_DISABLE_COPY_MOVE(CMarvik_mView)
 
  public:
-  // The page the program offers as its official page (command 32797).
-  static constexpr const char* kOfficialPageUrl = "https://marvik.example/";
   // Where "IE_Setting" goes: this platform has no system-wide start page.
   static constexpr const char* kSystemStartPage = "about:blank";
   static constexpr const char* kNewTabTitle = "Marvikβ5";

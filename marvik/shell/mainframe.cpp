@@ -1,6 +1,7 @@
 #include "marvik/shell/mainframe.h"
 
 #include "marvik/index/indexstore.h"
+#include "marvik/platform/notifier.h"
 #include "marvik/index/netdownloader.h"
 #include "marvik/dialogs/debugdlg.h"
 #include "marvik/dialogs/noticedlg.h"
@@ -18,6 +19,7 @@
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/tabbar.h"
+#include "marvik/shell/userguide.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
@@ -441,9 +443,15 @@ void CMainFrame::OnWindowArrange() {
   }
 }
 
+// The program's page is the user guide installed with it, so it opens without a network.
 void CMainFrame::OnOfficialPage() {
+  const QString guide = UserGuidePath();
+  if (guide.isEmpty()) {
+    marvik::Notifier().ShowMessage("ユーザーガイド (guide.html) が見つかりません。");
+    return;
+  }
   CMarvik_mView* view = OpenNewTab();
-  if (view != nullptr) view->Navigate2(QString::fromLatin1(CMarvik_mView::kOfficialPageUrl));
+  if (view != nullptr) view->Navigate2(guide);
 }
 
 // Fly-by prompts of menus and buttons go to pane 0; the idle text returns when they end.

@@ -66,13 +66,14 @@ for size in 16 32 48 64 128 256; do
   entry -rw-r--r-- "usr/share/icons/hicolor/${size}x${size}/apps/marvik.png"
 done
 entry -rw-r--r-- usr/share/man/man1/marvik-index.1.gz
+entry -rw-r--r-- usr/share/doc/marvik/guide.html
 awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$out/contents" || fail "entries not owned by root"
 awk '/^d/ && $1 != "drwxr-xr-x" { print; bad = 1 } END { exit bad }' "$out/contents" || fail "folders not 0755"
 # Nothing else: no test tools, no build files.
 expected=$(printf '%s\n' ./usr/bin/marvik ./usr/bin/marvik-index ./usr/bin/marvik-settings \
   ./usr/lib/marvik/engine.so ./usr/lib/marvik/installed ./usr/lib/marvik/marvik ./usr/lib/marvik/marvik-index \
   ./usr/lib/marvik/marvik-settings ./usr/share/applications/marvik.desktop ./usr/share/man/man1/marvik-index.1.gz \
-  ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/marvik.png | sort)
+  ./usr/share/doc/marvik/guide.html ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/marvik.png | sort)
 actual=$(awk '!/^d/ { print $6 }' "$out/contents" | sort)
 [ "$actual" = "$expected" ] || fail "the package's files differ from the install layout: $(diff <(echo "$expected") <(echo "$actual"))"
 

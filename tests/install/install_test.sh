@@ -77,7 +77,8 @@ done
 desktop="$prefix/share/applications/marvik.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
 for line in '^\[Desktop Entry\]$' '^Type=Application$' '^Name=Marvik$' '^Name\[ja\]=.' '^GenericName=Web Browser$' \
-            '^Exec=marvik %f$' '^Icon=marvik$' '^Categories=([^;]*;)*WebBrowser;' '^MimeType=([^;]*;)*text/html;'; do
+            '^Exec=marvik %U$' '^Icon=marvik$' '^Categories=([^;]*;)*WebBrowser;' '^MimeType=([^;]*;)*text/html;' \
+            '^MimeType=([^;]*;)*x-scheme-handler/http;' '^MimeType=([^;]*;)*x-scheme-handler/https;'; do
   grep -Eq "$line" "$desktop" || fail "desktop entry has no line matching $line"
 done
 if command -v desktop-file-validate >/dev/null; then
@@ -95,6 +96,13 @@ for size in 16 32 48 64 128 256; do
   [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$icon is ${width}x$height, not ${size}x$size"
 done
 
+# The user guide, where the program looks for it from its own folder.
+guide="$prefix/share/doc/marvik/guide.html"
+[ -f "$guide" ] || fail "no user guide at $guide"
+[ "$(readlink -f "$program_dir/../../share/doc/marvik/guide.html")" = "$(readlink -f "$guide")" ] ||
+  fail "the user guide is not at ../../share/doc/marvik from the program folder"
+grep -q '<title>Marvik' "$guide" || fail "the user guide has no title"
+
 manual="$prefix/share/man/man1/marvik-index.1.gz"
 gzip -t "$manual" 2>/dev/null || fail "no gzip-compressed manual page at $manual"
 gzip -dc "$manual" | grep -q '^\.TH MARVIK-INDEX 1 ' || fail "the manual page has no .TH MARVIK-INDEX 1 line"
@@ -109,11 +117,11 @@ fi
 while read -r mode path; do
   case "$path" in
     "$program_dir"/marvik*) want=755 ;;
-    "$program_dir" | */hicolor | */hicolor/* ) [ -d "$path" ] && want=755 || want=644 ;;
+    "$program_dir" | */hicolor | */hicolor/* | */doc/marvik) [ -d "$path" ] && want=755 || want=644 ;;
     *) want=644 ;;
   esac
   [ "$mode" = "$want" ] || fail "$path has mode $mode, not $want"
-done < <(find "$program_dir" "$prefix/share/icons/hicolor" "$desktop" "$manual" -printf '%m %p\n')
+done < <(find "$program_dir" "$prefix/share/icons/hicolor" "$desktop" "$manual" "$(dirname "$guide")" -printf '%m %p\n')
 
 # --- The installed program on a running index site, its data in $XDG_DATA_HOME/marvik.
 set -m  # each server or program started here gets a process group of its own, for stop_group

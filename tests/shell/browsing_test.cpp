@@ -249,21 +249,24 @@ void BrowsingTest::recentFilesListAndReopen() {
   QVERIFY(!recent.Files().contains(paths[1]));
 }
 
+// The program's page is the user guide that comes with it: a local page that loads.
 void BrowsingTest::officialPageOpensInOneNewTab() {
   CProgramFixture program;
   QVERIFY(program.Start());
   CMainFrame& frame = program.Frame();
   CMarvik_mView* first = program.ActiveView();
+  QVERIFY(program.WaitForTitle(kStartTitle));
   QVERIFY(frame.RouteCommand(res::ID_OFFICIAL_PAGE));
   QCOMPARE(frame.MdiClient()->subWindowList().size(), 2);
   CMarvik_mView* view = program.ActiveView();
   QVERIFY(view != first);
-  const QString official = QString::fromLatin1(CMarvik_mView::kOfficialPageUrl);
-  // Offline the page fails to load, but the tab has been sent there.
-  const auto sentThere = [&] {
-    return view->url().toString() == official || view->page()->requestedUrl().toString() == official;
-  };
-  QVERIFY2(WaitFor(sentThere), qPrintable(view->url().toString()));
+  QSignalSpy finished(view, &QWebEngineView::loadFinished);
+  const QString guide = QStringLiteral("Marvik ユーザーガイド");
+  QVERIFY(program.WaitForTitle(guide));
+  QVERIFY(view->url().isLocalFile());
+  QVERIFY2(view->url().fileName() == QStringLiteral("guide.html"), qPrintable(view->url().toString()));
+  QVERIFY(WaitFor([&] { return !finished.isEmpty() && finished.last().first().toBool(); }));
+  QCOMPARE(view->GetDocument()->GetTitle(), guide);
 }
 
 void BrowsingTest::urlTitlesGiveWayToTheLinkTitle_data() {

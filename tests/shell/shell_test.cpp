@@ -7,6 +7,7 @@
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/commandactions.h"
+#include "marvik/shell/commandline.h"
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/tabbar.h"
@@ -78,6 +79,9 @@ class ShellTest : public QObject {
   void typedAddressesNavigateTheActiveTab();
   void commandLineFileOpensThatFile();
   void commandLineMissingFileEndsTheProgram();
+  void commandLineItems_data();
+  void commandLineItems();
+  void commandLineOpensEachAddressAndFileInATab();
   void keysWithoutHandlerReachTheFocusedWidget();
   void windowMenuOpensASecondFrameOnTheDocument();
   void secondFrameKeepsTheSourceTabsTitle();
@@ -289,6 +293,57 @@ void ShellTest::commandLineMissingFileEndsTheProgram() {
   QVERIFY(!program.Start({missing}));
   QVERIFY(WaitFor([&] { return !program.Dismisser().Texts().isEmpty(); }));
   QVERIFY(program.Dismisser().Texts().first().contains(missing));
+}
+
+void ShellTest::commandLineItems_data() {
+  QTest::addColumn<QString>("argument");
+  QTest::addColumn<bool>("isAddress");
+  QTest::addColumn<QString>("text");
+  const QString page = QStringLiteral("http://127.0.0.1:8080/articles/1.html");
+  QTest::newRow("http address") << page << true << page;
+  QTest::newRow("https address") << QStringLiteral("https://host/p?q=1#f") << true << QStringLiteral("https://host/p?q=1#f");
+  QTest::newRow("scheme in capitals") << QStringLiteral("HTTP://host/") << true << QStringLiteral("HTTP://host/");
+  QTest::newRow("absolute path") << QStringLiteral("/tmp/a page.html") << false << QStringLiteral("/tmp/a page.html");
+  QTest::newRow("relative path") << QStringLiteral("page.html") << false << QStringLiteral("page.html");
+  QTest::newRow("file URL: its path") << QStringLiteral("file:///tmp/a%20page.html") << false
+                                      << QStringLiteral("/tmp/a page.html");
+  QTest::newRow("http without a host: a file") << QStringLiteral("http:page.html") << false
+                                               << QStringLiteral("http:page.html");
+  QTest::newRow("other scheme: a file") << QStringLiteral("ftp://host/x") << false << QStringLiteral("ftp://host/x");
+}
+
+void ShellTest::commandLineItems() {
+  QFETCH(QString, argument);
+  QFETCH(bool, isAddress);
+  QFETCH(QString, text);
+  const std::vector<CCommandLineItem> items = ParseCommandLine({argument});
+  QCOMPARE(items.size(), size_t(1));
+  QCOMPARE(items[0].isAddress, isAddress);
+  QCOMPARE(items[0].text, text);
+}
+
+// Several arguments: each address and each file in a tab of its own, in order; a missing file
+// among them says so and the others stay open.
+void ShellTest::commandLineOpensEachAddressAndFileInATab() {
+  CProgramFixture program;
+  const std::string local = program.DataDir() + "local.html";
+  marvik::test::WriteFileBytes(local, "<html><head><title>Local file</title></head><body>x</body></html>");
+  const QString missing = QString::fromStdString(program.DataDir() + "missing.html");
+  const QString article = QString::fromStdString(program.Site().Url() + "articles/1.html");
+  QVERIFY(program.Start({article, missing, QUrl::fromLocalFile(QString::fromStdString(local)).toString()}));
+  CMainFrame& frame = program.Frame();
+  QCOMPARE(frame.MdiClient()->subWindowList().size(), 2);
+  const QString articleTitle = QStringLiteral("Secure Database Fixes Security Hole - ソフトウェア情報局");
+  QVERIFY(WaitFor([&] {
+    frame.OnIdle();
+    return TabLabel(frame, 0) == articleTitle && TabLabel(frame, 1) == QStringLiteral("Local file");
+  }));
+  auto* first = static_cast<CChildFrame*>(frame.TabBar()->TabChild(0));
+  QCOMPARE(first->GetActiveView()->url().toString(), article);
+  QCOMPARE(LogLinesFor(program, "/articles/1.html").size(), 1);
+  QVERIFY(WaitFor([&] { return !program.Dismisser().Texts().isEmpty(); }));
+  QVERIFY(program.Dismisser().Texts().first().contains(missing));
+  QCOMPARE(program.App().RecentFiles().Files().value(0), QString::fromStdString(local));
 }
 
 void ShellTest::keysWithoutHandlerReachTheFocusedWidget() {
