@@ -77,10 +77,7 @@ bool CMarvik_mApp::OpenDocumentFile(const QString& path) {
   return true;
 }
 
-QPrinter& CMarvik_mApp::Printer() {
-  if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  return *m_pPrinter;
-}
+QPrinter& CMarvik_mApp::Printer() { return m_printer.Printer(); }
 
 void CMarvik_mApp::OnAppAbout() {
   CAboutDlg dialog(m_pMainWnd);
@@ -93,7 +90,12 @@ void CMarvik_mApp::OnFileOpen() {
   if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
+// The printer is not changed under a print that is still running.
 void CMarvik_mApp::OnFilePrintSetup() {
+  if (m_printer.IsBusy()) {
+    marvik::Notifier().ShowMessage(CSharedPrinter::kBusyMessage);
+    return;
+  }
   QPageSetupDialog dialog(&Printer(), m_pMainWnd);
   dialog.exec();
 }

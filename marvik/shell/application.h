@@ -3,6 +3,7 @@
 #include "marvik/shell/commandtarget.h"
 #include "marvik/shell/doctemplate.h"
 #include "marvik/shell/recentfilelist.h"
+#include "marvik/shell/sharedprinter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +35,9 @@ class CMarvik_mApp final : public QObject, public CCommandTarget {
   CMainFrame* MainFrame() const;
   CMultiDocTemplate& DocTemplate() { return *m_pDocTemplate; }
   CRecentFileList& RecentFiles() { return m_recentFiles; }
+  // The printer that print setup configures and every tab prints on.
   QPrinter& Printer();
+  CSharedPrinter& SharedPrinter() { return m_printer; }
 
   // Opens the file at `path` as a tab and enters it in the recent files; false (with a
   // message) when the file does not exist.
@@ -51,5 +54,5 @@ class CMarvik_mApp final : public QObject, public CCommandTarget {
   std::unique_ptr<CMultiDocTemplate> m_pDocTemplate;
   QPointer<CMainFrame> m_pMainWnd;
   CRecentFileList m_recentFiles;
-  std::unique_ptr<QPrinter> m_pPrinter;
+  CSharedPrinter m_printer;
 };

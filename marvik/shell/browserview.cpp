@@ -1,17 +1,20 @@
 #include "marvik/shell/browserview.h"
 
 #include "marvik/dialogs/noticedlg.h"
+#include "marvik/platform/notifier.h"
 #include "marvik/res/qcodepage.h"
-#include "marvik/res/stringtable.h"
 #include "marvik/res/resourceids.h"
+#include "marvik/res/stringtable.h"
 #include "marvik/settings/appsettings.h"
+#include "marvik/shell/application.h"
+#include "marvik/shell/browserpage.h"
 #include "marvik/shell/browserprofile.h"
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/requestheaders.h"
-#include "marvik/shell/browserpage.h"
+#include "marvik/shell/sharedprinter.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
@@ -155,12 +158,16 @@ void CMarvik_mView::OnFileOpen() {
   if (!path.isEmpty()) Navigate2(path);
 }
 
+// Prints on the program's one printer, as print setup left it; one print at a time, since the
+// engine keeps using the printer until the print has finished.
 void CMarvik_mView::OnFilePrint() {
-  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  QPrintDialog dialog(printer.get(), m_pMainFrame);
-  if (dialog.exec() != QDialog::Accepted) return;
-  m_pPrinter = std::move(printer);
-  PrintTo(m_pPrinter.get());
+  CSharedPrinter& printer = m_pMainFrame->App()->SharedPrinter();
+  if (!printer.IsBusy()) {
+    QPrintDialog dialog(&printer.Printer(), m_pMainFrame);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (printer.Print(this)) return;
+  }
+  marvik::Notifier().ShowMessage(CSharedPrinter::kBusyMessage);
 }
 
 void CMarvik_mView::PrintTo(QPrinter* printer) { print(printer); }

@@ -70,5 +70,4 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   CChildFrame* m_pFrame;
   CMarvik_mDoc* m_pDocument;
   QString m_strLinkTitle;
-  std::unique_ptr<QPrinter> m_pPrinter;
 };

@@ -9,6 +9,7 @@
 #include "marvik/shell/commandactions.h"
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
+#include "marvik/shell/sharedprinter.h"
 #include "marvik/shell/tabbar.h"
 #include "tests/shell/guitestsupport.h"
 
@@ -92,6 +93,7 @@ class BrowsingTest : public QObject {
   void homeCommandFollowsTheHomeSetting();
   void backForwardReloadAndStop();
   void printWritesAPdf();
+  void printCommandUsesTheSharedPrinterOneAtATime();
   void savePageWritesTheDocument();
   void recentFilesListAndReopen();
   void officialPageOpensInOneNewTab();
@@ -178,6 +180,44 @@ void BrowsingTest::printWritesAPdf() {
   QFile pdf(path);
   QVERIFY(pdf.open(QIODevice::ReadOnly));
   QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+}
+
+// Print (Ctrl+P) prints on the printer that print setup configures. A second print while the
+// first still runs in the engine is refused with a message; the first one finishes on its
+// printer, and once it has, printing works again.
+void BrowsingTest::printCommandUsesTheSharedPrinterOneAtATime() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  CMainFrame& frame = program.Frame();
+  QPrinter& printer = program.App().Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString first = QString::fromStdString(program.DataDir() + "first.pdf");
+  const QString second = QString::fromStdString(program.DataDir() + "second.pdf");
+  printer.setOutputFileName(first);
+  CMarvik_mView* view = program.ActiveView();
+  QSignalSpy finished(view, &QWebEngineView::printFinished);
+  QVERIFY(frame.RouteCommand(res::ID_FILE_PRINT));  // the print dialog, accepted
+  QVERIFY(frame.RouteCommand(res::ID_FILE_PRINT));  // while the first print runs
+  const QString busy = QString::fromUtf8(CSharedPrinter::kBusyMessage);
+  QVERIFY(WaitFor([&] { return program.Dismisser().Texts().contains(busy); }));
+  QVERIFY(frame.RouteCommand(res::ID_FILE_PRINT_SETUP));  // nor is the printer changed meanwhile
+  QVERIFY(WaitFor([&] { return program.Dismisser().Texts().count(busy) == 2; }));
+  QVERIFY(WaitFor([&] { return !finished.isEmpty(); }, 60000));
+  QVERIFY(finished.first().first().toBool());
+
+  printer.setOutputFileName(second);
+  QVERIFY(frame.RouteCommand(res::ID_FILE_PRINT));
+  QVERIFY(WaitFor([&] { return finished.size() == 2; }, 60000));
+  QVERIFY(finished.last().first().toBool());
+  QTest::qWait(100);  // nothing else arrives from the engine
+  QCOMPARE(finished.size(), 2);
+  QCOMPARE(program.Dismisser().Texts().count(busy), 2);
+  for (const QString& path : {first, second}) {
+    QFile pdf(path);
+    QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(path));
+    QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+  }
 }
 
 void BrowsingTest::savePageWritesTheDocument() {
