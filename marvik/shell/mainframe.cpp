@@ -20,6 +20,7 @@
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/tabbar.h"
 #include "marvik/shell/userguide.h"
+#include "marvik/shell/windowplacement.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ bool CMainFrame::LoadFrame() {
   });
   marvik::SetNotifier(m_pNotifier.get());
   connect(MdiClient(), &QMdiArea::subWindowActivated, this, &CMainFrame::RequestIdleUpdate);
-  resize(1024, 768);
+  window_placement::Restore(*this, *m_pSettings, QSize(1024, 768));
   OnIdle();
   return true;
 }
@@ -467,6 +468,7 @@ bool CMainFrame::event(QEvent* event) {
 // Every tab closes without a question. Running downloads are cut short so that workers end.
 void CMainFrame::closeEvent(QCloseEvent* event) {
   StoreTreeBarSize();
+  window_placement::Store(*this, *m_pSettings);
   CNetDownloader::Shutdown();
   m_wndTreeBar->Shutdown();
   MdiClient()->closeAllSubWindows();

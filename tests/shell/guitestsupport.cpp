@@ -77,7 +77,10 @@ bool CProgramFixture::WaitForTitle(const QString& title) {
 }
 
 int RunGuiTests(int argc, char** argv, const std::function<int(int, char**)>& run) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test program may have chosen the offscreen platform with options (its screens) already.
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QStringLiteral("offscreen:"))) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   PrepareBrowserEngine();
   QApplication app(argc, argv);
   CScopedDataDir profileHome;
