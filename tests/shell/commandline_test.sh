@@ -39,7 +39,8 @@ wait_for() {
   fail "no $what after $seconds s"
 }
 
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb and xdotool are needed"; exit 1; }
+# 77: skipped (CTest's SKIP_RETURN_CODE) where there is no X server to run.
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "skipped: Xvfb and xdotool are needed"; exit 77; }
 
 set -m  # each process started here gets a process group of its own
 "$index_site" --port 0 --log "$root/site.log" >"$root/site.out" 2>&1 &
