@@ -7,7 +7,8 @@
 QString UserGuidePath() {
   const QString folder = QString::fromStdString(marvik::ProgramDirectory());
   if (folder.isEmpty()) return {};
-  for (const QString& candidate : {folder + QStringLiteral("guide.html"), folder + QStringLiteral(MARVIK_INSTALLED_GUIDE)}) {
+  const QString candidates[] = {folder + QStringLiteral("guide.html"), folder + QStringLiteral(MARVIK_INSTALLED_GUIDE)};
+  for (const QString& candidate : candidates) {
     const QFileInfo file(candidate);
     if (file.isFile()) return file.canonicalFilePath();
   }

@@ -301,7 +301,8 @@ void ShellTest::commandLineItems_data() {
   QTest::addColumn<QString>("text");
   const QString page = QStringLiteral("http://127.0.0.1:8080/articles/1.html");
   QTest::newRow("http address") << page << true << page;
-  QTest::newRow("https address") << QStringLiteral("https://host/p?q=1#f") << true << QStringLiteral("https://host/p?q=1#f");
+  const QString secure = QStringLiteral("https://host/p?q=1#f");
+  QTest::newRow("https address") << secure << true << secure;
   QTest::newRow("scheme in capitals") << QStringLiteral("HTTP://host/") << true << QStringLiteral("HTTP://host/");
   QTest::newRow("absolute path") << QStringLiteral("/tmp/a page.html") << false << QStringLiteral("/tmp/a page.html");
   QTest::newRow("relative path") << QStringLiteral("page.html") << false << QStringLiteral("page.html");

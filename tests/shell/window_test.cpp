@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <string>
 
 using marvik::test::CProgramFixture;
@@ -28,7 +29,9 @@ std::string CloseAndKeepIni(CProgramFixture& program) {
 }
 
 bool Shown(CMainFrame& frame) {
-  return WaitFor([&] { return frame.isVisible() && frame.windowHandle() != nullptr && frame.windowHandle()->isExposed(); });
+  return WaitFor([&] {
+    return frame.isVisible() && frame.windowHandle() != nullptr && frame.windowHandle()->isExposed();
+  });
 }
 
 }  // namespace
@@ -103,7 +106,8 @@ void WindowTest::storedPlacementOffTheScreenIsBroughtOnIt_data() {
   QTest::newRow("larger than the screen") << QStringLiteral("BrowseSizeX=1600\r\nBrowseSizeY=1200\r\n");
   QTest::newRow("beyond the right edge")
       << QStringLiteral("BrowseSizeX=500\r\nBrowseSizeY=300\r\n[Window]\r\nLeft=2000\r\nTop=100\r\n");
-  QTest::newRow("above the top") << QStringLiteral("BrowseSizeX=500\r\nBrowseSizeY=300\r\n[Window]\r\nLeft=10\r\nTop=-400\r\n");
+  QTest::newRow("above the top")
+      << QStringLiteral("BrowseSizeX=500\r\nBrowseSizeY=300\r\n[Window]\r\nLeft=10\r\nTop=-400\r\n");
   QTest::newRow("not numbers") << QStringLiteral("BrowseSizeX=wide\r\nBrowseSizeY=\r\n[Window]\r\nLeft=x\r\nTop=y\r\n");
 }
 
