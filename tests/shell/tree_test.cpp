@@ -32,6 +32,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -361,13 +362,13 @@ void TreeTest::dateRangeLoadsItsArchiveMonths() {
   const marvik::site::CSiteGenerator site(options);
   CArchiveLoader* loader = Tree(program).GetLoader();
   int inRange = 0;
-  for (int i = 0; i < loader->GetCount(); ++i) inRange += loader->GetArticle(i) != nullptr ? 1 : 0;
+  for (int i = 0; i < loader->GetCount(); ++i) inRange += loader->GetArticle(i).has_value() ? 1 : 0;
   QVERIFY(inRange > 0);
   QCOMPARE(LeafCount(Tree(program).GetTreeCtrl()), inRange);
   marvik::CTime from = 0, to = 0;
   loader->GetRange(from, to);
   for (int i = 0; i < loader->GetCount(); ++i) {
-    if (CArticle* article = loader->GetArticle(i)) {
+    if (const std::optional<CArticle> article = loader->GetArticle(i)) {
       QVERIFY(article->GetTime() == 0 || (article->GetTime() > from && article->GetTime() < to));
     }
   }

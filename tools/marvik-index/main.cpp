@@ -40,7 +40,7 @@ int Usage() {
   return 2;
 }
 
-std::string Field(CArticle& article, int (CArticle::*getter)(std::string&) const, bool raw) {
+std::string Field(const CArticle& article, int (CArticle::*getter)(std::string&) const, bool raw) {
   std::string value;
   (article.*getter)(value);
   // Tabs and line breaks inside a field would break the one-line-per-article form.
@@ -51,14 +51,13 @@ std::string Field(CArticle& article, int (CArticle::*getter)(std::string&) const
 }
 
 void PrintArticles(CIndexStore& store, bool raw) {
-  for (int i = 0; i < store.GetCount(); ++i) {
-    CArticle& article = *store.GetArticle(i);
+  store.ForEachArticle(0, [raw](int i, const CArticle& article) {
     const std::string line = std::to_string(i) + '\t' + Field(article, &CArticle::GetDate, raw) + '\t' +
                              std::to_string(article.GetTime()) + '\t' + Field(article, &CArticle::GetSource, raw) +
                              '\t' + Field(article, &CArticle::GetTitle, raw) + '\t' +
                              Field(article, &CArticle::GetUrl, raw) + '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
-  }
+  });
 }
 
 }  // namespace
