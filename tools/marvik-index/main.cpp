@@ -10,6 +10,7 @@
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/codepage.h"
+#include "marvik/platform/datadirectory.h"
 #include "marvik/platform/notifier.h"
 
 #include <cstdio>
@@ -83,6 +84,11 @@ int main(int argc, char** argv) {
   marvik::SetNotifier(&notifier);
   CIndexStore store;
   if (file.empty()) {
+    // The download's local copy goes into the data folder: not into another user's.
+    if (const std::string problem = marvik::DataDirectoryProblem(); !problem.empty()) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 1;
+    }
     store.Load(url, CIndexStore::kDownloadAndAnalyse);
   } else {
     store.Refresh(CIndexStore::kAnalyseOnly, file, "");
