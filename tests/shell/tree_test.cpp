@@ -195,6 +195,8 @@ class TreeTest : public QObject {
   void viewsShapeTheTree();
   void openModesDecideWhatOpens_data();
   void openModesDecideWhatOpens();
+  void clickOnTheSelectedArticleOpensNothing_data();
+  void clickOnTheSelectedArticleOpensNothing();
   void keysOpenTheSelectedArticle();
   void dateRangeLoadsItsArchiveMonths();
   void dateRangeFirstShowsToday_data();
@@ -296,6 +298,38 @@ void TreeTest::openModesDecideWhatOpens() {
     QVERIFY(WaitFor([&] { return program.Frame().MdiClient()->subWindowList().size() == tabs + 1; }));
     QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == ArticleUrl(program, 6); }));
   }
+}
+
+void TreeTest::clickOnTheSelectedArticleOpensNothing_data() {
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::newRow("click") << Qt::KeyboardModifiers();
+  QTest::newRow("Ctrl+click") << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+// In "Selected" mode only a change of selection opens: a click on the article already selected,
+// with Ctrl or without, leaves the tab on the page it went to since, and the article selected.
+void TreeTest::clickOnTheSelectedArticleOpensNothing() {
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  CProgramFixture program(DataIni("Selected"));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  LoadFixture(program);
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QTreeView* tree = Tree(program).GetTreeCtrl();
+  tree->expandAll();
+  CMarvik_mView* view = program.ActiveView();
+  const auto opened = [&](int id) { return view->url().toString() == ArticleUrl(program, id); };
+
+  const QModelIndex one = FindItem(tree, QStringLiteral("one"));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Center(tree, one));
+  QVERIFY(WaitFor([&] { return opened(7); }));
+  view->Navigate2(ArticleUrl(program, 3));
+  QVERIFY(WaitFor([&] { return opened(3); }));
+
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, Center(tree, one));
+  QVERIFY(!WaitFor([&] { return opened(7); }, 1500));
+  QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{one});
 }
 
 void TreeTest::keysOpenTheSelectedArticle() {
