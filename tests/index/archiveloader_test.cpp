@@ -231,7 +231,8 @@ TEST_F(ArchiveLoaderTest, GetArticleKeepsTheRangeStrictlyAndAlwaysShowsUndatedAr
       const std::optional<CArticle> article = m_loader.GetArticle(first + static_cast<int>(i));
       EXPECT_EQ(article.has_value(), expected);
       if (article) {
-        EXPECT_EQ(Field(article, &CArticle::GetTitle), Field(m_store.GetArticle(first + static_cast<int>(i)), &CArticle::GetTitle));
+        EXPECT_EQ(Field(article, &CArticle::GetTitle),
+                  Field(m_store.GetArticle(first + static_cast<int>(i)), &CArticle::GetTitle));
       }
     }
     EXPECT_FALSE(m_loader.GetArticle(m_store.GetCount()));
