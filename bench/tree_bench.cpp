@@ -29,21 +29,31 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace {
 
 constexpr int kArticles = 100000;
 
-// The tree bar's host in a benchmark: nothing to show, no tabs.
+// The tree bar's host in a benchmark: nothing to show, no tabs. It notes when a load has ended.
 class CQuietHost final : public ITreeBarHost {
  public:
-  int ShowStatusText(const char*) override { return 1; }
+  int ShowStatusText(const char* text) override {
+    if (std::string_view(text) == "Done") m_bLoadEnded = true;
+    return 1;
+  }
+  bool LoadEnded() const { return m_bLoadEnded; }
   void NewTab() override {}
   ITabNavigator* ActiveNavigator() override { return nullptr; }
+
+ private:
+  std::atomic<bool> m_bLoadEnded{false};
 };
 
 class CQuietNotifier final : public marvik::INotifier {
@@ -102,8 +112,8 @@ void BM_RebuildTree(benchmark::State& state) {
   Fixture& fixture = Shared();
   CQuietHost host;
   CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
-  bar.Initialize();  // its first load fails quietly (no URL): wait for it, then refill
-  while (bar.IsLoading()) QCoreApplication::processEvents();
+  bar.Initialize();  // its first load fails quietly (no URL): wait for it to end, then refill
+  while (!host.LoadEnded()) QCoreApplication::processEvents();
   fixture.store.Clear();
   fixture.store.AnalyseFile(fixture.dir + "page.zel");
   const int mode = static_cast<int>(state.range(0));
@@ -111,7 +121,22 @@ void BM_RebuildTree(benchmark::State& state) {
   state.counters["groups"] = bar.GetTreeCtrl()->model()->rowCount();
 }
 
+// The worker's part of a rebuild alone: the tree's content built from the loader's articles.
+void BM_BuildTreeContent(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CArchiveLoader loader(&fixture.store, fixture.settings.get());
+  const int mode = static_cast<int>(state.range(0));
+  size_t nodes = 0;
+  for (auto _ : state) {
+    CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
+    builder.Build(mode, loader);
+    nodes = builder.Content().nodes.size();
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
+}
+
 BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildTreeContent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- How long the UI thread stalls while the tree bar loads ---
@@ -279,7 +304,7 @@ marvik::bench::Row MemoryRow() {
     const double heap = HeapInUse() - before;
     double text = 0;
     for (int i = 0; i < store->GetCount(); ++i) {
-      const CArticle* article = store->GetArticle(i);
+      const std::optional<CArticle> article = store->GetArticle(i);
       text += static_cast<double>(article->Title().size() + article->Source().size() + article->Date().size() +
                                   article->Url().size());
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -105,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unordered_set<std::string> taken;
   for (int i = 0; i < count; ++i) {
     const Expected& expected = page[static_cast<size_t>(i) % page.size()];
-    CArticle* article = store.GetArticle(i);
-    Check(article != nullptr);
+    const std::optional<CArticle> article = store.GetArticle(i);
+    Check(article.has_value());
     std::string key = expected.title;
     while (taken.count(key) != 0) key.push_back('0');
     Check(article->Title() == key);
@@ -116,6 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(article->GetUrl(url) == 0 && url == expected.url);
     Check(article->Source() == expected.source && article->Date() == expected.date);
   }
-  Check(store.GetArticle(count) == nullptr);
+  Check(!store.GetArticle(count));
   return 0;
 }

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <optional>
+
 namespace {
 
 constexpr int kSearchButton = 1022;
@@ -82,14 +84,14 @@ void CDebugDlg::OnInitDialog() {
   UpdateData(false);
 }
 
-// An index that does not name an article changes nothing. The store is read without a lock of
-// our own while a tree-bar worker may be filling or clearing it; GetCount and GetArticle lock,
-// and a store emptied between the two gives null.
+// An index that does not name an article changes nothing. A tree-bar worker may be filling or
+// clearing the store meanwhile: GetArticle gives a copy taken under the store's lock, which a
+// Clear() cannot delete, and none when the store was emptied after the count was read.
 void CDebugDlg::OnSearch() {
   UpdateData(true);  // on bad text the prompt has been shown; the search goes on with the old index
   if (m_pStore == nullptr || m_nIndex < 0 || m_nIndex >= m_pStore->GetCount()) return;
-  const CArticle* article = m_pStore->GetArticle(m_nIndex);
-  if (article == nullptr) return;
+  const std::optional<CArticle> article = m_pStore->GetArticle(m_nIndex);
+  if (!article) return;
   m_strDate = Field(*article, &CArticle::GetDate);
   m_strSource = Field(*article, &CArticle::GetSource);
   m_strTitle = Field(*article, &CArticle::GetTitle);

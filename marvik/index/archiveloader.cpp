@@ -160,17 +160,33 @@ int CArchiveLoader::HasItem(const std::string& label) const {
   return m_groupItems.count(label) != 0 ? 0 : -1;
 }
 
-CArticle* CArchiveLoader::GetArticle(int index) const {
-  CArticle* article = m_pIndexStore->GetArticle(index);
-  if (article == nullptr) return nullptr;
+namespace {
+
+// Whether an article at `time` is shown with the range [from, to] chosen (both 0: none chosen).
+// Articles without a time are shown whatever the range.
+bool InRange(marvik::CTime time, marvik::CTime from, marvik::CTime to) {
+  return (from == 0 && to == 0) || time == 0 || (from < time && time < to);
+}
+
+}  // namespace
+
+std::optional<CArticle> CArchiveLoader::GetArticle(int index) const {
+  std::optional<CArticle> article = m_pIndexStore->GetArticle(index);
+  if (!article) return std::nullopt;
   marvik::CTime from = 0;
   marvik::CTime to = 0;
   GetRange(from, to);
-  if (from == 0 && to == 0) return article;
-  // Articles without a time are shown whatever the range.
-  const marvik::CTime time = article->GetTime();
-  if (time == 0 || (from < time && time < to)) return article;
-  return nullptr;
+  if (!InRange(article->GetTime(), from, to)) return std::nullopt;
+  return article;
+}
+
+void CArchiveLoader::ForEachArticle(const std::function<void(const CArticle& article)>& visit) const {
+  marvik::CTime from = 0;
+  marvik::CTime to = 0;
+  GetRange(from, to);  // before the walk: the store's lock is held while it visits
+  m_pIndexStore->ForEachArticle(0, [&](int, const CArticle& article) {
+    if (InRange(article.GetTime(), from, to)) visit(article);
+  });
 }
 
 int CArchiveLoader::GetCount() const { return m_pIndexStore->GetCount(); }

@@ -6,10 +6,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "marvik/index/article.h"
+
 class CAppSettings;
-class CArticle;
 class CIndexStore;
 
 // The tree bar's view of the index store: loads the archive pages of a range of months into the
@@ -30,7 +32,7 @@ class CArchiveLoader {
 
   // Copies the chosen range out (both 0: none chosen); returns 0.
   virtual int GetRange(marvik::CTime& from, marvik::CTime& to) const;
-  // Empties the store; article pointers handed out before become invalid.
+  // Empties the store.
   virtual void ClearStore();
   // The URL of the article whose stored title equals `title` byte for byte; "" when there is
   // no such article or it has no URL.
@@ -50,10 +52,14 @@ class CArchiveLoader {
   virtual int SetItem(const std::string& label, std::uintptr_t value);
   // 0 when `label` is present, -1 when it is absent.
   virtual int HasItem(const std::string& label) const;
-  // The store's article at `index` when there is no chosen range, when the article has no time,
-  // or when its time lies strictly between the range's ends; null otherwise (and for an index
-  // past the end of the store).
-  virtual CArticle* GetArticle(int index) const;
+  // A copy of the store's article at `index` when there is no chosen range, when the article has
+  // no time, or when its time lies strictly between the range's ends; none otherwise (and for an
+  // index past the end of the store).
+  virtual std::optional<CArticle> GetArticle(int index) const;
+  // Calls `visit` with each article GetArticle would give, in store order, through the store's
+  // ForEachArticle: the article is lent for the call only, and `visit` must not call the store.
+  // The range is read once, as the walk starts.
+  void ForEachArticle(const std::function<void(const CArticle& article)>& visit) const;
   // The store's article count.
   virtual int GetCount() const;
   // Empties the item table; returns 0.

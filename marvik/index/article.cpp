@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,32 @@ int Atoi(std::string_view text) {
 }
 
 }  // namespace
+
+CArticle::CArticle(const CArticle& other) : m_time(other.m_time) {
+  SetTexts(other.Date(), other.Source(), other.Title(), other.Url());
+}
+
+CArticle& CArticle::operator=(const CArticle& other) {
+  if (this != &other) {
+    SetTexts(other.Date(), other.Source(), other.Title(), other.Url());
+    m_time = other.m_time;
+  }
+  return *this;
+}
+
+CArticle::CArticle(CArticle&& other) noexcept { *this = std::move(other); }
+
+CArticle& CArticle::operator=(CArticle&& other) noexcept {
+  if (this != &other) {
+    m_time = std::exchange(other.m_time, 0);
+    m_text = std::move(other.m_text);
+    m_nSourceAt = std::exchange(other.m_nSourceAt, 0);
+    m_nTitleAt = std::exchange(other.m_nTitleAt, 0);
+    m_nUrlAt = std::exchange(other.m_nUrlAt, 0);
+    m_nEnd = std::exchange(other.m_nEnd, 0);
+  }
+  return *this;
+}
 
 CArticle::~CArticle() = default;
 

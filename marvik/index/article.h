@@ -8,13 +8,17 @@
 #include <string_view>
 
 // One entry of the index: an article listed under a date heading, with the name of the site
-// it comes from, its title and its URL. Created and owned by the index store only.
+// it comes from, its title and its URL. The index store owns its articles and hands out copies,
+// which are independent of the store.
 // Texts are code page 932 bytes; an empty text stands for a missing value.
 class CArticle {
  public:
   CArticle() = default;
-  CArticle(const CArticle&) = delete;
-  CArticle& operator=(const CArticle&) = delete;
+  CArticle(const CArticle& other);
+  CArticle& operator=(const CArticle& other);
+  // A moved-from article is empty.
+  CArticle(CArticle&& other) noexcept;
+  CArticle& operator=(CArticle&& other) noexcept;
 
   // The moment parsed from the date key; 0 when none was parsed.
   virtual const marvik::CTime& GetTime() const;

@@ -174,11 +174,22 @@ std::string CIndexStore::FindUrl(const std::string& title) {
   return url;
 }
 
-CArticle* CIndexStore::GetArticle(int index) {
+std::optional<CArticle> CIndexStore::GetArticle(int index) {
   std::lock_guard lock(m_mutex);
-  if (m_articles.empty()) return nullptr;
+  if (m_articles.empty()) return std::nullopt;
   if (index < 0) index = 0;
-  return static_cast<size_t>(index) < m_articles.size() ? m_articles[static_cast<size_t>(index)].get() : nullptr;
+  if (static_cast<size_t>(index) >= m_articles.size()) return std::nullopt;
+  return *m_articles[static_cast<size_t>(index)];
+}
+
+int CIndexStore::ForEachArticle(int first, const std::function<void(int index, const CArticle& article)>& visit) {
+  size_t i = static_cast<size_t>(std::max(first, 0));
+  for (;;) {
+    std::lock_guard lock(m_mutex);
+    const size_t end = std::min(m_articles.size(), i + kVisitBatch);
+    if (i >= end) return static_cast<int>(i);
+    for (; i < end; ++i) visit(static_cast<int>(i), *m_articles[i]);
+  }
 }
 
 int CIndexStore::GetCount() {

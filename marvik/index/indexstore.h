@@ -1,21 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-class CArticle;
+#include "marvik/index/article.h"
 
 // Every article the program knows: those of the index site's top page and of the monthly
 // archive pages loaded since the last Clear(), in load order, with an index by title.
 // Pages are downloaded into local copies (".zel" files in the data folder), read back line by
 // line and classified by the engine. Safe to use from several threads: one mutex guards the
 // articles, and no lock is held during a download, so readers never wait for the network.
-// Article pointers stay valid until Clear().
+// No article leaves the store: readers get a copy, or are lent one for the length of a call
+// made under the lock, so that a Clear() on another thread never deletes an article in use.
 class CIndexStore {
  public:
   // Load modes.
@@ -32,9 +35,17 @@ class CIndexStore {
   virtual void Refresh(int mode, const std::string& path, const std::string& url);
   // The index of the article whose stored title equals `title` byte for byte, or -1.
   virtual int FindIndex(const std::string& title);
-  // The article at `index`; an index below 0 gives the first one; an index at or past the
-  // end (or an empty store) gives null.
-  virtual CArticle* GetArticle(int index);
+  // A copy of the article at `index`, taken while the store is locked; an index below 0 gives
+  // the first one; an index at or past the end (or an empty store) gives none.
+  virtual std::optional<CArticle> GetArticle(int index);
+  // Calls `visit(index, article)` for each article from `first` on, in store order, until the
+  // end of the store, which is asked again as the walk goes on. The article is lent for the call
+  // only, with the store locked, so `visit` must not call the store. The lock is let go every
+  // kVisitBatch articles, so that a load or a reader on another thread waits for one batch at
+  // most; a Clear() in such a gap ends the walk unless articles are added again meanwhile.
+  // Returns the index after the last article visited.
+  int ForEachArticle(int first, const std::function<void(int index, const CArticle& article)>& visit);
+  static constexpr int kVisitBatch = 4096;
   virtual int GetCount();
   // The URL of the article whose stored title equals `title`, copied while the store is locked;
   // "" when there is none or it has no URL. Safe while another thread clears the store.
@@ -49,7 +60,7 @@ class CIndexStore {
   virtual void AddArticle(const std::string& date, const std::string& source, const std::string& title,
                           const std::string& url);
 
-  // Deletes every article; pointers handed out before become invalid.
+  // Deletes every article (copies handed out before stay as they are).
   void Clear();
   // Shows the message of a failed page download (not while the program is closing, when
   // downloads are cut short on purpose). For callers that download pages themselves.

@@ -3,10 +3,13 @@
 #include "marvik/platform/atomicfile.h"
 #include "marvik/platform/programpath.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace marvik {
 namespace {
@@ -21,16 +24,36 @@ std::string Env(const char* name) {
   return value != nullptr ? value : "";
 }
 
-std::string UserDataDirectory() {
-  std::string base = Env("XDG_DATA_HOME");
-  if (base.empty()) {
-    const std::string home = Env("HOME");
-    base = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
+// The home folder of `uid` in the password database, or "".
+std::string PasswordHome(uid_t uid) {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (size <= 0) size = 16384;
+  std::vector<char> buffer(static_cast<size_t>(size));
+  passwd entry {};
+  passwd* found = nullptr;
+  // A buffer too small for the entry is enlarged; any other failure means no entry.
+  while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
   }
-  return WithSlash(base) + "marvik/";
+  return found != nullptr && found->pw_dir != nullptr ? found->pw_dir : "";
 }
 
 }  // namespace
+
+std::string HomeDirectory() {
+  const std::string home = Env("HOME");
+  return !home.empty() ? home : PasswordHome(::geteuid());
+}
+
+std::string UserDataDirectory() {
+  std::string base = Env("XDG_DATA_HOME");
+  if (base.empty()) {
+    const std::string home = HomeDirectory();
+    if (home.empty()) return "";
+    base = WithSlash(home) + ".local/share";
+  }
+  return WithSlash(base) + "marvik/";
+}
 
 bool CanHoldDataFiles(const std::string& folder) {
   struct stat st {};
@@ -51,8 +74,18 @@ std::string DataDirectory() {
     if (!CanHoldDataFiles(dir)) dir = UserDataDirectory();
   }
   std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
+  if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
   return dir;
+}
+
+std::string DataDirectoryProblem() {
+  const std::string dir = DataDirectory();
+  if (dir.empty()) return "ホームフォルダが分からないため、データフォルダを決められません。";
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && st.st_uid != ::geteuid()) {
+    return "データフォルダ " + dir + " は別のユーザーのものなので使えません。";
+  }
+  return "";
 }
 
 }  // namespace marvik

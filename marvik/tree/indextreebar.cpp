@@ -11,6 +11,7 @@
 #include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreemodel.h"
+#include "marvik/tree/indextreeview.h"
 #include "marvik/tree/treebarhost.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ bool ShiftDown() { return QGuiApplication::keyboardModifiers().testFlag(Qt::Shif
 }  // namespace
 
 CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSettings* settings, QWidget* parent)
-    : QDockWidget(parent), m_pHost(host), m_pStore(store), m_pSettings(settings), m_pTree(new QTreeView) {
+    : QDockWidget(parent), m_pHost(host), m_pStore(store), m_pSettings(settings), m_pTree(new CIndexTreeView) {
   setObjectName(QString::number(res::IDC_TREEBAR));
   setWindowTitle(QStringLiteral("Orvantis"));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -260,8 +261,11 @@ int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) {
   return 0;
 }
 
-void CIndexTreeBar::HandleSelectionChanged() {
-  if (!m_bRebuilding && m_pSettings->GetOpenMode() == 0) OpenSelected(m_pTree, ShiftDown());
+// Only an item that becomes selected opens: a change that merely deselects names none (the
+// selected item would be taken from the current one and opened again).
+void CIndexTreeBar::HandleSelectionChanged(const QItemSelection& selected) {
+  if (selected.isEmpty() || m_bRebuilding) return;
+  if (m_pSettings->GetOpenMode() == 0) OpenSelected(m_pTree, ShiftDown());
 }
 
 void CIndexTreeBar::HandleDoubleClick() {

@@ -19,6 +19,7 @@ class CArchiveLoader;
 class CArticle;
 class CIndexStore;
 class ITreeBarHost;
+class QItemSelection;
 class QTreeView;
 
 // The docked tree of the index site's articles: it loads the index in the background, shows the
@@ -86,7 +87,7 @@ class CIndexTreeBar final : public QDockWidget {
   // Shows `content` as the whole tree; `content` gets the old tree back.
   void SwapIn(CIndexTreeModel::Content& content);
   int GroupNode(int mode, CArticle* article, int parent);
-  void HandleSelectionChanged();
+  void HandleSelectionChanged(const QItemSelection& selected);
   void HandleDoubleClick();
 
   ITreeBarHost* m_pHost;

@@ -10,9 +10,9 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader) {
   const int count = loader.GetCount();
   // Leaves plus a margin for the groups (two levels of them by date and source).
   m_content.nodes.reserve(static_cast<size_t>(count) + static_cast<size_t>(count) / 8 + 16);
-  for (int i = 0; i < count; ++i) {
-    if (const CArticle* article = loader.GetArticle(i)) Insert(mode, *article, CIndexTreeModel::kRoot);
-  }
+  // Lent articles, not copies: one lock per batch instead of a copy under a lock per article.
+  // Insert keeps nothing of the article and calls neither the store nor the loader.
+  loader.ForEachArticle([&](const CArticle& article) { Insert(mode, article, CIndexTreeModel::kRoot); });
   m_content.Shrink();
 }
 

@@ -24,6 +24,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -54,10 +55,19 @@ CTime At(int year, int month, int day, int hour = 0, int minute = 0) {
 const CTime kFrom = At(2002, 9, 1);
 const CTime kTo = At(2003, 2, 28, 23, 59);
 
-std::string Field(const CArticle* article, int (CArticle::*getter)(std::string&) const) {
+std::string Field(const std::optional<CArticle>& article, int (CArticle::*getter)(std::string&) const) {
   std::string value;
-  (article->*getter)(value);
+  if (article) ((*article).*getter)(value);
   return value;
+}
+
+// The four fields the debug window shows for the article at `index`, joined by tabs; "" when
+// the store has no article there.
+std::string DebugWindowFields(CIndexStore& store, int index) {
+  const std::optional<CArticle> article = store.GetArticle(index);
+  if (!article) return "";
+  return Field(article, &CArticle::GetDate) + '\t' + Field(article, &CArticle::GetSource) + '\t' +
+         Field(article, &CArticle::GetTitle) + '\t' + Field(article, &CArticle::GetUrl);
 }
 
 // A page of the site as the store turns it into articles: its URLs in page order (URLs are
@@ -203,7 +213,7 @@ TEST_F(IndexThreadsTest, StoreReadersSeeWholePagesWhileAnotherThreadAnalysesAndC
     for (int i = reader; i < perPage; i += 97) {
       const int found = m_store.FindIndex(titles[static_cast<size_t>(i)]);
       if (found != -1 && found != i) ++badIndexes;
-      // The article may go at any moment: only whether there is one may be looked at.
+      // The article may go at any moment: what comes back is a copy taken under the lock.
       m_store.GetArticle(i);
       m_loader.GetCount();
     }
@@ -236,7 +246,7 @@ TEST_F(IndexThreadsTest, UrlLookupsByTitleWhileAnotherThreadClears) {
   ASSERT_EQ(reference.AnalyseFile(copy), 0);
   std::vector<std::pair<std::string, std::string>> titleUrls;
   for (int i = 0; i < reference.GetCount(); ++i) {
-    const CArticle* article = reference.GetArticle(i);
+    const std::optional<CArticle> article = reference.GetArticle(i);
     titleUrls.emplace_back(Field(article, &CArticle::GetTitle), Field(article, &CArticle::GetUrl));
   }
 
@@ -260,6 +270,45 @@ TEST_F(IndexThreadsTest, UrlLookupsByTitleWhileAnotherThreadClears) {
   readers.Stop();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_GT(found.load(), 0);
+}
+
+// The debug window's search on the UI thread while a reload on the tree's worker empties the
+// store and loads the top page again: the count is asked first, then the article at the index
+// is read field by field. Each read gives the whole article of that index or none, never the
+// fields of a deleted article (a use after free under AddressSanitizer, a race under
+// ThreadSanitizer, when the article is handed out first and read later).
+TEST_F(IndexThreadsTest, DebugWindowReadsWhileAnotherThreadClearsAndLoads) {
+  m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadOnly);
+  CIndexStore reference;
+  ASSERT_EQ(reference.AnalyseFile(CIndexStore::LocalCopyPath(s_site->TopUrl())), 0);
+  const int perPage = reference.GetCount();
+  ASSERT_GT(perPage, 100);
+  std::vector<std::string> expected;
+  for (int i = 0; i < perPage; ++i) expected.push_back(DebugWindowFields(reference, i));
+
+  std::atomic<int> wrong{0};
+  std::atomic<int> shown{0};
+  CReaders readers(3, [&](int reader) {
+    for (int i = reader; i < perPage; i += 5) {
+      if (i >= m_store.GetCount()) continue;
+      const std::string fields = DebugWindowFields(m_store, i);
+      if (fields.empty()) continue;  // emptied between the count and the read
+      ++shown;
+      if (fields != expected[static_cast<size_t>(i)]) ++wrong;
+    }
+  });
+  std::thread reloads([&] {
+    for (int round = 0; round < 10; ++round) {
+      m_store.Clear();
+      m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse);
+    }
+  });
+  reloads.join();
+  readers.Stop();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(shown.load(), 0);
+  EXPECT_EQ(m_store.GetCount(), perPage);
+  EXPECT_TRUE(m_notifier.Messages().empty());
 }
 
 // Readers go through the loader while a range loads its months in parallel: the count only
@@ -287,7 +336,7 @@ TEST_F(IndexThreadsTest, LoaderReadersWhileARangeLoadsItsMonthsInParallel) {
     if (boundaries.count(count) == 0 || count < lastCount[static_cast<size_t>(reader)]) ++badCounts;
     lastCount[static_cast<size_t>(reader)] = count;
     for (int i = reader; i < count; i += 37) {
-      const CArticle* article = m_store.GetArticle(i);
+      const std::optional<CArticle> article = m_store.GetArticle(i);
       const std::string url = Field(article, &CArticle::GetUrl);
       if (url != expectedUrls[static_cast<size_t>(i)]) ++badArticles;
       // Stored titles are unique (with their "0"s), so each finds its own article's URL.

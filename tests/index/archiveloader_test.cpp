@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -40,9 +41,9 @@ CTime At(int year, int month, int day, int hour = 0, int minute = 0) {
   return marvik::MakeLocalTime(year, month, day, hour, minute, 0);
 }
 
-std::string Field(const CArticle* article, int (CArticle::*getter)(std::string&) const) {
+std::string Field(const std::optional<CArticle>& article, int (CArticle::*getter)(std::string&) const) {
   std::string value;
-  (article->*getter)(value);
+  if (article) ((*article).*getter)(value);
   return value;
 }
 
@@ -124,8 +125,8 @@ class ArchiveLoaderTest : public ::testing::Test {
     ASSERT_EQ(m_store.GetCount(), static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
       SCOPED_TRACE("article " + std::to_string(i));
-      const CArticle* article = m_store.GetArticle(static_cast<int>(i));
-      ASSERT_NE(article, nullptr);
+      const std::optional<CArticle> article = m_store.GetArticle(static_cast<int>(i));
+      ASSERT_TRUE(article);
       EXPECT_EQ(Field(article, &CArticle::GetUrl), expected[i].url);
       EXPECT_EQ(Field(article, &CArticle::GetDate), expected[i].dateKey);
       EXPECT_EQ(Field(article, &CArticle::GetSource), expected[i].source);
@@ -227,13 +228,14 @@ TEST_F(ArchiveLoaderTest, GetArticleKeepsTheRangeStrictlyAndAlwaysShowsUndatedAr
     for (size_t i = 0; i < std::size(rows); ++i) {
       SCOPED_TRACE(rows[i].dateKey);
       const bool expected = r == 0 ? rows[i].inRange : r == 1 ? rows[i].noRange : rows[i].reversed;
-      const CArticle* article = m_loader.GetArticle(first + static_cast<int>(i));
-      EXPECT_EQ(article != nullptr, expected);
-      if (article != nullptr) {
-        EXPECT_EQ(article, m_store.GetArticle(first + static_cast<int>(i)));
+      const std::optional<CArticle> article = m_loader.GetArticle(first + static_cast<int>(i));
+      EXPECT_EQ(article.has_value(), expected);
+      if (article) {
+        EXPECT_EQ(Field(article, &CArticle::GetTitle),
+                  Field(m_store.GetArticle(first + static_cast<int>(i)), &CArticle::GetTitle));
       }
     }
-    EXPECT_EQ(m_loader.GetArticle(m_store.GetCount()), nullptr);
+    EXPECT_FALSE(m_loader.GetArticle(m_store.GetCount()));
   }
 }
 
@@ -305,8 +307,8 @@ TEST_F(ArchiveLoaderTest, ParallelRangeLoadEqualsMonthByMonth) {
   int repeated = 0;
   for (int i = 0; i < sequential.GetCount(); ++i) {
     SCOPED_TRACE("article " + std::to_string(i));
-    const CArticle* expected = sequential.GetArticle(i);
-    const CArticle* actual = m_store.GetArticle(i);
+    const std::optional<CArticle> expected = sequential.GetArticle(i);
+    const std::optional<CArticle> actual = m_store.GetArticle(i);
     const std::string title = Field(expected, &CArticle::GetTitle);
     EXPECT_EQ(Field(actual, &CArticle::GetTitle), title);
     EXPECT_EQ(Field(actual, &CArticle::GetUrl), Field(expected, &CArticle::GetUrl));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -25,9 +26,9 @@ struct Expected {
   std::string date, source, title, url;
 };
 
-std::string Field(CArticle* article, int (CArticle::*getter)(std::string&) const) {
+std::string Field(const std::optional<CArticle>& article, int (CArticle::*getter)(std::string&) const) {
   std::string value;
-  (article->*getter)(value);
+  if (article) ((*article).*getter)(value);
   return value;
 }
 
@@ -35,8 +36,8 @@ void ExpectArticles(CIndexStore& store, const std::vector<Expected>& expected) {
   ASSERT_EQ(store.GetCount(), static_cast<int>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("article " + std::to_string(i));
-    CArticle* article = store.GetArticle(static_cast<int>(i));
-    ASSERT_NE(article, nullptr);
+    const std::optional<CArticle> article = store.GetArticle(static_cast<int>(i));
+    ASSERT_TRUE(article);
     EXPECT_EQ(Field(article, &CArticle::GetDate), expected[i].date);
     EXPECT_EQ(Field(article, &CArticle::GetSource), expected[i].source);
     EXPECT_EQ(Field(article, &CArticle::GetTitle), expected[i].title);
@@ -133,14 +134,14 @@ TEST_F(IndexStoreTest, ManyArticlesWithOneTitleStayUnique) {
 }
 
 TEST_F(IndexStoreTest, GetArticleBounds) {
-  EXPECT_EQ(m_store.GetArticle(0), nullptr);
-  EXPECT_EQ(m_store.GetArticle(-1), nullptr);
+  EXPECT_FALSE(m_store.GetArticle(0));
+  EXPECT_FALSE(m_store.GetArticle(-1));
   m_store.AddArticle("", "", "first", "http://u/1");
   m_store.AddArticle("", "", "second", "http://u/2");
-  EXPECT_EQ(m_store.GetArticle(-5), m_store.GetArticle(0));
+  EXPECT_EQ(Field(m_store.GetArticle(-5), &CArticle::GetTitle), "first");
   EXPECT_EQ(Field(m_store.GetArticle(1), &CArticle::GetTitle), "second");
-  EXPECT_EQ(m_store.GetArticle(2), nullptr);
-  EXPECT_EQ(m_store.GetArticle(1000), nullptr);
+  EXPECT_FALSE(m_store.GetArticle(2));
+  EXPECT_FALSE(m_store.GetArticle(1000));
 }
 
 TEST_F(IndexStoreTest, ClearEmptiesArticlesAndTitles) {
@@ -170,8 +171,8 @@ TEST_F(IndexStoreTest, ReadersNeverSeeAHalfAddedArticle) {
     while (!done) {
       const int count = m_store.GetCount();
       if (count > 0) {
-        CArticle* last = m_store.GetArticle(count - 1);
-        ASSERT_NE(last, nullptr);
+        const std::optional<CArticle> last = m_store.GetArticle(count - 1);
+        ASSERT_TRUE(last);
         EXPECT_EQ(m_store.FindIndex(Field(last, &CArticle::GetTitle)), count - 1);
       }
     }

@@ -33,9 +33,9 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string Field(CArticle* article, int (CArticle::*getter)(std::string&) const) {
+std::string Field(const std::optional<CArticle>& article, int (CArticle::*getter)(std::string&) const) {
   std::string value;
-  (article->*getter)(value);
+  if (article) ((*article).*getter)(value);
   return value;
 }
 
@@ -54,8 +54,8 @@ class IndexStoreSiteTest : public ::testing::Test {
   void ExpectArticles(int first, const std::vector<SiteArticle>& expected) {
     for (size_t i = 0; i < expected.size(); ++i) {
       SCOPED_TRACE("article " + std::to_string(first + i));
-      CArticle* article = m_store.GetArticle(first + static_cast<int>(i));
-      ASSERT_NE(article, nullptr);
+      const std::optional<CArticle> article = m_store.GetArticle(first + static_cast<int>(i));
+      ASSERT_TRUE(article);
       EXPECT_EQ(Field(article, &CArticle::GetUrl), expected[i].url);
       EXPECT_EQ(Field(article, &CArticle::GetDate), expected[i].dateKey);
       EXPECT_EQ(Field(article, &CArticle::GetSource), expected[i].source);

@@ -7,9 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,90 @@ TEST(DataDirectoryTest, WithoutTheVariableTheWritableProgramFolderIsUsed) {
   const CScopedDataDir data;  // restores the variable afterwards
   ::unsetenv("MARVIK_DATA_DIR");
   EXPECT_EQ(marvik::DataDirectory(), marvik::ProgramDirectory());
+}
+
+// Sets or clears environment variables for its lifetime and restores them afterwards.
+class CScopedEnvironment final {
+ public:
+  CScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* previous = std::getenv(name);
+      m_saved.push_back({name, previous != nullptr, previous != nullptr ? previous : ""});
+      if (value != nullptr) {
+        ::setenv(name, value, 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+  ~CScopedEnvironment() {
+    for (const Saved& saved : m_saved) {
+      if (saved.bSet) {
+        ::setenv(saved.name, saved.value.c_str(), 1);
+      } else {
+        ::unsetenv(saved.name);
+      }
+    }
+  }
+  CScopedEnvironment(const CScopedEnvironment&) = delete;
+  CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+
+ private:
+  struct Saved {
+    const char* name;
+    bool bSet;
+    std::string value;
+  };
+  std::vector<Saved> m_saved;
+};
+
+// Without HOME the user's folder comes from the password database, never from the shared
+// temporary directory (where another user could have made it first).
+TEST(UserDataDirectoryTest, FollowsXdgThenHomeThenThePasswordDatabase) {
+  const passwd* entry = ::getpwuid(::geteuid());
+  ASSERT_NE(entry, nullptr);
+  const std::string passwordHome = entry->pw_dir;
+  const struct {
+    const char* name;
+    const char* xdgDataHome;
+    const char* home;
+    std::string expected;
+  } rows[] = {
+      {"XDG_DATA_HOME wins", "/srv/data", "/home/someone", "/srv/data/marvik/"},
+      {"HOME without XDG_DATA_HOME", nullptr, "/home/someone", "/home/someone/.local/share/marvik/"},
+      {"HOME with a trailing slash", nullptr, "/home/someone/", "/home/someone/.local/share/marvik/"},
+      {"HOME unset", nullptr, nullptr, passwordHome + "/.local/share/marvik/"},
+      {"HOME empty", "", "", passwordHome + "/.local/share/marvik/"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CScopedEnvironment environment{{"XDG_DATA_HOME", row.xdgDataHome}, {"HOME", row.home}};
+    EXPECT_EQ(marvik::UserDataDirectory(), row.expected);
+  }
+}
+
+TEST(DataDirectoryProblemTest, OwnFolderIsUsable) {
+  const CScopedDataDir data;
+  EXPECT_EQ(marvik::DataDirectoryProblem(), "");
+  const CScopedEnvironment fresh{{"MARVIK_DATA_DIR", data.File("made/now").c_str()}};
+  EXPECT_EQ(marvik::DataDirectoryProblem(), "");
+  EXPECT_TRUE(std::filesystem::is_directory(data.File("made/now")));
+}
+
+// A data folder another user made (as one could under a shared folder) is refused by name,
+// even a writable one, and left as it is.
+TEST(DataDirectoryProblemTest, AnotherUsersFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the super-user can give a folder away";
+  const CTempDir temp;
+  const std::string folder = temp.File("theirs/");
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  const CScopedEnvironment environment{{"MARVIK_DATA_DIR", folder.c_str()}};
+  const std::string problem = marvik::DataDirectoryProblem();
+  EXPECT_NE(problem.find(folder), std::string::npos) << problem;
+  EXPECT_NE(problem.find("別のユーザー"), std::string::npos) << problem;
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 struct FolderCase {

@@ -155,6 +155,8 @@ TEST(BrowserSandboxProgramTest, RendererOfAnOrdinaryUserIsSandboxed) {
   ASSERT_TRUE(marvik::test::WriteFileBytes(
       data + "data.ini", "[Main]\r\nHomeURL=" + site.Url() + "start.html\r\nZelURL=" + site.TopUrl() + "\r\n"));
   ASSERT_EQ(::chmod((data + "data.ini").c_str(), 0666), 0);
+  // The program uses only a data folder of its own user's.
+  ASSERT_EQ(::chown(data.c_str(), uid, static_cast<gid_t>(-1)), 0);
 
   const std::string program = marvik::ProgramDirectory() + "marvik";
   const std::vector<std::string> env = {"HOME=" + home.Path(), "XDG_RUNTIME_DIR=" + home.Path(),

@@ -32,6 +32,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -194,6 +195,8 @@ class TreeTest : public QObject {
   void viewsShapeTheTree();
   void openModesDecideWhatOpens_data();
   void openModesDecideWhatOpens();
+  void clickOnTheSelectedArticleOpensNothing_data();
+  void clickOnTheSelectedArticleOpensNothing();
   void keysOpenTheSelectedArticle();
   void dateRangeLoadsItsArchiveMonths();
   void dateRangeFirstShowsToday_data();
@@ -297,6 +300,38 @@ void TreeTest::openModesDecideWhatOpens() {
   }
 }
 
+void TreeTest::clickOnTheSelectedArticleOpensNothing_data() {
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::newRow("click") << Qt::KeyboardModifiers();
+  QTest::newRow("Ctrl+click") << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+// In "Selected" mode only a change of selection opens: a click on the article already selected,
+// with Ctrl or without, leaves the tab on the page it went to since, and the article selected.
+void TreeTest::clickOnTheSelectedArticleOpensNothing() {
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  CProgramFixture program(DataIni("Selected"));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  LoadFixture(program);
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QTreeView* tree = Tree(program).GetTreeCtrl();
+  tree->expandAll();
+  CMarvik_mView* view = program.ActiveView();
+  const auto opened = [&](int id) { return view->url().toString() == ArticleUrl(program, id); };
+
+  const QModelIndex one = FindItem(tree, QStringLiteral("one"));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Center(tree, one));
+  QVERIFY(WaitFor([&] { return opened(7); }));
+  view->Navigate2(ArticleUrl(program, 3));
+  QVERIFY(WaitFor([&] { return opened(3); }));
+
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, Center(tree, one));
+  QVERIFY(!WaitFor([&] { return opened(7); }, 1500));
+  QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{one});
+}
+
 void TreeTest::keysOpenTheSelectedArticle() {
   CProgramFixture program(DataIni(""));  // the mouse opens nothing; keys still do
   QVERIFY(program.Start());
@@ -361,13 +396,13 @@ void TreeTest::dateRangeLoadsItsArchiveMonths() {
   const marvik::site::CSiteGenerator site(options);
   CArchiveLoader* loader = Tree(program).GetLoader();
   int inRange = 0;
-  for (int i = 0; i < loader->GetCount(); ++i) inRange += loader->GetArticle(i) != nullptr ? 1 : 0;
+  for (int i = 0; i < loader->GetCount(); ++i) inRange += loader->GetArticle(i).has_value() ? 1 : 0;
   QVERIFY(inRange > 0);
   QCOMPARE(LeafCount(Tree(program).GetTreeCtrl()), inRange);
   marvik::CTime from = 0, to = 0;
   loader->GetRange(from, to);
   for (int i = 0; i < loader->GetCount(); ++i) {
-    if (CArticle* article = loader->GetArticle(i)) {
+    if (const std::optional<CArticle> article = loader->GetArticle(i)) {
       QVERIFY(article->GetTime() == 0 || (article->GetTime() > from && article->GetTime() < to));
     }
   }

@@ -10,6 +10,7 @@
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/codepage.h"
+#include "marvik/platform/datadirectory.h"
 #include "marvik/platform/notifier.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ int Usage() {
   return 2;
 }
 
-std::string Field(CArticle& article, int (CArticle::*getter)(std::string&) const, bool raw) {
+std::string Field(const CArticle& article, int (CArticle::*getter)(std::string&) const, bool raw) {
   std::string value;
   (article.*getter)(value);
   // Tabs and line breaks inside a field would break the one-line-per-article form.
@@ -51,14 +52,13 @@ std::string Field(CArticle& article, int (CArticle::*getter)(std::string&) const
 }
 
 void PrintArticles(CIndexStore& store, bool raw) {
-  for (int i = 0; i < store.GetCount(); ++i) {
-    CArticle& article = *store.GetArticle(i);
+  store.ForEachArticle(0, [raw](int i, const CArticle& article) {
     const std::string line = std::to_string(i) + '\t' + Field(article, &CArticle::GetDate, raw) + '\t' +
                              std::to_string(article.GetTime()) + '\t' + Field(article, &CArticle::GetSource, raw) +
                              '\t' + Field(article, &CArticle::GetTitle, raw) + '\t' +
                              Field(article, &CArticle::GetUrl, raw) + '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
-  }
+  });
 }
 
 }  // namespace
@@ -84,6 +84,11 @@ int main(int argc, char** argv) {
   marvik::SetNotifier(&notifier);
   CIndexStore store;
   if (file.empty()) {
+    // The download's local copy goes into the data folder: not into another user's.
+    if (const std::string problem = marvik::DataDirectoryProblem(); !problem.empty()) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 1;
+    }
     store.Load(url, CIndexStore::kDownloadAndAnalyse);
   } else {
     store.Refresh(CIndexStore::kAnalyseOnly, file, "");
