@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
+#include <functional>
 
 using marvik::test::CProgramFixture;
 using marvik::test::WaitFor;
@@ -98,7 +100,7 @@ class KeyboardTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void menuMnemonicsOpenTheirMenusOverThePage();
+  void menuMnemonicsOpenTheirMenusAtTheFirstPress();
   void altFThenXEndsTheProgram();
   void altEThenEOpensTheSettings();
   void altDThenVOpensTheDebugWindow();
@@ -108,26 +110,41 @@ class KeyboardTest : public QObject {
   void treeBarKeyAfterItsCloseBox();
 };
 
-// Every popup of the menu bar opens with its Alt+letter while the page has the focus, at the
-// first press.
-void KeyboardTest::menuMnemonicsOpenTheirMenusOverThePage() {
+// Every popup of the menu bar opens with its Alt+letter at the first press: with the focus in the
+// page, and without a tab (the other menu) with the focus in the tree.
+void KeyboardTest::menuMnemonicsOpenTheirMenusAtTheFirstPress() {
   CProgramFixture program;
   QVERIFY(StartWithFocusInPage(program) != nullptr);
+  CMainFrame& frame = program.Frame();
   const struct {
     Qt::Key key;
     const char* title;
-  } cases[] = {{Qt::Key_F, "ﾌｧｲﾙ(&F)"}, {Qt::Key_E, "編集(&E)"},   {Qt::Key_V, "表示(&V)"}, {Qt::Key_G, "移動(&G)"},
-               {Qt::Key_W, "ｳｨﾝﾄﾞｳ(&W)"}, {Qt::Key_H, "ﾍﾙﾌﾟ(&H)"}, {Qt::Key_D, "&Debug"}};
-  for (const auto& c : cases) {
-    QWidget* page = FocusPage(program);
-    QVERIFY2(page != nullptr, c.title);
-    QTest::keyClick(page, c.key, Qt::AltModifier);
-    QVERIFY2(WaitFor([] { return OpenPopup() != nullptr; }, 3000), c.title);
+    bool withoutTab;
+  } cases[] = {{Qt::Key_F, "ﾌｧｲﾙ(&F)", true},   {Qt::Key_E, "編集(&E)", true},  {Qt::Key_V, "表示(&V)", true},
+               {Qt::Key_G, "移動(&G)", false},  {Qt::Key_W, "ｳｨﾝﾄﾞｳ(&W)", false}, {Qt::Key_H, "ﾍﾙﾌﾟ(&H)", true},
+               {Qt::Key_D, "&Debug", true}};
+  const auto opens = [&](const std::function<QWidget*()>& focus, Qt::Key key, const QString& title) {
+    QWidget* target = focus();
+    if (target == nullptr) return false;
+    QTest::keyClick(target, key, Qt::AltModifier);
+    if (!WaitFor([] { return OpenPopup() != nullptr; }, 3000)) return false;
     QMenu* menu = OpenPopup();
-    QCOMPARE(menu->title(), QString::fromUtf8(c.title));
-    QVERIFY2(program.Frame().menuBar()->actions().contains(menu->menuAction()), c.title);
+    const bool right = menu->title() == title && frame.menuBar()->actions().contains(menu->menuAction());
     menu->close();
-    QVERIFY(WaitFor([] { return OpenPopup() == nullptr; }));
+    return WaitFor([] { return OpenPopup() == nullptr; }) && right;
+  };
+  for (const auto& c : cases) QVERIFY2(opens([&] { return FocusPage(program); }, c.key, QString::fromUtf8(c.title)), c.title);
+
+  frame.MdiClient()->closeAllSubWindows();
+  QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().isEmpty(); }));
+  frame.OnIdle();
+  QTreeView* tree = frame.TreeBar()->GetTreeCtrl();
+  const auto focusTree = [&]() -> QWidget* {
+    tree->setFocus(Qt::MouseFocusReason);
+    return WaitFor([&] { return QApplication::focusWidget() == tree; }) ? tree : nullptr;
+  };
+  for (const auto& c : cases) {
+    if (c.withoutTab) QVERIFY2(opens(focusTree, c.key, QString::fromUtf8(c.title)), c.title);
   }
 }
 
@@ -225,8 +242,10 @@ void KeyboardTest::historyAndStopKeysOverThePage() {
   view->Navigate2(SiteUrl(program, "articles/1.html"));
   QVERIFY(WaitFor([&] { return program.Site().ReadLog().find("/articles/1.html") != std::string::npos; }));
   QTest::keyClick(FocusPage(program), Qt::Key_Escape);
-  QVERIFY(WaitFor([&] { return !finished.isEmpty(); }, 5000));
-  QVERIFY(!finished.first().first().toBool());
+  // The end of the load before may still be reported first.
+  QVERIFY(WaitFor([&] {
+    return std::any_of(finished.begin(), finished.end(), [](const QList<QVariant>& args) { return !args.first().toBool(); });
+  }, 5000));
   program.Site().ClearFaults();
 }
 
