@@ -10,6 +10,16 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace {
+
+// A prompt of the string table as plain text: the table writes "&" as "&&", as menu texts do,
+// but a status prompt or a tooltip shows its text as it is.
+QString PromptText(const std::string& text) {
+  return QString::fromStdString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+}  // namespace
+
 CCommandActions::CCommandActions(QWidget* owner, Router router, Updater updater)
     : QObject(owner), m_pOwner(owner), m_router(std::move(router)), m_updater(std::move(updater)) {}
 
@@ -17,8 +27,8 @@ QAction* CCommandActions::Create(int id, const QString& text) {
   auto* action = new QAction(text, m_pOwner);
   action->setData(id);
   action->setObjectName(QString::number(id));
-  action->setStatusTip(QString::fromStdString(res::PromptStatusText(id)));
-  const QString tip = QString::fromStdString(res::PromptTooltip(id));
+  action->setStatusTip(PromptText(res::PromptStatusText(id)));
+  const QString tip = PromptText(res::PromptTooltip(id));
   if (!tip.isEmpty()) action->setToolTip(tip);
   connect(action, &QAction::triggered, this, [this, id] { m_router(id); });
   m_actions[id].push_back(action);

@@ -23,6 +23,7 @@
 #include "marvik/shell/windowplacement.h"
 #include "marvik/tree/indextreebar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -59,8 +60,10 @@ CMainFrame::CMainFrame(CMarvik_mApp* app)
 CMainFrame::~CMainFrame() {
   // The tree's worker may still call this frame; it ends before anything here goes.
   if (m_wndTreeBar != nullptr) m_wndTreeBar->Shutdown();
-  // The MDI area reports activations while it is torn down; this frame no longer listens.
+  // The MDI area reports activations, and the tree bar its hiding, while they are torn down;
+  // this frame no longer listens.
   disconnect(MdiClient(), nullptr, this, nullptr);
+  if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, this, nullptr);
   m_idleTimer.stop();
   marvik::SetNotifier(nullptr);
   m_pSettings.reset();
@@ -255,6 +258,11 @@ int CMainFrame::SetAddressText(const QString& url) {
 int CMainFrame::CreateTreeBar() {
   m_wndTreeBar = new CIndexTreeBar(this, m_pIndexStore.get(), m_pSettings.get(), this);
   addDockWidget(Qt::LeftDockWidgetArea, m_wndTreeBar);
+  // The bar's own close box hides it too: the flag, and with it F9 and the check mark, follow.
+  connect(m_wndTreeBar->toggleViewAction(), &QAction::toggled, this, [this](bool shown) {
+    m_bTreeBarVisible = shown ? 1 : 0;
+    RequestIdleUpdate();
+  });
   const int width = static_cast<std::int16_t>(m_pSettings->GetTreeRect().right & 0xFFFF);
   if (width > 0) resizeDocks({m_wndTreeBar}, {width}, Qt::Horizontal);
   m_wndTreeBar->SetIndexUrl(m_pSettings->GetZelURL());
@@ -380,8 +388,11 @@ void CMainFrame::UpdateMenus() {
   const int id = MDIGetActive() != nullptr ? res::IDR_MARVIKTYPE : res::IDR_MAINFRAME;
   if (id == m_nMenuId) return;
   m_nMenuId = id;
-  for (QMenu* menu : m_mainMenus) menu->menuAction()->setVisible(id == res::IDR_MAINFRAME);
-  for (QMenu* menu : m_tabMenus) menu->menuAction()->setVisible(id == res::IDR_MARVIKTYPE);
+  // Only the menu in use sits in the bar: the bar's Alt+letter keys belong to every popup it
+  // holds, hidden or not, and the two menus share their letters.
+  QMenuBar* bar = menuBar();
+  for (QMenu* menu : id == res::IDR_MAINFRAME ? m_tabMenus : m_mainMenus) bar->removeAction(menu->menuAction());
+  for (QMenu* menu : id == res::IDR_MAINFRAME ? m_mainMenus : m_tabMenus) bar->addAction(menu->menuAction());
 }
 
 // The recent files take the place of the grayed placeholder while there are any.

@@ -120,7 +120,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
   CDebugDlg* m_pDebugDlg = nullptr;
   CNoticeDlg* m_pNoticeDlg = nullptr;
-  int m_bTreeBarVisible = 1;
+  int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
   std::unique_ptr<CAppSettings> m_pSettings;
 
   CMarvik_mApp* m_pApp;

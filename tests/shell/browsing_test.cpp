@@ -28,6 +28,8 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -413,12 +415,38 @@ void BrowsingTest::toolbarAndStatusPanes() {
     ids.append(action->isSeparator() ? 0 : action->data().toInt());
     if (action->isSeparator()) continue;
     QVERIFY2(!action->icon().isNull(), qPrintable(action->objectName()));
+    // The string table writes "&" as "&&"; the tooltip shows one.
     const QString tip = QString::fromStdString(res::PromptTooltip(action->data().toInt()));
-    QVERIFY2(!tip.isEmpty() && action->toolTip() == tip, qPrintable(action->objectName()));
+    QVERIFY2(!tip.isEmpty() && action->toolTip() == QString(tip).replace(QStringLiteral("&&"), QStringLiteral("&")),
+             qPrintable(action->objectName()));
   }
   QCOMPARE(ids, (QList<int>{res::ID_FILE_NEW, 0, res::ID_GO_BACK, res::ID_GO_FORWARD, res::ID_STOP, res::ID_RELOAD,
                             res::ID_GO_HOME, 0, res::ID_TREE_BY_DATE, res::ID_TREE_BY_SOURCE,
                             res::ID_TREE_BY_DATE_SOURCE, res::ID_TREE_RELOAD, 0, res::ID_APP_ABOUT}));
+
+  // What the pointer over a button shows: the tooltip, and the prompt in the status bar.
+  const struct {
+    int id;
+    QString tooltip;
+    QString prompt;
+  } shown[] = {{res::ID_TREE_BY_DATE_SOURCE, QStringLiteral("日付&ソース別"), QStringLiteral("日付&ソース別で表示する")},
+               {res::ID_TREE_BY_SOURCE, QStringLiteral("ソース別"), QStringLiteral("ソース別で表示する")}};
+  for (const auto& c : shown) {
+    QAction* action = nullptr;
+    for (QAction* candidate : frame.ToolBarWidget()->actions()) {
+      if (candidate->data().toInt() == c.id) action = candidate;
+    }
+    QVERIFY(action != nullptr);
+    QWidget* button = frame.ToolBarWidget()->widgetForAction(action);
+    QVERIFY(button != nullptr);
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(button, &help);
+    QVERIFY(WaitFor([] { return QToolTip::isVisible(); }));
+    QCOMPARE(QToolTip::text(), c.tooltip);
+    QToolTip::hideText();
+    action->showStatusText(frame.ToolBarWidget());
+    QCOMPARE(frame.StatusBarWidget()->currentMessage(), c.prompt);
+  }
 
   QStatusBar* bar = frame.StatusBarWidget();
   QList<QLabel*> panes = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
