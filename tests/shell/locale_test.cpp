@@ -31,13 +31,16 @@ struct Language {
   const char* copy;
   const char* selectAll;
   const char* viewSource;
+  const char* fillOutField;  // the engine's message for an empty required field
+  const char* pageLanguage;  // navigator.language
 };
 
 const Language kJapanese = {{"月", "火", "水", "木", "金", "土", "日"},
                             "キャンセル", "ファイル名(&N):", "戻る", "再読み込み", "コピー", "すべて選択",
-                            "ページのソースを表示"};
+                            "ページのソースを表示", "このフィールドを入力してください。", "ja"};
 const Language kEnglish = {{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
-                           "Cancel", "File &name:", "Back", "Reload", "Copy", "Select all", "View page source"};
+                           "Cancel", "File &name:", "Back", "Reload", "Copy", "Select all", "View page source",
+                           "Please fill out this field.", "en"};
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -68,6 +71,7 @@ class LocaleTest : public QObject {
   void treeDateGroupsUseTheLocalesNames();
   void standardDialogsSpeakTheLocale();
   void pageContextMenuSpeaksTheLocale();
+  void webEngineTakesTheSameLocale();
 
  private:
   const Language* m_language = &kEnglish;
@@ -134,6 +138,25 @@ void LocaleTest::pageContextMenuSpeaksTheLocale() {
   QCOMPARE(page->action(QWebEnginePage::Copy)->text(), Text(m_language->copy));
   QCOMPARE(page->action(QWebEnginePage::SelectAll)->text(), Text(m_language->selectAll));
   QCOMPARE(page->action(QWebEnginePage::ViewSource)->text(), Text(m_language->viewSource));
+}
+
+// The engine's own texts (a form's validation message) and the page's language follow the
+// locale the Qt catalogs were chosen for.
+void LocaleTest::webEngineTakesTheSameLocale() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  QWebEnginePage* page = program.ActiveView()->page();
+  bool loaded = false;
+  connect(page, &QWebEnginePage::loadFinished, this, [&](bool ok) { loaded = ok; });
+  page->setHtml(QStringLiteral("<input id=x required>"));
+  QVERIFY(WaitFor([&] { return loaded; }));
+  QString message, language;
+  page->runJavaScript(QStringLiteral("document.getElementById('x').validationMessage"),
+                      [&](const QVariant& v) { message = v.toString(); });
+  page->runJavaScript(QStringLiteral("navigator.language"), [&](const QVariant& v) { language = v.toString(); });
+  QVERIFY(WaitFor([&] { return !message.isEmpty() && !language.isEmpty(); }));
+  QCOMPARE(message, Text(m_language->fillOutField));
+  QCOMPARE(language, Text(m_language->pageLanguage));
 }
 
 MARVIK_GUI_TEST_MAIN(LocaleTest)
