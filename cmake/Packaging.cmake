@@ -29,8 +29,9 @@ function(marvik_install_program target)
   install(FILES "${link}" DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
-# The .deb: dpkg-shlibdeps (dpkg-dev) finds the libraries the binaries link; the Japanese UI font
-# and the WebEngine helper process are loaded at run time, so they are named here.
+# The .deb: dpkg-shlibdeps (dpkg-dev) finds the libraries the binaries link; the Japanese UI font,
+# the WebEngine helper process and Qt's own translations are loaded at run time, so they are
+# named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME marvik)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -50,5 +51,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl4 by name: the program loads it on first use, so only the tools list it as needed.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6webenginecore6-bin, libcurl4")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6webenginecore6-bin, qt6-translations-l10n, libcurl4")
 include(CPack)

@@ -169,4 +169,25 @@ std::string Utf8ToCp932(std::string_view utf8) {
   return Convert(descriptor, utf8, "?", Utf8BadLength);
 }
 
+bool WideToCp932(std::wstring_view wide, std::string& out) {
+  bool ascii = true;
+  for (const wchar_t c : wide) ascii = ascii && c >= 0 && c < 0x80;
+  if (ascii) {
+    for (const wchar_t c : wide) out.push_back(static_cast<char>(c));
+    return true;
+  }
+  thread_local const CDescriptor descriptor("CP932", "WCHAR_T");
+  if (!descriptor.IsOpen()) return false;
+  iconv_t cd = descriptor.Get();
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* src = reinterpret_cast<char*>(const_cast<wchar_t*>(wide.data()));
+  size_t srcLeft = wide.size() * sizeof(wchar_t);
+  std::string converted(wide.size() * 2, '\0');  // at most two bytes a character
+  char* dst = converted.data();
+  size_t dstLeft = converted.size();
+  if (::iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0) return false;
+  out.append(converted.data(), converted.size() - dstLeft);
+  return true;
+}
+
 }  // namespace marvik

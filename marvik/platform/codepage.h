@@ -12,6 +12,9 @@ namespace marvik {
 // nothing else is lost, and the conversion never fails.
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
+// Text in the C library's wide characters (what wcsftime gives) to code page 932, all or
+// nothing: false, with `out` unchanged, when a character has no form in the code page.
+bool WideToCp932(std::wstring_view wide, std::string& out);
 // Code page 932 straight to UTF-16 through a table built once (every character of the code
 // page lies in the Basic Multilingual Plane); bytes without a character become U+FFFD.
 // Much faster than Cp932ToUtf8 for the many short texts of a tree.

@@ -25,9 +25,13 @@ struct LocalDateTime {
 };
 LocalDateTime ToLocalDateTime(CTime time);
 
-// `time` in local time formatted by strftime conventions; bytes of `format` that are not
-// conversions pass through unchanged (so code page 932 text in the format survives).
-// Returns "" when the result would be longer than `maxBytes` or is empty.
+// `time` in local time formatted by strftime conventions, as code page 932 text. Each conversion
+// gives the text of the process's LC_TIME locale ("%a" is "水" under ja_JP.UTF-8, whatever that
+// locale's encoding), converted to code page 932; a conversion whose text holds a character the
+// code page lacks ("März", a Korean weekday) gives the C locale's text instead, so nothing turns
+// into question marks. Bytes of `format` that are not conversions pass through unchanged, so
+// code page 932 text in the format ("%m月%d日") survives. Returns "" when the result would be
+// longer than `maxBytes` or is empty.
 std::string FormatLocalTime(CTime time, const std::string& format, size_t maxBytes = 127);
 
 }  // namespace marvik

@@ -7,6 +7,7 @@
 #include "marvik/shell/commandline.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
+#include "marvik/shell/qttranslations.h"
 #include "marvik/shell/startuptrace.h"
 
 #include <QFileInfo>
@@ -28,6 +29,7 @@ CMarvik_mApp::~CMarvik_mApp() { delete m_pMainWnd.data(); }
 CMainFrame* CMarvik_mApp::MainFrame() const { return m_pMainWnd; }
 
 bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
+  InstallQtTranslations();
   m_pDocTemplate = std::make_unique<CMultiDocTemplate>(res::IDR_MARVIKTYPE);
   m_pMainWnd = new CMainFrame(this);
   if (!m_pMainWnd->LoadFrame()) return false;

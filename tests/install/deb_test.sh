@@ -35,7 +35,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 # One package name a line, versions and alternatives dropped.
 depends=$(field Depends | tr ',|' '\n\n' | sed -E 's/\(.*\)//; s/:[a-z0-9]+//; s/^ +//; s/ +$//' | grep -v '^$' | sort -u)
-for needed in fonts-ipafont-gothic libqt6webenginecore6-bin libqt6webenginewidgets6 libqt6widgets6 \
+for needed in fonts-ipafont-gothic libqt6webenginecore6-bin qt6-translations-l10n libqt6webenginewidgets6 libqt6widgets6 \
               libqt6printsupport6 libcurl4 libc6 libstdc++6; do
   grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
 done

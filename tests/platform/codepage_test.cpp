@@ -72,6 +72,28 @@ TEST(CodePageTest, LeadBytes) {
   for (int b : {0x00, 0x5C, 0x80, 0xA0, 0xB6, 0xDF, 0xFD, 0xFF}) EXPECT_FALSE(marvik::IsCp932LeadByte(b)) << b;
 }
 
+// Wide text converts all or nothing: a character the code page lacks leaves `out` as it was.
+TEST(CodePageTest, WideToCp932ConvertsOnlyWhatTheCodePageHolds) {
+  const struct {
+    const wchar_t* wide;
+    bool converts;
+    const char* cp932;
+  } cases[] = {
+      {L"Tue", true, "Tue"},
+      {L"\x706B\x66DC\x65E5", true, "\x89\xce\x97\x6a\x93\xfa"},  // 火曜日
+      {L"\xFF76\x2460", true, "\xb6\x87\x40"},                       // half-width ｶ, ①
+      {L"M\x00E4r", false, ""},                                      // März's "ä"
+      {L"\xC218", false, ""},                                        // a Hangul syllable
+      {L"", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    std::string out = "kept:";
+    EXPECT_EQ(marvik::WideToCp932(c.wide, out), c.converts);
+    EXPECT_EQ(out, std::string("kept:") + c.cp932);
+  }
+}
+
 }  // namespace
 
 // The table-driven conversion to UTF-16 agrees with the iconv one, bad bytes included.
