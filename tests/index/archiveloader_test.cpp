@@ -292,6 +292,52 @@ TEST_F(ArchiveLoaderTest, FailedMonthIsReportedInItsPlaceAndTheOthersLoad) {
   }
 }
 
+// A month that cannot be had is shown from its last good local copy, in its place among the
+// months, and recorded as a saved copy.
+TEST_F(ArchiveLoaderTest, MonthThatCannotBeHadShowsItsLastGoodCopy) {
+  const struct {
+    const char* name;
+    const char* fault;
+    bool reported;
+  } cases[] = {{"error status", "status:500", false}, {"connection dropped", "drop", true}};
+  const std::vector<SiteMonth> months = {{2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}};
+  ASSERT_EQ(m_loader.LoadRange(At(2002, 11, 15), At(2003, 2, 3)), 0);
+  ExpectStoreHolds(ArticlesOf(months));
+  EXPECT_TRUE(m_store.SavedCopies().empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_store.Clear();
+    m_notifier.Clear();
+    ASSERT_TRUE(s_site->SetFault("/orvantis/sa0301.html", c.fault));
+    EXPECT_EQ(m_loader.LoadRange(At(2002, 11, 15), At(2003, 2, 3)), 0);
+    ExpectStoreHolds(ArticlesOf(months));
+    const std::vector<CSavedCopy> saved = m_store.SavedCopies();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].strUrl, s_site->TopUrl() + "sa0301.html");
+    EXPECT_EQ(m_notifier.Messages().size(), c.reported ? 1u : 0u);
+  }
+}
+
+TEST(SavedCopyTextTest, TellsTheDatesOfTheSavedCopies) {
+  const marvik::CTime morning = marvik::MakeLocalTime(2026, 12, 24, 9, 5, 0);
+  const marvik::CTime evening = marvik::MakeLocalTime(2026, 12, 24, 18, 30, 59);
+  const struct {
+    const char* name;
+    std::vector<CSavedCopy> copies;
+    std::string text;
+  } cases[] = {
+      {"none", {}, ""},
+      {"one", {{"u", morning}}, "保存済みのコピー (2026/12/24 09:05) を表示しています"},
+      {"two of one minute", {{"u", morning}, {"v", morning + 30}}, "保存済みのコピー (2 ページ、2026/12/24 09:05) を表示しています"},
+      {"three, newest first", {{"u", evening}, {"v", morning}, {"w", evening}},
+       "保存済みのコピー (3 ページ、2026/12/24 09:05 から 2026/12/24 18:30) を表示しています"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SavedCopyStatusText(c.copies), c.text);
+  }
+}
+
 TEST_F(ArchiveLoaderTest, ParallelRangeLoadEqualsMonthByMonth) {
   // The top page first, so that archive titles also collide with titles already stored.
   const std::vector<SiteMonth> months = {{2002, 9}, {2002, 10}, {2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}};
