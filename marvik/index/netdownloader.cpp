@@ -61,7 +61,8 @@ FileDownloadResult CNetDownloader::DownloadIntoFile(const std::string& url, cons
   std::string body;
   if (DownloadToString(url, body) == 0) return FileDownloadResult::kFailed;
   const bool bGood = m_nStatus >= 200 && m_nStatus <= 299;
-  if (!bGood && std::filesystem::exists(path)) return FileDownloadResult::kErrorKept;
+  std::error_code error;
+  if (!bGood && std::filesystem::exists(path, error)) return FileDownloadResult::kErrorKept;
   if (!marvik::WriteTextFile(path, body)) return FileDownloadResult::kFailed;
   return bGood ? FileDownloadResult::kWritten : FileDownloadResult::kErrorWritten;
 }
