@@ -2,6 +2,7 @@
 
 #include "marvik/notices/noticefile.h"
 #include "marvik/notices/noticeoutline.h"
+#include "marvik/platform/notifier.h"
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
 #include "marvik/res/qcodepage.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTreeWidget>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +45,14 @@ void RunInPool(QObject* context, std::function<void()> work, std::function<void(
   });
 }
 
+// The text of the box that reports a notices file that cannot be read, as a file error is told
+// elsewhere in the program: the path, then what went wrong.
+std::string FileErrorText(const std::string& path) {
+  std::error_code error;
+  const bool bExists = std::filesystem::exists(path, error);
+  return path + (bExists ? "\nファイルを開けません。" : "\nファイルが見つかりません。");
+}
+
 }  // namespace
 
 CNoticeDlg::CNoticeDlg(QWidget* parent, OpenFunction openInNewTab)
@@ -56,9 +66,8 @@ CNoticeDlg::CNoticeDlg(QWidget* parent, OpenFunction openInNewTab)
 CNoticeDlg::~CNoticeDlg() = default;
 
 int CNoticeDlg::CheckStamp(const std::string& url, const std::string& stamp) {
-  Download(url);
-  if (!CNoticeFile::ReadStamp(m_strInfoPath, m_strStamp)) return -1;
-  return m_strStamp == stamp ? -1 : 0;
+  m_strInfoPath = CNoticeFile::Path();
+  return CNoticeFile::CheckStamp(url, m_strInfoPath, stamp, m_strStamp);
 }
 
 std::string CNoticeDlg::GetStamp() const { return m_strStamp; }
@@ -103,7 +112,13 @@ void CNoticeDlg::Open() {
 
 void CNoticeDlg::OnInitDialog() {
   m_bInitialized = 1;
-  FillTree();
+  // A missing info.dat (never fetched, and no earlier copy) is the file error the user is told
+  // about; the window still opens, with an empty tree. The box comes from the event loop, once
+  // the window is up, and not if the window is gone by then.
+  if (FillTree() != 0) {
+    QMetaObject::invokeMethod(
+        this, [path = m_strInfoPath] { marvik::Notifier().ShowMessage(FileErrorText(path)); }, Qt::QueuedConnection);
+  }
   const int width = m_rcWindow.right - m_rcWindow.left;
   const int height = m_rcWindow.bottom - m_rcWindow.top;
   // Missing keys give an empty rectangle: a window of no size would be lost to the user.

@@ -31,12 +31,13 @@ class CNoticeDlg final : public QDialog {
   // The operations below are virtual in this order.
 
   // Download(url), then the stamp of info.dat (see CNoticeFile::ReadStamp) into the held stamp.
-  // 0 when it differs from `stamp`; -1 when it is equal or no info.dat exists. Blocks.
+  // 0 when it differs from `stamp`; -1 when it is equal, when the server answered with an error
+  // status, or when no info.dat exists (see CNoticeFile::CheckStamp). Blocks.
   virtual int CheckStamp(const std::string& url, const std::string& stamp);
   // The stamp last read, by CheckStamp or FillTree (code page 932).
   virtual std::string GetStamp() const;
-  // Downloads `url` into info.dat in the data folder, blocking; a failed download keeps the
-  // earlier copy. Returns 0 whatever the outcome.
+  // Downloads `url` into info.dat in the data folder, blocking; a failed download, or an error
+  // answer, keeps the earlier copy. Returns 0 whatever the outcome.
   virtual int Download(const std::string& url);
   // Cuts the link suffix, from the first "(" on, off `line` and records its URL under the cut
   // line without its first byte. A line without "(" is left alone.
@@ -59,7 +60,8 @@ class CNoticeDlg final : public QDialog {
   void SetCancelHandler(std::function<void()> handler) { m_cancel = std::move(handler); }
 
   // The first opening fills the tree from info.dat and applies the window rectangle; every
-  // call shows the window. Showing it by other means does the first part as well.
+  // call shows the window. Showing it by other means does the first part as well. When info.dat
+  // cannot be read the window opens empty and a message box names the file.
   void Open();
 
   // Downloads `url` into info.dat on the global thread pool, then calls `done` on `context`'s

@@ -41,21 +41,21 @@ class CPageDownloads final {
 
   const std::string& Path(size_t i) const { return m_pages[i].path; }
 
-  // Waits until page `i` has been downloaded or has failed; true when its local copy was
-  // written. Pages must be waited for in list order.
-  bool WaitFor(size_t i) {
+  // Waits until the download of page `i` has ended; how it ended. Pages must be waited for in
+  // list order.
+  FileDownloadResult WaitFor(size_t i) {
     if (m_workers.empty()) Download(i);
     std::unique_lock lock(m_mutex);
     m_finished.wait(lock, [&] { return m_pages[i].bFinished; });
-    return m_pages[i].bDownloaded;
+    return m_pages[i].result;
   }
 
  private:
   struct Page {
     std::string url;
     std::string path;
-    bool bFinished = false;  // this and bDownloaded are guarded by m_mutex
-    bool bDownloaded = false;
+    bool bFinished = false;  // this and result are guarded by m_mutex
+    FileDownloadResult result = FileDownloadResult::kFailed;
   };
 
   void Work() {
@@ -70,11 +70,11 @@ class CPageDownloads final {
 
   void Download(size_t i) {
     CNetDownloader downloader;
-    const bool bDownloaded = downloader.DownloadToFile(m_pages[i].url, m_pages[i].path) == 1;
+    const FileDownloadResult result = downloader.DownloadIntoFile(m_pages[i].url, m_pages[i].path);
     {
       std::lock_guard lock(m_mutex);
       m_pages[i].bFinished = true;
-      m_pages[i].bDownloaded = bDownloaded;
+      m_pages[i].result = result;
     }
     m_finished.notify_all();
   }
@@ -134,11 +134,7 @@ int CArchiveLoader::LoadRange(marvik::CTime from, marvik::CTime to) {
   const int total = static_cast<int>(urls.size());
   if (m_progress) m_progress(0, total);
   for (size_t i = 0; i < urls.size(); ++i) {
-    if (downloads.WaitFor(i)) {
-      m_pIndexStore->Refresh(CIndexStore::kAnalyseOnly, downloads.Path(i), urls[i]);
-    } else {
-      m_pIndexStore->ReportDownloadFailed();
-    }
+    m_pIndexStore->AnalyseDownload(downloads.WaitFor(i), downloads.Path(i), urls[i]);
     if (m_progress) m_progress(static_cast<int>(i) + 1, total);
   }
   return 0;

@@ -8,6 +8,8 @@
 #include "marvik/platform/textfile.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -43,14 +45,47 @@ int CIndexStore::Load(const std::string& url, int mode) {
 }
 
 void CIndexStore::Refresh(int mode, const std::string& path, const std::string& url) {
-  if (mode != kAnalyseOnly) {
-    CNetDownloader downloader;
-    if (downloader.DownloadToFile(url, path) == 0) {
-      ReportDownloadFailed();
-      return;
-    }
+  if (mode == kAnalyseOnly) {
+    if (AnalyseFile(path) != 0) marvik::Notifier().ShowMessage(kAnalysisFailed);
+    return;
   }
-  if (mode != kDownloadOnly && AnalyseFile(path) != 0) marvik::Notifier().ShowMessage(kAnalysisFailed);
+  CNetDownloader downloader;
+  const FileDownloadResult result = downloader.DownloadIntoFile(url, path);
+  if (mode != kDownloadOnly) {
+    AnalyseDownload(result, path, url);
+  } else if (result == FileDownloadResult::kFailed) {
+    ReportDownloadFailed();
+  }
+}
+
+void CIndexStore::AnalyseDownload(FileDownloadResult result, const std::string& path, const std::string& url) {
+  switch (result) {
+    case FileDownloadResult::kWritten:
+    case FileDownloadResult::kErrorWritten:
+      if (AnalyseFile(path) != 0) marvik::Notifier().ShowMessage(kAnalysisFailed);
+      return;
+    case FileDownloadResult::kFailed:
+      ReportDownloadFailed();
+      if (CNetDownloader::IsShutDown()) return;
+      break;
+    case FileDownloadResult::kErrorKept: break;
+  }
+  // The page could not be had: its last good local copy, if there is one, stands in for it.
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(path, error);
+  if (error) return;
+  if (AnalyseFile(path) != 0) {
+    marvik::Notifier().ShowMessage(kAnalysisFailed);
+    return;
+  }
+  const auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written));
+  std::lock_guard lock(m_mutex);
+  m_savedCopies.push_back({url, seconds.time_since_epoch().count()});
+}
+
+std::vector<CSavedCopy> CIndexStore::SavedCopies() {
+  std::lock_guard lock(m_mutex);
+  return m_savedCopies;
 }
 
 void CIndexStore::ReportDownloadFailed() {
@@ -203,4 +238,5 @@ void CIndexStore::Clear() {
   std::vector<Slot>().swap(m_slots);
   m_zerosTaken.clear();
   m_nCount = 0;
+  m_savedCopies.clear();
 }

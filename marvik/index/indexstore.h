@@ -1,5 +1,7 @@
 #pragma once
 
+#include "marvik/index/savedcopy.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "marvik/index/article.h"
+
+enum class FileDownloadResult;
 
 // Every article the program knows: those of the index site's top page and of the monthly
 // archive pages loaded since the last Clear(), in load order, with an index by title.
@@ -30,8 +34,9 @@ class CIndexStore {
   CIndexStore(const CIndexStore&) = delete;
   CIndexStore& operator=(const CIndexStore&) = delete;
 
-  // As `mode` says, downloads `url` into the local copy at `path` and analyses it; a failure
-  // is shown as a message ("トップページのダウンロードに失敗しました。" or "解析に失敗しました。").
+  // As `mode` says, downloads `url` into the local copy at `path` and analyses it (see
+  // AnalyseDownload); a failure is shown as a message ("トップページのダウンロードに失敗しました。"
+  // or "解析に失敗しました。").
   virtual void Refresh(int mode, const std::string& path, const std::string& url);
   // The index of the article whose stored title equals `title` byte for byte, or -1.
   virtual int FindIndex(const std::string& title);
@@ -60,8 +65,17 @@ class CIndexStore {
   virtual void AddArticle(const std::string& date, const std::string& source, const std::string& title,
                           const std::string& url);
 
-  // Deletes every article (copies handed out before stay as they are).
+  // Deletes every article and forgets the saved copies (copies of articles handed out before
+  // stay as they are).
   void Clear();
+  // Analyses the local copy at `path` after a download of `url` into it ended with `result`. A
+  // page written by the download is analysed. A page that could not be had is reported
+  // (refused or broken off: the download message; an error status: nothing, as such a page is
+  // a document) and, when a local copy exists, that last good copy is analysed in its place and
+  // recorded among SavedCopies().
+  void AnalyseDownload(FileDownloadResult result, const std::string& path, const std::string& url);
+  // The pages analysed from a saved copy since the last Clear(), in load order.
+  std::vector<CSavedCopy> SavedCopies();
   // Shows the message of a failed page download (not while the program is closing, when
   // downloads are cut short on purpose). For callers that download pages themselves.
   void ReportDownloadFailed();
@@ -94,4 +108,5 @@ class CIndexStore {
   // thousands of times does not probe every shorter key again.
   std::unordered_map<std::string, size_t> m_zerosTaken;
   int m_nCount = 0;
+  std::vector<CSavedCopy> m_savedCopies;
 };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <curl/curl.h>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -52,9 +53,18 @@ CNetDownloader::~CNetDownloader() {
 }
 
 int CNetDownloader::DownloadToFile(const std::string& url, const std::string& path) {
+  const FileDownloadResult result = DownloadIntoFile(url, path);
+  return result == FileDownloadResult::kWritten || result == FileDownloadResult::kErrorWritten ? 1 : 0;
+}
+
+FileDownloadResult CNetDownloader::DownloadIntoFile(const std::string& url, const std::string& path) {
   std::string body;
-  if (DownloadToString(url, body) == 0) return 0;
-  return marvik::WriteTextFile(path, body) ? 1 : 0;
+  if (DownloadToString(url, body) == 0) return FileDownloadResult::kFailed;
+  const bool bGood = m_nStatus >= 200 && m_nStatus <= 299;
+  std::error_code error;
+  if (!bGood && std::filesystem::exists(path, error)) return FileDownloadResult::kErrorKept;
+  if (!marvik::WriteTextFile(path, body)) return FileDownloadResult::kFailed;
+  return bGood ? FileDownloadResult::kWritten : FileDownloadResult::kErrorWritten;
 }
 
 int CNetDownloader::DownloadToString(const std::string& url, std::string& out) {
@@ -62,6 +72,7 @@ int CNetDownloader::DownloadToString(const std::string& url, std::string& out) {
     std::lock_guard registry(g_registryMutex);
     if (g_shutDown) return 0;
     m_bAbort = false;
+    m_nStatus = 0;
     g_running.insert(this);
   }
   int result = 0;
@@ -108,6 +119,8 @@ int CNetDownloader::Transfer(std::string& out) {
   int messages = 0;
   while (CURLMsg* message = curl_multi_info_read(multi, &messages)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == request) {
+      long status = 0;
+      if (curl_easy_getinfo(request, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) m_nStatus = static_cast<int>(status);
       return message->data.result == CURLE_OK && !state.tooBig ? 1 : 0;
     }
   }

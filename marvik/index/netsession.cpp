@@ -1,5 +1,7 @@
 #include "marvik/index/netsession.h"
 
+#include "marvik/index/netdownloader.h"
+
 #include <curl/curl.h>
 
 namespace {
@@ -25,9 +27,13 @@ void* CNetSession::Open(const std::string& agent) {
 
 void* CNetSession::OpenUrl(const std::string& url, const char* headers) {
   if (m_hInternet == nullptr || headers != nullptr) return nullptr;
+  // The URL as the local copies are named after it: a URL that cannot be named is not fetched,
+  // and one without a scheme is fetched as http, never as a scheme libcurl would guess.
+  const std::string absolute = AbsoluteUrl(url);
+  if (absolute.empty()) return nullptr;
   CURL* request = curl_easy_init();
   if (request == nullptr) return nullptr;
-  curl_easy_setopt(request, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(request, CURLOPT_URL, absolute.c_str());
   curl_easy_setopt(request, CURLOPT_USERAGENT, m_strAgent.c_str());
   curl_easy_setopt(request, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(request, CURLOPT_MAXREDIRS, kMaxRedirects);

@@ -20,8 +20,9 @@ class CNetSession {
   virtual void* GetRequestHandle();
   // Closes the request and the session; safe to call more than once.
   virtual void Close();
-  // Opens a GET request for `url` in the open session: redirects followed (at most 10), only
-  // http and https, the proxy from the environment, no extra headers. `headers` must be null
+  // Opens a GET request for `url` in the open session: the URL read as AbsoluteUrl reads it (no
+  // scheme: http; not parsable: no request), redirects followed (at most 10), only http and
+  // https, the proxy from the environment, no extra headers. `headers` must be null
   // (extra headers are not supported). Returns the request handle or null.
   virtual void* OpenUrl(const std::string& url, const char* headers);
   // Opens the session with the given User-Agent text. Returns the session handle or null.

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,28 +21,88 @@ uint64_t NameHash(std::string_view bytes) {
   return hash;
 }
 
+// True when `url` starts with a scheme name and "://".
+bool HasScheme(const std::string& url) {
+  const size_t colon = url.find("://");
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  return std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// The parts of a URL that the download and the local copy's name depend on.
+struct UrlParts {
+  std::string url;  // the whole URL as libcurl's parser gives it back
+  std::string path;
+  std::string tail;  // "?query", "#fragment", both, or "" when the URL has neither
+};
+
+// The one parse behind both the download and the local copy's name, so that the two never
+// disagree about a URL: a URL without a scheme ("host/dir/") is taken as http, as a browser's
+// address bar takes it (libcurl alone would guess, and "ftp.host/" would become ftp). False
+// when the URL cannot be parsed.
+bool SplitUrl(const std::string& url, UrlParts& parts) {
+  CURLU* handle = curl_url();
+  if (handle == nullptr) return false;
+  const std::string absolute = HasScheme(url) ? url : "http://" + url;
+  bool parsed = curl_url_set(handle, CURLUPART_URL, absolute.c_str(), 0) == CURLUE_OK;
+  const auto get = [&](CURLUPart which, std::string& out) {
+    char* part = nullptr;
+    const bool found = curl_url_get(handle, which, &part, 0) == CURLUE_OK && part != nullptr;
+    if (found) out = part;
+    curl_free(part);
+    return found;
+  };
+  if (parsed) parsed = get(CURLUPART_URL, parts.url) && get(CURLUPART_PATH, parts.path);
+  if (parsed) {
+    std::string piece;
+    if (get(CURLUPART_QUERY, piece)) parts.tail = "?" + piece;
+    if (get(CURLUPART_FRAGMENT, piece)) parts.tail += "#" + piece;
+  }
+  curl_url_cleanup(handle);
+  return parsed;
+}
+
+// `tail` with every byte but letters, digits and "-._~=&" written as "%XX" ("%" itself too), so
+// that different tails give different names and none holds a character a file system refuses.
+std::string EncodeTail(std::string_view tail) {
+  std::string encoded;
+  for (const unsigned char c : tail) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '=' || c == '&') {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      encoded += hex;
+    }
+  }
+  return encoded;
+}
+
 }  // namespace
 
 std::string GetUrlPath(const std::string& url) {
-  CURLU* handle = curl_url();
-  if (handle == nullptr) return {};
-  std::string path;
-  char* part = nullptr;
-  if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(handle, CURLUPART_PATH, &part, 0) == CURLUE_OK && part != nullptr) {
-    path = part;
-  }
-  curl_free(part);
-  curl_url_cleanup(handle);
-  return path;
+  UrlParts parts;
+  return SplitUrl(url, parts) ? parts.path : std::string();
+}
+
+std::string AbsoluteUrl(const std::string& url) {
+  UrlParts parts;
+  return SplitUrl(url, parts) ? parts.url : std::string();
 }
 
 std::string UrlPathFileName(const std::string& url, std::string_view suffix) {
   // The URL parser has removed "." and ".." segments and refused control characters; with
   // every "/" gone the name cannot leave its folder, and the suffix keeps it from being
   // empty, "." or "..".
-  std::string name = GetUrlPath(url);
+  UrlParts parts;
+  SplitUrl(url, parts);
+  std::string name = parts.path;
   std::replace(name.begin(), name.end(), '/', '_');
+  // Pages told apart only by their query or fragment (archive months of an index URL such as
+  // "index.cgi?page=") need names of their own. A path never holds a raw "#", so the name of a
+  // URL without either stays what it always was and cannot meet one with a tail.
+  if (!parts.tail.empty()) name += "#" + EncodeTail(parts.tail);
   name += suffix;
   if (name.size() <= kMaxFileName) return name;
   // Only names that could not be written at all are changed.

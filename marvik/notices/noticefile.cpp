@@ -15,8 +15,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string CNoticeFile::Path() { return marvik::DataDirectory() + "info.dat"; }
 
-int CNoticeFile::Download(const std::string& url, const std::string& path) {
-  return CNetDownloader().DownloadToFile(url, path);
+FileDownloadResult CNoticeFile::Download(const std::string& url, const std::string& path) {
+  return CNetDownloader().DownloadIntoFile(url, path);
 }
 
 bool CNoticeFile::ReadStamp(const std::string& path, std::string& stamp) {
@@ -39,7 +39,8 @@ bool CNoticeFile::ReadStamp(const std::string& path, std::string& stamp) {
 
 int CNoticeFile::CheckStamp(const std::string& url, const std::string& path, const std::string& lastSeen,
                             std::string& stamp) {
-  Download(url, path);
+  const FileDownloadResult result = Download(url, path);
   if (!ReadStamp(path, stamp)) return -1;
-  return stamp == lastSeen ? -1 : 0;
+  const bool bErrorAnswer = result == FileDownloadResult::kErrorWritten || result == FileDownloadResult::kErrorKept;
+  return bErrorAnswer || stamp == lastSeen ? -1 : 0;
 }

@@ -122,8 +122,15 @@ void CIndexTreeBar::PostIndexLoad(const std::string& url, bool forgetRange) {
     m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
     m_bLoading = false;
     RebuildFromWorker();
-    if (!m_bShuttingDown) m_pHost->ShowStatusText("Done");
+    if (!m_bShuttingDown) ShowLoadedStatus("Done");
   });
+}
+
+// After a load: `plain`, unless pages of the tree come from saved local copies because they
+// could not be had; the status bar then says so, with the copies' dates.
+void CIndexTreeBar::ShowLoadedStatus(const char* plain) {
+  const std::string saved = SavedCopyStatusText(m_pStore->SavedCopies());
+  m_pHost->ShowStatusText(saved.empty() ? plain : saved.c_str());
 }
 
 int CIndexTreeBar::SelectDateRange() {
@@ -143,7 +150,7 @@ int CIndexTreeBar::SelectDateRange() {
       m_bLoading = false;
     }
     RebuildFromWorker();
-    if (!m_bShuttingDown) m_pHost->ShowStatusText("");
+    if (!m_bShuttingDown) ShowLoadedStatus("");
   });
   return 0;
 }

@@ -81,6 +81,7 @@ class CIndexTreeBar final : public QDockWidget {
 
  private:
   void PostIndexLoad(const std::string& url, bool forgetRange);
+  void ShowLoadedStatus(const char* plain);
   void WaitWhileHeld();
   void BeginLoading();
   void RebuildFromWorker();

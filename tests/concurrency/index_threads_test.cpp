@@ -367,6 +367,38 @@ TEST_F(IndexThreadsTest, LoaderReadersWhileARangeLoadsItsMonthsInParallel) {
   EXPECT_TRUE(m_notifier.Messages().empty());
 }
 
+// Months that cannot be had fall back to their saved copies while readers watch the store and
+// its list of saved copies: whole pages in month order, and a list that grows in month order.
+TEST_F(IndexThreadsTest, SavedCopiesWhileARangeFallsBackToThem) {
+  const std::vector<Page> pages = RangePages();  // also leaves every month's local copy
+  const std::set<int> boundaries = CountsAfterEachPage(pages);
+  const std::vector<std::string> faults = {"", "status:500", "drop", "", "reset", "status:503"};
+  std::vector<std::string> fallbackUrls;
+  for (size_t m = 0; m < kRangeMonths.size(); ++m) {
+    if (faults[m].empty()) continue;
+    const Month& month = kRangeMonths[m];
+    ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName({month.year, month.month}), faults[m]));
+    fallbackUrls.push_back(MonthUrl(month));
+  }
+  std::atomic<int> bad{0};
+  CReaders readers(3, [&](int) {
+    const std::vector<CSavedCopy> saved = m_store.SavedCopies();
+    if (saved.size() > fallbackUrls.size()) ++bad;
+    for (size_t i = 0; i < saved.size() && i < fallbackUrls.size(); ++i) {
+      if (saved[i].strUrl != fallbackUrls[i] || saved[i].time == 0) ++bad;
+    }
+    if (SavedCopyStatusText(saved).empty() != saved.empty()) ++bad;
+    if (boundaries.count(m_store.GetCount()) == 0) ++bad;
+  });
+  std::thread loading([&] { EXPECT_EQ(m_loader.LoadRange(kFrom, kTo), 0); });
+  loading.join();
+  EXPECT_GT(readers.Stop(), 0);
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(PagesInStore(pages), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(m_store.SavedCopies().size(), fallbackUrls.size());
+  EXPECT_EQ(m_notifier.Messages().size(), 2u);  // the broken transfers; error answers are pages
+}
+
 // A second load starts on another thread as soon as the range load has analysed its first
 // month. Whatever the interleaving, the store holds whole pages with unique titles.
 TEST_F(IndexThreadsTest, SecondLoadWhileARangeLoadRuns) {

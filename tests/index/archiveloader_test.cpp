@@ -5,6 +5,7 @@
 #include "marvik/index/indexstore.h"
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/notifier.h"
+#include "marvik/platform/textfile.h"
 #include "marvik/settings/appsettings.h"
 #include "tests/index/recordingnotifier.h"
 #include "tests/support/indexsiteprocess.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -292,6 +294,52 @@ TEST_F(ArchiveLoaderTest, FailedMonthIsReportedInItsPlaceAndTheOthersLoad) {
   }
 }
 
+// A month that cannot be had is shown from its last good local copy, in its place among the
+// months, and recorded as a saved copy.
+TEST_F(ArchiveLoaderTest, MonthThatCannotBeHadShowsItsLastGoodCopy) {
+  const struct {
+    const char* name;
+    const char* fault;
+    bool reported;
+  } cases[] = {{"error status", "status:500", false}, {"connection dropped", "drop", true}};
+  const std::vector<SiteMonth> months = {{2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}};
+  ASSERT_EQ(m_loader.LoadRange(At(2002, 11, 15), At(2003, 2, 3)), 0);
+  ExpectStoreHolds(ArticlesOf(months));
+  EXPECT_TRUE(m_store.SavedCopies().empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_store.Clear();
+    m_notifier.Clear();
+    ASSERT_TRUE(s_site->SetFault("/orvantis/sa0301.html", c.fault));
+    EXPECT_EQ(m_loader.LoadRange(At(2002, 11, 15), At(2003, 2, 3)), 0);
+    ExpectStoreHolds(ArticlesOf(months));
+    const std::vector<CSavedCopy> saved = m_store.SavedCopies();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].strUrl, s_site->TopUrl() + "sa0301.html");
+    EXPECT_EQ(m_notifier.Messages().size(), c.reported ? 1u : 0u);
+  }
+}
+
+TEST(SavedCopyTextTest, TellsTheDatesOfTheSavedCopies) {
+  const marvik::CTime morning = marvik::MakeLocalTime(2026, 12, 24, 9, 5, 0);
+  const marvik::CTime evening = marvik::MakeLocalTime(2026, 12, 24, 18, 30, 59);
+  const struct {
+    const char* name;
+    std::vector<CSavedCopy> copies;
+    std::string text;
+  } cases[] = {
+      {"none", {}, ""},
+      {"one", {{"u", morning}}, "保存済みのコピー (2026/12/24 09:05) を表示しています"},
+      {"two of one minute", {{"u", morning}, {"v", morning + 30}}, "保存済みのコピー (2 ページ、2026/12/24 09:05) を表示しています"},
+      {"three, newest first", {{"u", evening}, {"v", morning}, {"w", evening}},
+       "保存済みのコピー (3 ページ、2026/12/24 09:05 から 2026/12/24 18:30) を表示しています"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SavedCopyStatusText(c.copies), c.text);
+  }
+}
+
 TEST_F(ArchiveLoaderTest, ParallelRangeLoadEqualsMonthByMonth) {
   // The top page first, so that archive titles also collide with titles already stored.
   const std::vector<SiteMonth> months = {{2002, 9}, {2002, 10}, {2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}};
@@ -319,6 +367,39 @@ TEST_F(ArchiveLoaderTest, ParallelRangeLoadEqualsMonthByMonth) {
   }
   EXPECT_GT(repeated, 0) << "the pages repeat no title, so the \"0\" suffixes go untested";
   EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
+// Months downloaded at once each keep a local copy of their own, also where their URLs differ
+// only in the query, and where the index URL has no scheme (it is http for the download and
+// for the copies' names alike).
+TEST_F(ArchiveLoaderTest, MonthsKeepLocalCopiesOfTheirOwn) {
+  const std::string hostAndPort = s_site->Url().substr(std::string("http://").size());
+  const struct {
+    const char* name;
+    std::string indexUrl;
+    std::string copyPrefix;  // the months' copies: this + the archive file name + ".zel"
+  } cases[] = {
+      {"query form", s_site->Url() + "index.cgi?path=/orvantis/", "_index.cgi#%3Fpath=%2Forvantis%2F"},
+      {"no scheme", hostAndPort + "orvantis/", "_orvantis_"},
+  };
+  const std::vector<SiteMonth> months = {{2002, 9}, {2002, 10}, {2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.SetZelURL(c.indexUrl);
+    m_store.Clear();
+    ASSERT_EQ(m_loader.LoadRange(At(2002, 9, 10), At(2003, 2, 20)), 0);
+    ExpectStoreHolds(ArticlesOf(months));
+    EXPECT_TRUE(m_notifier.Messages().empty());
+    for (const SiteMonth& m : months) {
+      const std::string copy = m_data.File(c.copyPrefix + CSiteGenerator::ArchiveFileName(m) + ".zel");
+      EXPECT_EQ(marvik::test::ReadFileBytes(copy), marvik::ToCrLf(*s_generator->ArchivePage(m.year, m.month))) << copy;
+    }
+    // The top page under the same index URL has its own copy too.
+    m_store.Clear();
+    m_store.Load(c.indexUrl, CIndexStore::kDownloadAndAnalyse);
+    EXPECT_EQ(m_store.GetCount(), static_cast<int>(s_generator->TopArticles().size()));
+    EXPECT_FALSE(std::filesystem::exists(m_data.File(".zel")));
+  }
 }
 
 TEST_F(ArchiveLoaderTest, ShutdownEndsTheLoadQuietly) {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 
 using marvik::site::CSiteGenerator;
@@ -25,7 +28,10 @@ using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
 
 const std::string kDownloadFailed = "トップページのダウンロードに失敗しました。";
-const std::string kOldCopy = "last good copy\r\n";
+// A local copy left by an earlier load: one article, stored with CR LF as downloads are.
+const std::string kOldCopy =
+    "<a name=221504><h1>200205-221504</h1>\r\n<a href=\"http://s/\" class=\"s\">Site A</a><br>\r\n"
+    "\x81\x40Saved story<br>\r\n<a href=\"http://s/saved.html\">http://s/saved.html</a><br><br>\r\n";
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -112,51 +118,64 @@ TEST_F(IndexStoreSiteTest, LoadingTwiceDoublesWithZerosAppended) {
   }
 }
 
-TEST_F(IndexStoreSiteTest, ErrorPageAddsNothingAndShowsNoMessage) {
-  m_store.Load(m_site.TopUrl() + "sa9901.html", CIndexStore::kDownloadAndAnalyse);
-  EXPECT_EQ(m_store.GetCount(), 0);
-  EXPECT_TRUE(m_notifier.Messages().empty());
-}
-
-TEST_F(IndexStoreSiteTest, FailedDownloadKeepsTheStoreAndTheLastGoodCopy) {
+// A page that cannot be had is the download message, and then the articles of its last good
+// local copy, recorded with the copy's date so that the tree can say what it shows.
+TEST_F(IndexStoreSiteTest, FailedDownloadShowsTheLastGoodCopyWithItsDate) {
   m_store.Load(m_site.TopUrl(), CIndexStore::kDownloadAndAnalyse);
   const int count = m_store.GetCount();
-  const std::string goodCopy = ReadFileBytes(m_data.File("_orvantis_.zel"));
+  EXPECT_TRUE(m_store.SavedCopies().empty());
+  const std::string copy = m_data.File("_orvantis_.zel");
+  const std::string goodCopy = ReadFileBytes(copy);
+  const marvik::CTime written = marvik::MakeLocalTime(2026, 12, 24, 10, 0, 0);
+  std::filesystem::last_write_time(copy, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                             std::chrono::seconds(written))));
   ASSERT_TRUE(m_site.SetFault("/orvantis/", "drop"));
+  m_store.Clear();
   m_store.Load(m_site.TopUrl(), CIndexStore::kDownloadAndAnalyse);
   EXPECT_EQ(m_notifier.Messages(), std::vector<std::string>{kDownloadFailed});
   EXPECT_EQ(m_store.GetCount(), count);
-  EXPECT_EQ(ReadFileBytes(m_data.File("_orvantis_.zel")), goodCopy);
+  ExpectArticles(0, m_generator->TopArticles());
+  EXPECT_EQ(ReadFileBytes(copy), goodCopy);
+  const std::vector<CSavedCopy> saved = m_store.SavedCopies();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].strUrl, m_site.TopUrl());
+  EXPECT_EQ(saved[0].time, written);
+  EXPECT_EQ(SavedCopyStatusText(saved), "保存済みのコピー (2026/12/24 10:00) を表示しています");
+  m_store.Clear();
+  EXPECT_TRUE(m_store.SavedCopies().empty());
 }
 
-// What the user sees of each network fault: the download message, with the previous local
-// copy and the store as they were, or a normal load (an error page is a page).
+// What the user sees of each network fault: the download message and the last good copy, the
+// last good copy alone for an error answer, or a normal load.
 TEST_F(IndexStoreSiteTest, NetworkFaultsShowTheDownloadMessageOrLoadNormally) {
   const int top = static_cast<int>(m_generator->TopArticles().size());
   constexpr int kBigPage = -1;  // as many articles as the page has URL lines
+  enum Outcome { kFails, kErrorAnswer, kLoads };
   const std::string refused = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/orvantis/";
   const struct {
     const char* name;
     std::string url;  // a path on the site, or a whole URL
     const char* fault;
     int timeoutMs;
-    bool fails;
+    Outcome outcome;
     int added;  // articles a successful load adds
   } cases[] = {
-      {"connection refused", refused, "", 30000, true, 0},
-      {"connection reset mid-body", "/orvantis/", "reset", 30000, true, 0},
-      {"connection closed mid-body", "/orvantis/", "drop", 30000, true, 0},
-      {"drip slower than the time-out", "/orvantis/", "drip:1000", 300, true, 0},
-      {"no answer within the time-out", "/orvantis/", "stall:3000", 300, true, 0},
-      {"endless body", "/orvantis/", "endless", 30000, true, 0},
-      {"redirect loop", "/loop", "redirect:/loop", 30000, true, 0},
-      {"page one byte over 64 MiB", "/big", "big:67108865", 30000, true, 0},
-      {"drip within the time-out", "/orvantis/", "drip:1", 300, false, top},
-      {"redirect followed", "/moved", "redirect:/orvantis/", 30000, false, top},
-      {"404 page", "/orvantis/", "status:404", 30000, false, 0},
-      {"500 page", "/orvantis/", "status:500", 30000, false, 0},
-      {"empty body", "/orvantis/", "empty", 30000, false, 0},
-      {"50 MB page", "/big", "big:50000000", 30000, false, kBigPage},
+      {"connection refused", refused, "", 30000, kFails, 0},
+      {"connection reset mid-body", "/orvantis/", "reset", 30000, kFails, 0},
+      {"connection closed mid-body", "/orvantis/", "drop", 30000, kFails, 0},
+      {"drip slower than the time-out", "/orvantis/", "drip:1000", 300, kFails, 0},
+      {"no answer within the time-out", "/orvantis/", "stall:3000", 300, kFails, 0},
+      {"endless body", "/orvantis/", "endless", 30000, kFails, 0},
+      {"redirect loop", "/loop", "redirect:/loop", 30000, kFails, 0},
+      {"page one byte over 64 MiB", "/big", "big:67108865", 30000, kFails, 0},
+      {"404 page", "/orvantis/", "status:404", 30000, kErrorAnswer, 0},
+      {"500 page", "/orvantis/", "status:500", 30000, kErrorAnswer, 0},
+      {"503 page", "/orvantis/", "status:503", 30000, kErrorAnswer, 0},
+      {"redirect to a 404 page", "/moved", "redirect:/orvantis/sa9901.html", 30000, kErrorAnswer, 0},
+      {"drip within the time-out", "/orvantis/", "drip:1", 300, kLoads, top},
+      {"redirect followed", "/moved", "redirect:/orvantis/", 30000, kLoads, top},
+      {"empty body", "/orvantis/", "empty", 30000, kLoads, 0},
+      {"50 MB page", "/big", "big:50000000", 30000, kLoads, kBigPage},
   };
   m_store.Load(m_site.TopUrl(), CIndexStore::kDownloadAndAnalyse);
   ASSERT_EQ(m_store.GetCount(), top);
@@ -167,14 +186,18 @@ TEST_F(IndexStoreSiteTest, NetworkFaultsShowTheDownloadMessageOrLoadNormally) {
     ASSERT_TRUE(WriteFileBytes(copy, kOldCopy));
     ASSERT_TRUE(m_site.SetFault(c.url.starts_with("/") ? c.url : "/orvantis/", c.fault));
     const int before = m_store.GetCount();
+    const size_t savedBefore = m_store.SavedCopies().size();
     CNetDownloader::SetDefaultTimeout(c.timeoutMs);
     m_store.Load(url, CIndexStore::kDownloadAndAnalyse);
     CNetDownloader::SetDefaultTimeout(CNetDownloader::kDefaultTimeoutMs);
     const std::vector<std::string> messages = m_notifier.Messages();
-    if (c.fails) {
-      EXPECT_EQ(messages, std::vector<std::string>{kDownloadFailed});
-      EXPECT_EQ(m_store.GetCount(), before);
+    if (c.outcome != kLoads) {
+      EXPECT_EQ(messages, c.outcome == kFails ? std::vector<std::string>{kDownloadFailed} : std::vector<std::string>{});
       EXPECT_EQ(ReadFileBytes(copy), kOldCopy);
+      ASSERT_EQ(m_store.GetCount(), before + 1) << "the saved copy's one article";
+      EXPECT_EQ(Field(m_store.GetArticle(before), &CArticle::GetUrl), "http://s/saved.html");
+      ASSERT_EQ(m_store.SavedCopies().size(), savedBefore + 1);
+      EXPECT_EQ(m_store.SavedCopies().back().strUrl, url);
     } else {
       EXPECT_TRUE(messages.empty()) << messages.front();
       const std::string received = ReadFileBytes(copy);
@@ -182,10 +205,27 @@ TEST_F(IndexStoreSiteTest, NetworkFaultsShowTheDownloadMessageOrLoadNormally) {
       const int added = c.added == kBigPage ? static_cast<int>(Count(received, "</a><br><br>")) : c.added;
       EXPECT_GT(added, c.added == kBigPage ? 100000 : -1);
       EXPECT_EQ(m_store.GetCount(), before + added);
+      EXPECT_EQ(m_store.SavedCopies().size(), savedBefore);
     }
     m_notifier.Clear();
     m_site.ClearFaults();
     std::remove(copy.c_str());
+  }
+}
+
+// Where no local copy exists yet, an error page is stored and analysed like any page: it adds
+// nothing and is no saved copy.
+TEST_F(IndexStoreSiteTest, ErrorPageWithoutACopyIsAnalysedAsAPage) {
+  const std::vector<std::string> faults = {"", "status:500"};  // the month is missing: a 404 page
+  for (const std::string& fault : faults) {
+    SCOPED_TRACE(fault);
+    ASSERT_TRUE(m_site.SetFault("/orvantis/sa9901.html", fault));
+    m_store.Load(m_site.TopUrl() + "sa9901.html", CIndexStore::kDownloadAndAnalyse);
+    EXPECT_EQ(m_store.GetCount(), 0);
+    EXPECT_TRUE(m_notifier.Messages().empty());
+    EXPECT_TRUE(m_store.SavedCopies().empty());
+    EXPECT_NE(ReadFileBytes(m_data.File("_orvantis_sa9901.html.zel")).find("<html"), std::string::npos);
+    std::remove(m_data.File("_orvantis_sa9901.html.zel").c_str());
   }
 }
 

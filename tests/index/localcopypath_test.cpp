@@ -79,7 +79,19 @@ TEST_F(LocalCopyPathTest, NamesStayOneFileNameInTheDataFolder) {
       {"http://h/", "_.zel"},
       {"http://h", "_.zel"},
       {"http://h/" + a239, "_" + a239 + ".zel"},  // the longest name kept as it is
-      {"http://user:pw@h:8080/dir/page.html?x=1#top", "_dir_page.html.zel"},
+      {"http://user:pw@h:8080/dir/page.html", "_dir_page.html.zel"},
+      // Without a scheme a URL is http, as its download is.
+      {"h/orvantis/", "_orvantis_.zel"},
+      {"h:8080/orvantis/sa2611.html", "_orvantis_sa2611.html.zel"},
+      {"ftp.h/orvantis/", "_orvantis_.zel"},
+      // A query or a fragment tells pages with one path apart: each gets a name of its own.
+      {"http://h/index.cgi?page=", "_index.cgi#%3Fpage=.zel"},
+      {"http://h/index.cgi?page=sa2611.html", "_index.cgi#%3Fpage=sa2611.html.zel"},
+      {"http://h/index.cgi?page=sa2612.html", "_index.cgi#%3Fpage=sa2612.html.zel"},
+      {"http://user:pw@h:8080/dir/page.html?x=1#top", "_dir_page.html#%3Fx=1%23top.zel"},
+      {"http://h/orvantis/#topsa2611.html", "_orvantis_#%23topsa2611.html.zel"},
+      {"http://h/a?b%3Fc/d", "_a#%3Fb%253Fc%2Fd.zel"},
+      {"http://h/a%3Fb", "_a%3Fb.zel"},  // an encoded "?" in the path is no query
       // Dot segments are resolved before the name is made.
       {"http://h/a/../b/", "_b_.zel"},
       {"http://h/../../etc/passwd", "_etc_passwd.zel"},
@@ -92,8 +104,8 @@ TEST_F(LocalCopyPathTest, NamesStayOneFileNameInTheDataFolder) {
       {"http://h/a%2Fb", "_a%2Fb.zel"},
       {"http://h/%2e%2e/x", "_%2e%2e_x.zel"},
       {"http://h//", "__.zel"},
-      // The query and fragment are not part of the path.
-      {"http://h/orvantis/?q=/../../x#/..", "_orvantis_.zel"},
+      // The query and fragment are not part of the path; their slashes are encoded.
+      {"http://h/orvantis/?q=/../../x#/..", "_orvantis_#%3Fq=%2F..%2F..%2Fx%23%2F...zel"},
       // Control characters make the URL unusable: it has no path.
       {"http://h/a\x01" "b", ".zel"},
       {"http://h/a\nb", ".zel"},

@@ -143,6 +143,64 @@ TEST_F(NetDownloaderTest, BrokenTransfersFailAndKeepTheOldCopy) {
   }
 }
 
+// An error answer is a document, but never one that replaces a copy already there: the last
+// good copy stays, and only where there is none the error page is written.
+TEST_F(NetDownloaderTest, ErrorAnswersNeverReplaceAnExistingFile) {
+  const struct {
+    const char* name;
+    const char* path;
+    const char* fault;
+    bool bOldFile;
+    FileDownloadResult result;
+    int status;
+  } cases[] = {
+      {"200 over a file", "/orvantis/", "", true, FileDownloadResult::kWritten, 200},
+      {"200, no file yet", "/orvantis/", "", false, FileDownloadResult::kWritten, 200},
+      {"500 over a file", "/orvantis/", "status:500", true, FileDownloadResult::kErrorKept, 500},
+      {"404 over a file", "/orvantis/sa9901.html", "", true, FileDownloadResult::kErrorKept, 404},
+      {"redirect to a 404 over a file", "/moved", "redirect:/orvantis/sa9901.html", true,
+       FileDownloadResult::kErrorKept, 404},
+      {"500, no file yet", "/orvantis/", "status:500", false, FileDownloadResult::kErrorWritten, 500},
+      {"dropped over a file", "/orvantis/", "drop", true, FileDownloadResult::kFailed, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(s_site->SetFault(c.path, c.fault));
+    const std::string path = m_dir.File("copy.zel");
+    std::remove(path.c_str());
+    if (c.bOldFile) WriteFileBytes(path, "last good copy");
+    CNetDownloader downloader;
+    EXPECT_EQ(downloader.DownloadIntoFile(Url(c.path), path), c.result);
+    EXPECT_EQ(downloader.GetStatusCode(), c.status);
+    const std::string file = ReadFileBytes(path);
+    if (c.result == FileDownloadResult::kErrorKept || c.result == FileDownloadResult::kFailed) {
+      EXPECT_EQ(file, "last good copy");
+    } else {
+      EXPECT_NE(file.find("<title>"), std::string::npos);
+    }
+    // DownloadToFile says whether the file was written.
+    std::remove(path.c_str());
+    if (c.bOldFile) WriteFileBytes(path, "last good copy");
+    const bool bWritten = c.result == FileDownloadResult::kWritten || c.result == FileDownloadResult::kErrorWritten;
+    EXPECT_EQ(CNetDownloader().DownloadToFile(Url(c.path), path), bWritten ? 1 : 0);
+    s_site->ClearFaults();
+  }
+}
+
+// A URL without a scheme is fetched as http: the local copy's name reads it the same way.
+TEST_F(NetDownloaderTest, UrlWithoutASchemeIsHttp) {
+  const std::string hostAndPort = s_site->Url().substr(std::string("http://").size());
+  std::string body;
+  CNetDownloader downloader;
+  ASSERT_EQ(downloader.DownloadToString(hostAndPort + "orvantis/", body), 1);
+  EXPECT_EQ(body, s_site->Get("/orvantis/"));
+  EXPECT_EQ(AbsoluteUrl(hostAndPort + "orvantis/"), s_site->Url() + "orvantis/");
+  EXPECT_EQ(GetUrlPath(hostAndPort + "orvantis/"), "/orvantis/");
+  // What cannot be named is not fetched.
+  EXPECT_EQ(AbsoluteUrl("not a url"), "");
+  EXPECT_EQ(CNetDownloader().DownloadToString("not a url", body), 0);
+}
+
 TEST_F(NetDownloaderTest, SlowDripWithinTheTimeOutSucceeds) {
   const std::string expected = s_site->Get("/articles/1.html");
   ASSERT_TRUE(s_site->SetFault("/articles/1.html", "drip:5"));
@@ -257,6 +315,8 @@ TEST(GetUrlPathTest, SplitsThePath) {
       {"http://host", "/"},
       {"http://user:pw@host:8080/a/b/", "/a/b/"},
       {"https://host/%E3%81%82", "/%E3%81%82"},
+      {"host/dir/", "/dir/"},  // no scheme: http, as the download takes it
+      {"host:8080/dir/page.html?x=1", "/dir/page.html"},
       {"not a url", ""},
       {"", ""},
   };

@@ -62,6 +62,9 @@ class NoticesTest : public QObject {
   void checkSwitchedOffMakesNoRequest();
   void deadNoticesServerKeepsTheUiResponsive();
   void noticesCommandTogglesTheWindow();
+  void errorAnswerKeepsTheLastGoodNotices();
+  void errorAnswerIsNeverNews();
+  void missingNoticesFileIsReported();
   void debugCommandTogglesTheWindow();
 };
 
@@ -140,6 +143,55 @@ void NoticesTest::noticesCommandTogglesTheWindow() {
   QVERIFY(WaitFor([&] { return closing.isNull(); }));
   frame.RouteCommand(res::ID_NOTICES);
   QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
+}
+
+// An info.dat answered with an error page: the last good notices stay in the file and in the
+// window, and no tab asks about them.
+void NoticesTest::errorAnswerKeepsTheLastGoodNotices() {
+  CProgramFixture program(DataIni("enable"));
+  QVERIFY(program.Start());
+  QVERIFY(WaitFor([&] { return QuestionsAsked(program) == 1; }));
+  const std::string good = marvik::test::ReadFileBytes(program.DataDir() + "info.dat");
+  QVERIFY(good.starts_with(marvik::site::CSiteGenerator::DefaultInfoStamp()));
+  QVERIFY(program.Site().SetFault("/info.dat", "status:500"));
+  program.Frame().RouteCommand(res::ID_FILE_NEW);
+  QVERIFY(WaitFor([&] { return InfoRequests(program) == 2; }));
+  QTest::qWait(300);
+  QCOMPARE(QuestionsAsked(program), 1);
+  QCOMPARE(CAppSettings(program.DataDir() + "data.ini").GetHeadlineID(),
+           marvik::site::CSiteGenerator::DefaultInfoStamp());
+  QCOMPARE(marvik::test::ReadFileBytes(program.DataDir() + "info.dat"), good);
+  // The window fetches the file again and shows the last good notices.
+  program.Frame().RouteCommand(res::ID_NOTICES);
+  QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
+  QCOMPARE(InfoRequests(program), 3);
+  QTreeWidget* tree = OpenWindow<CNoticeDlg>()->findChild<QTreeWidget*>(QStringLiteral("1013"));
+  QVERIFY(tree->topLevelItemCount() > 0);
+  QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("お知らせ"));
+}
+
+// With no notices file yet, an error page is stored as any answer but is no news.
+void NoticesTest::errorAnswerIsNeverNews() {
+  CProgramFixture program(DataIni("enable"), {"--fault", "/info.dat=status:500"});
+  QVERIFY(program.Start());
+  QVERIFY(WaitFor([&] { return InfoRequests(program) == 1; }));
+  program.Frame().RouteCommand(res::ID_FILE_NEW);
+  QVERIFY(WaitFor([&] { return InfoRequests(program) == 2; }));
+  QTest::qWait(300);
+  QCOMPARE(QuestionsAsked(program), 0);
+  QCOMPARE(CAppSettings(program.DataDir() + "data.ini").GetHeadlineID(), std::string());
+}
+
+// No notices file at all (the download fails and there is no earlier copy): the window opens
+// empty, and a message box names the file that is missing.
+void NoticesTest::missingNoticesFileIsReported() {
+  CProgramFixture program(DataIni("disable"), {"--fault", "/info.dat=drop"});
+  QVERIFY(program.Start());
+  program.Frame().RouteCommand(res::ID_NOTICES);
+  QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
+  const QString missing = QString::fromStdString(program.DataDir() + "info.dat\nファイルが見つかりません。");
+  QVERIFY(WaitFor([&] { return program.Dismisser().Texts().contains(missing); }));
+  QCOMPARE(OpenWindow<CNoticeDlg>()->findChild<QTreeWidget*>(QStringLiteral("1013"))->topLevelItemCount(), 0);
 }
 
 void NoticesTest::debugCommandTogglesTheWindow() {

@@ -30,7 +30,10 @@
 #include <QTest>
 #include <QAbstractItemModelTester>
 #include <QTreeView>
+#include <QDateTime>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -206,6 +209,8 @@ class TreeTest : public QObject {
   void dateRangeDismissedChangesNothing();
   void dateRangeReversedIsAcceptedAsGiven();
   void reloadDuringARangeLoadWaitsItsTurn();
+  void reloadWithoutTheSiteShowsTheLastGoodCopy_data();
+  void reloadWithoutTheSiteShowsTheLastGoodCopy();
   void closingMidLoadEndsQuickly();
   void widthSurvivesARestart();
   void viewCommandsCheckTheShownMode();
@@ -561,6 +566,50 @@ void TreeTest::reloadDuringARangeLoadWaitsItsTurn() {
   const marvik::site::CSiteGenerator site(options);
   QCOMPARE(program.Frame().GetIndexStore()->GetCount(), static_cast<int>(site.TopArticles().size()));
   QVERIFY(WaitFor([&] { return LeafCount(Tree(program).GetTreeCtrl()) == static_cast<int>(site.TopArticles().size()); }));
+}
+
+void TreeTest::reloadWithoutTheSiteShowsTheLastGoodCopy_data() {
+  QTest::addColumn<bool>("stopSite");
+  QTest::addColumn<bool>("message");
+  QTest::newRow("site stopped") << true << true;
+  QTest::newRow("500 answer") << false << false;  // an error page is a page: no download message
+}
+
+// A reload that cannot have the top page shows the articles of its last good local copy, and
+// the status bar says that they are the saved copy of that date.
+void TreeTest::reloadWithoutTheSiteShowsTheLastGoodCopy() {
+  QFETCH(bool, stopSite);
+  QFETCH(bool, message);
+  CProgramFixture program(DataIni(""));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  QTreeView* tree = Tree(program).GetTreeCtrl();
+  const QString shape = Shape(tree);
+  const int leaves = LeafCount(tree);
+  QVERIFY(leaves > 0);
+  const std::string copy = program.DataDir() + "_orvantis_.zel";
+  const auto written = std::chrono::time_point_cast<std::chrono::seconds>(
+      std::chrono::file_clock::to_sys(std::filesystem::last_write_time(copy)));
+  const QString date = QDateTime::fromSecsSinceEpoch(written.time_since_epoch().count()).toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+  if (stopSite) {
+    program.Site().Stop();
+  } else {
+    QVERIFY(program.Site().SetFault("/orvantis/", "status:500"));
+  }
+  const int messagesBefore = program.Dismisser().Texts().size();
+  program.Frame().RouteCommand(res::ID_TREE_RELOAD);
+  const QString said = QStringLiteral("保存済みのコピー (%1) を表示しています").arg(date);
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading() && program.Frame().StatusBarWidget()->currentMessage() == said; }));
+  QCOMPARE(LeafCount(tree), leaves);
+  QCOMPARE(Shape(tree), shape);
+  const QStringList messages = program.Dismisser().Texts().mid(messagesBefore);
+  QCOMPARE(messages.count(QStringLiteral("トップページのダウンロードに失敗しました。")), message ? 1 : 0);
+  // The site back with its page: a plain load again.
+  if (stopSite) return;
+  program.Site().ClearFaults();
+  program.Frame().RouteCommand(res::ID_TREE_RELOAD);
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading() && program.Frame().StatusBarWidget()->currentMessage() == QStringLiteral("Done"); }));
+  QCOMPARE(LeafCount(tree), leaves);
 }
 
 void TreeTest::closingMidLoadEndsQuickly() {

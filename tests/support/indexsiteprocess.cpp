@@ -101,14 +101,18 @@ CIndexSiteProcess::CIndexSiteProcess(const std::vector<std::string>& args) {
 }
 
 CIndexSiteProcess::~CIndexSiteProcess() {
-  if (m_pid > 0) {
-    ::kill(m_pid, SIGTERM);
-    if (!WaitForExit(m_pid, kStopTimeout)) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-  }
+  Stop();
   if (!m_logPath.empty()) std::remove(m_logPath.c_str());
+}
+
+void CIndexSiteProcess::Stop() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGTERM);
+  if (!WaitForExit(m_pid, kStopTimeout)) {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+  m_pid = -1;
 }
 
 int CIndexSiteProcess::Port() const {

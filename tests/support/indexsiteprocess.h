@@ -19,6 +19,9 @@ class CIndexSiteProcess final {
   CIndexSiteProcess& operator=(const CIndexSiteProcess&) = delete;
 
   bool IsRunning() const { return m_pid > 0 && !m_url.empty(); }
+  // Stops the server now; Url() stays, and its port then refuses connections (until another
+  // program takes it). The request log stays readable.
+  void Stop();
   // The site's root URL, "http://127.0.0.1:PORT/".
   const std::string& Url() const { return m_url; }
   // The port in Url(); 0 when the server did not start.

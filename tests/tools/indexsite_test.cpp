@@ -153,6 +153,10 @@ TEST_F(IndexSiteTest, ServesTheGeneratedPagesInCodePage932) {
   } const cases[] = {
       {"/orvantis/", 200, kHtml, site.TopPage()},
       {"/crlf/", 200, kHtml, site.TopPage(CSiteGenerator::LineEnds::CrLf)},
+      {"/index.cgi?path=/orvantis/", 200, kHtml, site.TopPage()},
+      {"/index.cgi?path=/orvantis/sa2611.html", 200, kHtml, *site.ArchivePage(2026, 11)},
+      {"/index.cgi?path=/orvantis/sa2612.html", 404, kHtml, notFound},
+      {"/index.cgi", 404, kHtml, notFound},
       {"/orvantis/sa2611.html", 200, kHtml, *site.ArchivePage(2026, 11)},
       {"/orvantis/sa2412.html", 200, kHtml, *site.ArchivePage(2024, 12)},
       {"/articles/1.html", 200, kHtml, *site.ArticlePage(1)},

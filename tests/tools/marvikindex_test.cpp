@@ -112,6 +112,27 @@ TEST_F(MarvikIndexTest, FailuresGiveStatusOneAndTheMessage) {
   EXPECT_EQ(RunTool(Tool(), "", m_data.Path()).status, 2);
 }
 
+// A page that cannot be had is read from its last good copy, and stderr says so; an error
+// answer is no failure.
+TEST_F(MarvikIndexTest, PageThatCannotBeHadIsReadFromItsLastGoodCopy) {
+  CIndexSiteProcess site;
+  const RunResult good = RunTool(Tool(), site.TopUrl(), m_data.Path());
+  ASSERT_EQ(good.status, 0);
+  ASSERT_FALSE(good.out.empty());
+  const struct {
+    const char* fault;
+    int status;
+  } cases[] = {{"drop", 1}, {"status:503", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_TRUE(site.SetFault("/orvantis/", c.fault));
+    const RunResult saved = RunTool(Tool(), site.TopUrl(), m_data.Path());
+    EXPECT_EQ(saved.status, c.status);
+    EXPECT_EQ(saved.out, good.out);
+    EXPECT_NE(saved.err.find("保存済みのコピー ("), std::string::npos) << saved.err;
+  }
+}
+
 TEST_F(MarvikIndexTest, MissingEngineFailsTheAnalysisInsteadOfCrashing) {
   // A copy of the tool in a folder without engine.so: engine.so elsewhere (the working folder,
   // the library path) must not be used either.

@@ -104,6 +104,8 @@ Pages (code page 932, LF line ends unless said):
   /  /start.html        start page with links, a new-window link and a form posted to /form
   /orvantis/            top page            /orvantis/saYYMM.html  monthly archive pages
   /crlf/                the top page with CR LF line ends
+  /index.cgi?path=/orvantis/  the top page under a query form; ...?path=/orvantis/saYYMM.html
+                        its archive pages
   /articles/ID.html     article pages       /sites/N/              source site pages
   /headers              the request headers as received
   /info.dat             the notices file (text/plain)

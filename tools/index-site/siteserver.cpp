@@ -154,6 +154,14 @@ CSiteServer::Page CSiteServer::Route(const httplib::Request& request, const Head
   if (path == "/" || path == "/start.html") return HtmlPage(m_generator.StartPage());
   if (path == "/orvantis/") return HtmlPage(m_strTopPage);
   if (path == "/crlf/") return HtmlPage(m_strTopPageCrLf);
+  // The index under a query form: "/index.cgi?path=/orvantis/" and the archive pages after it,
+  // so that every page of the index has the same URL path.
+  if (path == "/index.cgi") {
+    const std::string inner = request.get_param_value("path");
+    if (inner == "/orvantis/") return HtmlPage(m_strTopPage);
+    if (inner.starts_with("/orvantis/")) return RouteArchive(inner.substr(std::string_view("/orvantis/").size()));
+    return ErrorPage(404);
+  }
   if (path == "/orvantis") return {301, kHtmlContentType, m_generator.ErrorPage(301, "Moved Permanently"), "/orvantis/"};
   if (path == "/headers") return HtmlPage(m_generator.HeadersPage(headers));
   if (path == "/info.dat") return {200, kTextContentType, m_generator.InfoDat(InfoStamp()), {}};

@@ -6,6 +6,8 @@
 // One article per line, tab-separated: index, date key, time (seconds since 1970, 0 when
 // none), source, title, URL. Texts are converted from code page 932 to UTF-8 unless --raw is
 // given. Messages go to stderr; the exit status is 1 when the download or the analysis failed.
+// A page that cannot be had (refused, broken off, an error status) is read from its last good
+// local copy, and stderr says so.
 
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
@@ -90,6 +92,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     store.Load(url, CIndexStore::kDownloadAndAnalyse);
+    // A page that could not be had is read from its last good copy, as the browser does; say so.
+    const std::string saved = SavedCopyStatusText(store.SavedCopies());
+    if (!saved.empty()) std::fprintf(stderr, "%s\n", saved.c_str());
   } else {
     store.Refresh(CIndexStore::kAnalyseOnly, file, "");
   }
