@@ -12,51 +12,15 @@ cmake_command=$1
 build=$2
 index_site=$3
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/marvik-install.XXXXXX")
+source "$(dirname "$0")/../support/scripttest.sh"
+logs=(install.log site.out site.log marvik.out trace)
+# The installed tree is read-only in places.
+make_writable() { chmod -R u+w "$root" 2>/dev/null || true; }
+script_test_extra_cleanup=make_writable
+script_test_init marvik-install
+set +m
 prefix="$root/usr"
 program_dir="$prefix/lib/marvik"
-site_pid=""
-marvik_pid=""
-
-fail() {
-  echo "FAIL: $*" >&2
-  for log in install.log site.out site.log marvik.out trace; do
-    [ -s "$root/$log" ] && { echo "--- $log (last lines)" >&2; tail -n 20 "$root/$log" >&2; }
-  done
-  exit 1
-}
-
-# Stops a process group started below: SIGTERM, then SIGKILL when it has not ended in 10 s.
-stop_group() {
-  local pid=$1
-  kill -TERM -- "-$pid" 2>/dev/null || return 0
-  for _ in $(seq 100); do
-    kill -0 -- "-$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL -- "-$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-  [ -n "$marvik_pid" ] && stop_group "$marvik_pid"
-  [ -n "$site_pid" ] && stop_group "$site_pid"
-  chmod -R u+w "$root" 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
-# Waits up to `seconds` for the command to succeed; fails with `what` otherwise.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  for _ in $(seq $((seconds * 10))); do
-    "$@" && return 0
-    [ -n "$marvik_pid" ] && ! kill -0 "$marvik_pid" 2>/dev/null && fail "marvik ended while waiting for $what"
-    sleep 0.1
-  done
-  fail "no $what after $seconds s"
-}
 
 # --- The install. A strict umask shows that the folders get their modes from the install rules.
 (umask 077 && "$cmake_command" --install "$build" --prefix "$prefix") >"$root/install.log" 2>&1 ||
@@ -125,10 +89,7 @@ done < <(find "$program_dir" "$prefix/share/icons/hicolor" "$desktop" "$manual" 
 
 # --- The installed program on a running index site, its data in $XDG_DATA_HOME/marvik.
 set -m  # each server or program started here gets a process group of its own, for stop_group
-"$index_site" --port 0 --log "$root/site.log" >"$root/site.out" 2>&1 &
-site_pid=$!
-wait_for 30 "index site URL" grep -qs '^http://.*/$' "$root/site.out"
-url=$(head -n 1 "$root/site.out")
+start_index_site --log "$root/site.log"
 
 mkdir -p "$root/home" "$root/config" "$root/cache" "$root/share/marvik" "$root/runtime"
 chmod 700 "$root/runtime"
@@ -146,6 +107,7 @@ env -u MARVIK_DATA_DIR HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_CACH
     XDG_DATA_HOME="$root/share" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=offscreen \
     MARVIK_STARTUP_TRACE="$root/trace" "$prefix/bin/marvik" >"$root/marvik.out" 2>&1 &
 marvik_pid=$!
+started
 set +m
 
 wait_for 60 "first page loaded" grep -qs '^loaded ' "$root/trace"

@@ -10,54 +10,10 @@ marvik=$1
 index_site=$2
 settings=$3
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
-done
-
-root=$(mktemp -d "${TMPDIR:-/tmp}/marvik-xkeys.XXXXXX")
-xvfb_pid=""
-site_pid=""
-marvik_pid=""
-
-fail() {
-  echo "FAIL: $*" >&2
-  for log in xvfb.out site.out marvik.out; do
-    [ -s "$root/$log" ] && { echo "--- $log (last lines)" >&2; tail -n 20 "$root/$log" >&2; }
-  done
-  exit 1
-}
-
-# Stops a process group started below: SIGTERM, then SIGKILL when it has not ended in 10 s.
-stop_group() {
-  local pid=$1
-  kill -TERM -- "-$pid" 2>/dev/null || return 0
-  for _ in $(seq 100); do
-    kill -0 -- "-$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL -- "-$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-  [ -n "$marvik_pid" ] && stop_group "$marvik_pid"
-  [ -n "$site_pid" ] && stop_group "$site_pid"
-  [ -n "$xvfb_pid" ] && stop_group "$xvfb_pid"
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
-# Waits up to `seconds` for the command to succeed; fails with `what` otherwise.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  for _ in $(seq $((seconds * 10))); do
-    "$@" && return 0
-    [ -n "$marvik_pid" ] && ! kill -0 "$marvik_pid" 2>/dev/null && fail "marvik ended while waiting for $what"
-    sleep 0.1
-  done
-  fail "no $what after $seconds s"
-}
+source "$(dirname "$0")/../support/scripttest.sh"
+require_tools Xvfb xdotool
+logs=(xvfb.out site.out marvik.out)
+script_test_init marvik-xkeys
 
 # The id of the visible window named exactly `name`, printed; false while there is none.
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .; }
@@ -85,18 +41,8 @@ open_and_close() {
   wait_for 20 "closing of $title" no_window_named "$title"
 }
 
-set -m  # each server or program started here gets a process group of its own, for stop_group
-exec 3>"$root/display"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$root/xvfb.out" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 30 "X display" grep -qs '^[0-9]' "$root/display"
-export DISPLAY=":$(head -n 1 "$root/display")"
-
-"$index_site" --port 0 >"$root/site.out" 2>&1 &
-site_pid=$!
-wait_for 30 "index site URL" grep -qs '^http://.*/$' "$root/site.out"
-url=$(head -n 1 "$root/site.out")
+start_xvfb
+start_index_site
 
 mkdir -p "$root/home" "$root/config" "$root/cache" "$root/data" "$root/runtime"
 chmod 700 "$root/runtime"
@@ -109,6 +55,7 @@ ini="$root/data/data.ini"
 HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" \
     MARVIK_DATA_DIR="$root/data" QT_QPA_PLATFORM=xcb "$marvik" >"$root/marvik.out" 2>&1 &
 marvik_pid=$!
+started
 set +m
 
 # The main window's title carries the start page's own title once the page has loaded.
