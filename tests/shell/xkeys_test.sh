@@ -35,10 +35,18 @@ open_and_close() {
   click_into_page
   for key in "$@"; do xdotool key "$key"; done
   wait_for 20 "window $title after $*" window_named "$title" >/dev/null
-  id=$(window_named "$title")
-  xdotool mousemove --window "$id" 5 5
-  xdotool key Escape
-  wait_for 20 "closing of $title" no_window_named "$title"
+  # Without a window manager the key goes to the window under the pointer, and a dialog that
+  # has only just been mapped may not take it yet on a loaded machine: Esc again until it closes.
+  for _ in $(seq 10); do
+    id=$(window_named "$title") || return 0
+    xdotool mousemove --window "$id" 5 5
+    xdotool key Escape
+    for _ in $(seq 20); do
+      no_window_named "$title" && return 0
+      sleep 0.1
+    done
+  done
+  fail "no closing of $title after ten presses of Esc"
 }
 
 start_xvfb
