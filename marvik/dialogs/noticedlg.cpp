@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kTreeId = 1013;
 // Each node keeps its text's bytes: the link map is keyed by them, and bytes that are not
 // valid code page 932 would not survive a round trip through the shown text.
 constexpr int kBytesRole = Qt::UserRole;
@@ -59,7 +58,7 @@ CNoticeDlg::CNoticeDlg(QWidget* parent, OpenFunction openInNewTab)
     : QDialog(parent), m_pParent(parent), m_strInfoPath(CNoticeFile::Path()), m_openInNewTab(std::move(openInNewTab)) {
   setObjectName(QString::number(res::kDialogNotices));
   const QHash<int, QWidget*> controls = res::BuildDialog(this, *res::FindDialogTemplate(res::kDialogNotices));
-  m_tree = qobject_cast<QTreeWidget*>(controls.value(kTreeId));
+  m_tree = qobject_cast<QTreeWidget*>(controls.value(res::IDC_NOTICES_TREE));
   connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CNoticeDlg::handleItemDoubleClicked);
 }
 
