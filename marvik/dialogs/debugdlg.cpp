@@ -106,7 +106,7 @@ bool CDebugDlg::UpdateData(bool saveAndValidate) {
   bool isInteger = false;
   const int index = m_pIndexEdit->text().toInt(&isInteger, 10);
   if (!isInteger) {
-    QMessageBox::warning(this, res::Tr(res::LoadString(res::IDS_APP_NAME)), res::Tr(kIntegerPrompt));
+    QMessageBox::warning(this, res::LoadText(res::IDS_APP_NAME), res::Tr(kIntegerPrompt));
     m_pIndexEdit->setFocus();
     m_pIndexEdit->selectAll();
     return false;

@@ -2,6 +2,7 @@
 
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
+#include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
 
 #include <QAbstractButton>
@@ -44,7 +45,7 @@ void CWebPage::OnInitDialog() {
   }
   const QString typed = m_comboUserAgent->currentText();
   for (const char* agent : kKnownAgents) {
-    res::AddComboString(m_comboUserAgent, QString::fromUtf8(agent));
+    res::AddComboString(m_comboUserAgent, res::Tr(agent));
   }
   // A list that was empty selects its first entry, which would replace the stored text; the
   // entries are only offered until the user picks one.
