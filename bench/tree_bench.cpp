@@ -10,6 +10,7 @@
 #include "marvik/platform/codepage.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/platform/textfile.h"
+#include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebar.h"
@@ -187,9 +188,9 @@ void AnswerDateRange(QObject* context, marvik::site::SiteMonth from, marvik::sit
     auto* dialog = qobject_cast<CDateRangeDlg*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
     const QDate last(to.year, to.month, 1);
-    dialog->findChild<QDateTimeEdit*>(QStringLiteral("1014"))->setDate(QDate(from.year, from.month, 1));
-    dialog->findChild<QDateTimeEdit*>(QStringLiteral("1015"))->setDate(last.addDays(last.daysInMonth() - 1));
-    dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    dialog->findChild<QDateTimeEdit*>(QString::number(res::IDC_RANGE_FROM))->setDate(QDate(from.year, from.month, 1));
+    dialog->findChild<QDateTimeEdit*>(QString::number(res::IDC_RANGE_TO))->setDate(last.addDays(last.daysInMonth() - 1));
+    dialog->findChild<QPushButton*>(QString::number(res::IDOK))->click();
     poll->deleteLater();
   });
   poll->start(20);

@@ -2,6 +2,7 @@
 // http / https address given opens in a tab of its own.
 #include "marvik/platform/datadirectory.h"
 #include "marvik/platform/notifier.h"
+#include "marvik/res/qcodepage.h"
 #include "marvik/res/images.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/res/stringtable.h"
@@ -22,8 +23,7 @@ bool DataDirectoryUsable() {
   const std::string problem = marvik::DataDirectoryProblem();
   if (problem.empty()) return true;
   marvik::Notifier().ShowMessage(problem);  // the stderr notifier: the GUI has none yet
-  QMessageBox::critical(nullptr, QString::fromStdString(res::LoadString(res::IDS_APP_NAME)),
-                        QString::fromStdString(problem));
+  QMessageBox::critical(nullptr, res::LoadText(res::IDS_APP_NAME), res::Tr(problem));
   return false;
 }
 

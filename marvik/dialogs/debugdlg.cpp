@@ -17,14 +17,6 @@
 
 namespace {
 
-constexpr int kSearchButton = 1022;
-constexpr int kIndexEdit = 1023;
-constexpr int kMaxIndexEdit = 1024;
-constexpr int kDateEdit = 1017;
-constexpr int kSourceEdit = 1026;
-constexpr int kTitleEdit = 1027;
-constexpr int kUrlEdit = 1028;
-
 constexpr const char* kIntegerPrompt = "整数を入力してください。";
 
 // A field of the article, or "" when the article has none (the getters leave `out` alone then).
@@ -39,14 +31,14 @@ std::string Field(const CArticle& article, int (CArticle::*get)(std::string&) co
 CDebugDlg::CDebugDlg(QWidget* parent, CIndexStore* store) : QDialog(parent), m_pGivenStore(store) {
   setObjectName(QString::number(res::kDialogDebug));
   const QHash<int, QWidget*> controls = res::BuildDialog(this, *res::FindDialogTemplate(res::kDialogDebug));
-  m_pIndexEdit = qobject_cast<QLineEdit*>(controls.value(kIndexEdit));
-  m_pMaxIndexEdit = qobject_cast<QLineEdit*>(controls.value(kMaxIndexEdit));
-  m_pDateEdit = qobject_cast<QLineEdit*>(controls.value(kDateEdit));
-  m_pSourceEdit = qobject_cast<QLineEdit*>(controls.value(kSourceEdit));
-  m_pTitleEdit = qobject_cast<QLineEdit*>(controls.value(kTitleEdit));
-  m_pUrlEdit = qobject_cast<QLineEdit*>(controls.value(kUrlEdit));
+  m_pIndexEdit = qobject_cast<QLineEdit*>(controls.value(res::IDC_DEBUG_INDEX));
+  m_pMaxIndexEdit = qobject_cast<QLineEdit*>(controls.value(res::IDC_DEBUG_MAX_INDEX));
+  m_pDateEdit = qobject_cast<QLineEdit*>(controls.value(res::IDC_DEBUG_DATE));
+  m_pSourceEdit = qobject_cast<QLineEdit*>(controls.value(res::IDC_DEBUG_SOURCE));
+  m_pTitleEdit = qobject_cast<QLineEdit*>(controls.value(res::IDC_DEBUG_TITLE));
+  m_pUrlEdit = qobject_cast<QLineEdit*>(controls.value(res::IDC_DEBUG_URL));
   // The default button also takes Enter from the index box.
-  auto* search = qobject_cast<QPushButton*>(controls.value(kSearchButton));
+  auto* search = qobject_cast<QPushButton*>(controls.value(res::IDC_DEBUG_SEARCH));
   connect(search, &QPushButton::clicked, this, &CDebugDlg::OnSearch);
 }
 
@@ -114,7 +106,7 @@ bool CDebugDlg::UpdateData(bool saveAndValidate) {
   bool isInteger = false;
   const int index = m_pIndexEdit->text().toInt(&isInteger, 10);
   if (!isInteger) {
-    QMessageBox::warning(this, res::Tr(res::LoadString(res::IDS_APP_NAME)), res::Tr(kIntegerPrompt));
+    QMessageBox::warning(this, res::LoadText(res::IDS_APP_NAME), res::Tr(kIntegerPrompt));
     m_pIndexEdit->setFocus();
     m_pIndexEdit->selectAll();
     return false;

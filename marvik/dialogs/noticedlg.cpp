@@ -21,10 +21,14 @@
 
 namespace {
 
-constexpr int kTreeId = 1013;
 // Each node keeps its text's bytes: the link map is keyed by them, and bytes that are not
 // valid code page 932 would not survive a round trip through the shown text.
 constexpr int kBytesRole = Qt::UserRole;
+
+// The window's texts.
+constexpr const char* kOpenLinkPrompt = "開きますか？";
+constexpr const char* kCannotOpen = "\nファイルを開けません。";
+constexpr const char* kNotFound = "\nファイルが見つかりません。";
 
 // Runs `work` on the global thread pool, then `reply` on `context`'s thread unless `context` is
 // gone by then. The worker posts to a relay object that only the reply deletes, so it never
@@ -50,7 +54,7 @@ void RunInPool(QObject* context, std::function<void()> work, std::function<void(
 std::string FileErrorText(const std::string& path) {
   std::error_code error;
   const bool bExists = std::filesystem::exists(path, error);
-  return path + (bExists ? "\nファイルを開けません。" : "\nファイルが見つかりません。");
+  return path + (bExists ? kCannotOpen : kNotFound);
 }
 
 }  // namespace
@@ -59,7 +63,7 @@ CNoticeDlg::CNoticeDlg(QWidget* parent, OpenFunction openInNewTab)
     : QDialog(parent), m_pParent(parent), m_strInfoPath(CNoticeFile::Path()), m_openInNewTab(std::move(openInNewTab)) {
   setObjectName(QString::number(res::kDialogNotices));
   const QHash<int, QWidget*> controls = res::BuildDialog(this, *res::FindDialogTemplate(res::kDialogNotices));
-  m_tree = qobject_cast<QTreeWidget*>(controls.value(kTreeId));
+  m_tree = qobject_cast<QTreeWidget*>(controls.value(res::IDC_NOTICES_TREE));
   connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CNoticeDlg::handleItemDoubleClicked);
 }
 
@@ -144,8 +148,7 @@ void CNoticeDlg::handleItemDoubleClicked(QTreeWidgetItem* item) {
   const auto link = m_mapLinks.find(item->data(0, kBytesRole).toByteArray().toStdString());
   if (link == m_mapLinks.end() || link->second.empty()) return;
   const QString url = res::FromCp932(link->second);
-  const QString caption = QString::fromStdString(res::LoadString(res::IDS_APP_NAME));
-  const auto answer = QMessageBox::question(this, caption, res::Tr("開きますか？"), QMessageBox::Yes | QMessageBox::No,
+  const auto answer = QMessageBox::question(this, res::LoadText(res::IDS_APP_NAME), res::Tr(kOpenLinkPrompt), QMessageBox::Yes | QMessageBox::No,
                                             QMessageBox::Yes);
   if (answer == QMessageBox::Yes && m_openInNewTab) m_openInNewTab(url);
 }

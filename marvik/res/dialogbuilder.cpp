@@ -2,6 +2,7 @@
 
 #include "marvik/res/dialogtemplates.h"
 #include "marvik/res/images.h"
+#include "marvik/res/qcodepage.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -42,7 +43,7 @@ int MulDiv(int value, int numerator, int denominator) {
 bool Has(unsigned flags, unsigned flag) { return (flags & flag) != 0; }
 
 QWidget* CreateLabel(const ControlTemplate& control, QWidget* parent, int heightPixels, int lineHeight) {
-  auto* label = new QLabel(QString::fromUtf8(control.text), parent);
+  auto* label = new QLabel(Tr(control.text), parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // A one-line box clips rather than wrapping its text out of sight.
@@ -52,13 +53,13 @@ QWidget* CreateLabel(const ControlTemplate& control, QWidget* parent, int height
 
 QWidget* CreateIcon(const ControlTemplate& control, QWidget* parent) {
   auto* label = new QLabel(parent);
-  const QIcon icon = IconResource(QString::fromUtf8(control.text).toInt());
+  const QIcon icon = IconResource(Tr(control.text).toInt());
   label->setPixmap(icon.pixmap(QSize(kIconPixels, kIconPixels)));
   return label;
 }
 
 QWidget* CreatePushButton(const ControlTemplate& control, QWidget* parent) {
-  auto* button = new QPushButton(QString::fromUtf8(control.text), parent);
+  auto* button = new QPushButton(Tr(control.text), parent);
   button->setDefault(control.kind == ControlKind::DefPushButton);
   if (auto* dialog = qobject_cast<QDialog*>(parent)) {
     if (control.id == kOk) {
@@ -71,14 +72,14 @@ QWidget* CreatePushButton(const ControlTemplate& control, QWidget* parent) {
 }
 
 QWidget* CreateEdit(const ControlTemplate& control, QWidget* parent) {
-  auto* edit = new QLineEdit(QString::fromUtf8(control.text), parent);
+  auto* edit = new QLineEdit(Tr(control.text), parent);
   edit->setFrame(Has(control.flags, ControlFlag::Border));
   edit->setReadOnly(Has(control.flags, ControlFlag::ReadOnly));
   return edit;
 }
 
 QWidget* CreateGroupBox(const ControlTemplate& control, QWidget* parent) {
-  auto* box = new QGroupBox(QString::fromUtf8(control.text), parent);
+  auto* box = new QGroupBox(Tr(control.text), parent);
   // The frame is drawn around its neighbours, not over them: keep it below them so that
   // clicks reach the buttons inside, whatever the template's order.
   box->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -92,7 +93,7 @@ QWidget* CreateComboBox(const ControlTemplate& control, QWidget* parent) {
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setProperty(kSortedProperty, Has(control.flags, ControlFlag::Sorted));
   if (control.text[0] != '\0') {
-    combo->setEditText(QString::fromUtf8(control.text));
+    combo->setEditText(Tr(control.text));
   }
   return combo;
 }
@@ -131,9 +132,9 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent, const QR
     case ControlKind::Edit:
       return CreateEdit(control, parent);
     case ControlKind::RadioButton:
-      return new QRadioButton(QString::fromUtf8(control.text), parent);
+      return new QRadioButton(Tr(control.text), parent);
     case ControlKind::CheckBox:
-      return new QCheckBox(QString::fromUtf8(control.text), parent);
+      return new QCheckBox(Tr(control.text), parent);
     case ControlKind::GroupBox:
       return CreateGroupBox(control, parent);
     case ControlKind::ComboBox:
@@ -201,15 +202,15 @@ QString DialogFontFamily(const QString& templateFace) {
       {"MS Mincho", "IPAMincho"},
   };
   for (const Face& face : kFaces) {
-    if (templateFace.compare(QString::fromUtf8(face.windowsName), Qt::CaseInsensitive) == 0) {
-      return QString::fromUtf8(face.here);
+    if (templateFace.compare(Tr(face.windowsName), Qt::CaseInsensitive) == 0) {
+      return Tr(face.here);
     }
   }
   return templateFace;
 }
 
 QFont DialogFont(const DialogTemplate& dialogTemplate) {
-  QFont font(DialogFontFamily(QString::fromUtf8(dialogTemplate.fontFace)));
+  QFont font(DialogFontFamily(Tr(dialogTemplate.fontFace)));
   font.setPointSize(dialogTemplate.fontPoints);
   return font;
 }
@@ -237,7 +238,7 @@ QHash<int, QWidget*> BuildDialog(QWidget* dialog, const DialogTemplate& dialogTe
   const int lineHeight = QFontMetrics(font).height();
   dialog->setFont(font);
   if (dialogTemplate.caption[0] != '\0') {
-    dialog->setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+    dialog->setWindowTitle(Tr(dialogTemplate.caption));
   }
   SizeDialog(dialog, dialogTemplate, font);
 

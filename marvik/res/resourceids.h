@@ -74,3 +74,58 @@ constexpr int ID_INDICATOR_SCRL = 59139;
 constexpr int ID_INDICATOR_KANA = 59142;
 
 }  // namespace res
+
+// Controls of the dialog templates (dialogtemplates.cpp), by dialog. A widget that BuildDialog
+// makes has its id as objectName, so code and tests find it by these names. Ids repeat between
+// dialogs (1006, 1017), never within one.
+namespace res {
+
+// The dialog's own Cancel, beside IDOK (above).
+constexpr int IDCANCEL = 2;
+
+// The docked index tree (kDialogTreeBar).
+constexpr int IDC_TREEBAR_TREE = 1000;
+
+// Settings page "一般" (kDialogMainPage).
+constexpr int IDC_MAIN_HOME_BROWSER = 1001;  // radio group start: the browser's own start page
+constexpr int IDC_MAIN_HOME_OWN = 1002;
+constexpr int IDC_MAIN_HOME_URL = 1003;
+constexpr int IDC_MAIN_ZEL_URL = 1004;
+
+// Settings page "ツリー" (kDialogTreePage).
+constexpr int IDC_TREEPAGE_BY_DATE = 1005;  // radio group start: the first view
+constexpr int IDC_TREEPAGE_BY_SOURCE = 1006;
+constexpr int IDC_TREEPAGE_BY_DATE_SOURCE = 1007;
+constexpr int IDC_TREEPAGE_OPEN_ON_SELECT = 1008;  // radio group start: the open mode
+constexpr int IDC_TREEPAGE_OPEN_ON_DBLCLK = 1009;
+constexpr int IDC_TREEPAGE_DATE_FORMAT = 1017;
+
+// Settings page "ヘッドライン" (kDialogHeadlinePage).
+constexpr int IDC_HEADLINE_URL = 1010;
+constexpr int IDC_HEADLINE_AUTO_CHECK = 1011;
+
+// The notices window (kDialogNotices).
+constexpr int IDC_NOTICES_TREE = 1013;
+
+// The date range dialog (kDialogDateRange).
+constexpr int IDC_RANGE_FROM = 1014;
+constexpr int IDC_RANGE_TO = 1015;
+constexpr int IDC_RANGE_ADD = 1016;  // radio group start: the action
+constexpr int IDC_RANGE_OPEN_NEW = 1017;
+
+// Settings page "Web" (kDialogWebPage).
+constexpr int IDC_WEB_REFERER_STANDARD = 1018;  // radio group start: the Referer mode
+constexpr int IDC_WEB_REFERER_CUSTOM = 1006;
+constexpr int IDC_WEB_REFERER = 1019;
+constexpr int IDC_WEB_USER_AGENT = 1021;
+
+// The debug window (kDialogDebug).
+constexpr int IDC_DEBUG_SEARCH = 1022;
+constexpr int IDC_DEBUG_INDEX = 1023;
+constexpr int IDC_DEBUG_MAX_INDEX = 1024;
+constexpr int IDC_DEBUG_DATE = 1017;
+constexpr int IDC_DEBUG_SOURCE = 1026;
+constexpr int IDC_DEBUG_TITLE = 1027;
+constexpr int IDC_DEBUG_URL = 1028;
+
+}  // namespace res

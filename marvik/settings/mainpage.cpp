@@ -2,22 +2,14 @@
 
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
+#include "marvik/res/resourceids.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 
-namespace {
-
-constexpr int kUseBrowserHome = 1001;
-constexpr int kUseOwnHome = 1002;
-constexpr int kHomeURL = 1003;
-constexpr int kZelURL = 1004;
-
-}  // namespace
-
 CMainPage::CMainPage(QWidget* parent) : CSettingPage(res::kDialogMainPage, parent) {
-  m_editHomeURL = ControlAs<QLineEdit>(kHomeURL);
-  for (const int id : {kUseBrowserHome, kUseOwnHome}) {
+  m_editHomeURL = ControlAs<QLineEdit>(res::IDC_MAIN_HOME_URL);
+  for (const int id : {res::IDC_MAIN_HOME_BROWSER, res::IDC_MAIN_HOME_OWN}) {
     connect(ControlAs<QAbstractButton>(id), &QAbstractButton::clicked, this, &CMainPage::OnHomeModeClicked);
   }
 }
@@ -32,8 +24,8 @@ void CMainPage::UpdateControls() {
 }
 
 void CMainPage::DoDataExchange(bool save) {
-  ExchangeRadio(save, res::RadioGroup(this, kUseBrowserHome), m_nHomeMode);
-  ExchangeText(save, ControlAs<QLineEdit>(kZelURL), m_strZelURL);
+  ExchangeRadio(save, res::RadioGroup(this, res::IDC_MAIN_HOME_BROWSER), m_nHomeMode);
+  ExchangeText(save, ControlAs<QLineEdit>(res::IDC_MAIN_ZEL_URL), m_strZelURL);
   ExchangeText(save, m_editHomeURL, m_strHomeURL);
 }
 

@@ -1,5 +1,6 @@
 #include "marvik/settings/settingsheet.h"
 
+#include "marvik/res/qcodepage.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/settings/headlinepage.h"
 #include "marvik/settings/mainpage.h"
@@ -16,8 +17,8 @@ CSettingSheet::CSettingSheet(const QString& caption, QWidget* parent, int select
   setWindowTitle(caption);
   m_pTabs = new QTabWidget(this);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
+  buttons->button(QDialogButtonBox::Ok)->setText(res::Tr("OK"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(res::Tr("キャンセル"));
   connect(buttons, &QDialogButtonBox::accepted, this, &CSettingSheet::handleOk);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -2,17 +2,14 @@
 
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
+#include "marvik/res/qcodepage.h"
+#include "marvik/res/resourceids.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 
 namespace {
-
-constexpr int kRefererStandard = 1018;
-constexpr int kRefererCustom = 1006;
-constexpr int kReferer = 1019;
-constexpr int kUserAgent = 1021;
 
 // Offered in the User-Agent list, in the order they are added (the list sorts them); the
 // second one ends in two blanks.
@@ -25,17 +22,17 @@ constexpr const char* kKnownAgents[] = {
 }  // namespace
 
 CWebPage::CWebPage(QWidget* parent) : CSettingPage(res::kDialogWebPage, parent) {
-  m_editReferer = ControlAs<QLineEdit>(kReferer);
-  m_comboUserAgent = ControlAs<QComboBox>(kUserAgent);
-  connect(ControlAs<QAbstractButton>(kRefererStandard), &QAbstractButton::clicked, this,
+  m_editReferer = ControlAs<QLineEdit>(res::IDC_WEB_REFERER);
+  m_comboUserAgent = ControlAs<QComboBox>(res::IDC_WEB_USER_AGENT);
+  connect(ControlAs<QAbstractButton>(res::IDC_WEB_REFERER_STANDARD), &QAbstractButton::clicked, this,
           &CWebPage::OnRefererStandard);
-  connect(ControlAs<QAbstractButton>(kRefererCustom), &QAbstractButton::clicked, this,
+  connect(ControlAs<QAbstractButton>(res::IDC_WEB_REFERER_CUSTOM), &QAbstractButton::clicked, this,
           &CWebPage::OnRefererCustom);
 }
 
 void CWebPage::DoDataExchange(bool save) {
   ExchangeText(save, m_editReferer, m_strReferer);
-  ExchangeRadio(save, res::RadioGroup(this, kRefererStandard), m_nRefererMode);
+  ExchangeRadio(save, res::RadioGroup(this, res::IDC_WEB_REFERER_STANDARD), m_nRefererMode);
   ExchangeComboText(save, m_comboUserAgent, m_strUserAgent);
 }
 
@@ -48,7 +45,7 @@ void CWebPage::OnInitDialog() {
   }
   const QString typed = m_comboUserAgent->currentText();
   for (const char* agent : kKnownAgents) {
-    res::AddComboString(m_comboUserAgent, QString::fromUtf8(agent));
+    res::AddComboString(m_comboUserAgent, res::Tr(agent));
   }
   // A list that was empty selects its first entry, which would replace the stored text; the
   // entries are only offered until the user picks one.

@@ -66,7 +66,7 @@ CIndexTreeBar* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
 
 void CMarvik_mView::OnInitialUpdate() {
   m_pFrame->showMaximized();
-  m_pDocument->SetFrameTitle(m_pFrame, QString::fromUtf8(kNewTabTitle));
+  m_pDocument->SetFrameTitle(m_pFrame, res::Tr(kNewTabTitle));
   // A tab opened for a file shows that file.
   if (!m_pDocument->GetPathName().isEmpty()) {
     Navigate2(m_pDocument->GetPathName());
@@ -94,7 +94,7 @@ void CMarvik_mView::RunAfterFirstLoad(QObject* context, std::function<void()> wo
 }
 
 void CMarvik_mView::AskToShowNotices() {
-  const QString caption = QString::fromStdString(res::LoadString(res::IDS_APP_NAME));
+  const QString caption = res::LoadText(res::IDS_APP_NAME);
   const auto answer = QMessageBox::question(m_pMainFrame, caption, QStringLiteral("バージョンアップしてます。\n情報を表示しますか？"),
                                             QMessageBox::Yes | QMessageBox::No);
   if (answer == QMessageBox::Yes) m_pMainFrame->ToggleNoticeDialog();

@@ -1,6 +1,7 @@
 #include "marvik/shell/commandactions.h"
 
 #include "marvik/res/images.h"
+#include "marvik/res/qcodepage.h"
 #include "marvik/res/stringtable.h"
 
 #include <QAction>
@@ -15,7 +16,7 @@ namespace {
 // A prompt of the string table as plain text: the table writes "&" as "&&", as menu texts do,
 // but a status prompt or a tooltip shows its text as it is.
 QString PromptText(const std::string& text) {
-  return QString::fromStdString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  return res::Tr(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ void CCommandActions::Remove(QAction* action) {
 std::vector<QMenu*> CCommandActions::BuildMenuBar(QMenuBar* bar, const std::vector<res::MenuEntry>& entries) {
   std::vector<QMenu*> popups;
   for (const res::MenuEntry& entry : entries) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(entry.text));
+    QMenu* menu = bar->addMenu(res::Tr(entry.text));
     BuildMenu(menu, entry.entries);
     popups.push_back(menu);
   }
@@ -57,9 +58,9 @@ void CCommandActions::BuildMenu(QMenu* menu, const std::vector<res::MenuEntry>& 
   for (const res::MenuEntry& entry : entries) {
     switch (entry.kind) {
       case res::MenuEntry::Kind::Separator: menu->addSeparator(); break;
-      case res::MenuEntry::Kind::Popup: BuildMenu(menu->addMenu(QString::fromUtf8(entry.text)), entry.entries); break;
+      case res::MenuEntry::Kind::Popup: BuildMenu(menu->addMenu(res::Tr(entry.text)), entry.entries); break;
       case res::MenuEntry::Kind::Item: {
-        QAction* action = Create(entry.id, QString::fromUtf8(entry.text));
+        QAction* action = Create(entry.id, res::Tr(entry.text));
         if (entry.grayed) action->setProperty("grayed", true);
         menu->addAction(action);
         break;
@@ -74,7 +75,7 @@ void CCommandActions::BuildToolBar(QToolBar* bar, const std::vector<int>& button
       bar->addSeparator();
       continue;
     }
-    QAction* action = Create(id, QString::fromStdString(res::PromptTooltip(id)));
+    QAction* action = Create(id, res::Tr(res::PromptTooltip(id)));
     action->setIcon(res::CommandIcon(id));
     bar->addAction(action);
   }

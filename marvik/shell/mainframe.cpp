@@ -7,6 +7,7 @@
 #include "marvik/dialogs/noticedlg.h"
 #include "marvik/res/images.h"
 #include "marvik/res/menus.h"
+#include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/res/stringtable.h"
 #include "marvik/settings/appsettings.h"
@@ -43,7 +44,7 @@
 
 namespace {
 
-QString Text(int id) { return QString::fromStdString(res::LoadString(id)); }
+QString Text(int id) { return res::LoadText(id); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "marvik/platform/codepage.h"
+#include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
 
 namespace {
@@ -29,7 +29,7 @@ qsizetype CharLength(const QString& text, qsizetype i) {
   return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
 }
 
-std::size_t Cp932Length(QStringView text) { return marvik::Utf8ToCp932(text.toUtf8().toStdString()).size(); }
+std::size_t Cp932Length(QStringView text) { return res::ToCp932(text.toString()).size(); }
 
 }  // namespace
 

@@ -2,25 +2,18 @@
 
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
+#include "marvik/res/resourceids.h"
 
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <ctime>
 
-namespace {
-
-constexpr int kFromPicker = 1014;
-constexpr int kToPicker = 1015;
-constexpr int kFirstAction = 1016;
-
-}  // namespace
-
 CDateRangeDlg::CDateRangeDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QString::number(res::kDialogDateRange));
   const QHash<int, QWidget*> controls = res::BuildDialog(this, *res::FindDialogTemplate(res::kDialogDateRange));
-  m_pFrom = qobject_cast<QDateTimeEdit*>(controls.value(kFromPicker));
-  m_pTo = qobject_cast<QDateTimeEdit*>(controls.value(kToPicker));
-  m_pAction = res::RadioGroup(this, kFirstAction);
+  m_pFrom = qobject_cast<QDateTimeEdit*>(controls.value(res::IDC_RANGE_FROM));
+  m_pTo = qobject_cast<QDateTimeEdit*>(controls.value(res::IDC_RANGE_TO));
+  m_pAction = res::RadioGroup(this, res::IDC_RANGE_ADD);
 }
 
 int CDateRangeDlg::DoModal() {

@@ -3,6 +3,7 @@
 
 #include "marvik/dialogs/debugdlg.h"
 #include "marvik/index/indexstore.h"
+#include "marvik/res/resourceids.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,13 +17,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kIndex = 1023;
-constexpr int kMaxIndex = 1024;
-constexpr int kDate = 1017;
-constexpr int kSource = 1026;
-constexpr int kTitle = 1027;
-constexpr int kUrl = 1028;
 
 struct Entry {
   const char* date;
@@ -54,7 +48,7 @@ struct Window {
 
   QLineEdit* Edit(int id) { return dlg.findChild<QLineEdit*>(QString::number(id)); }
   QString Text(int id) { return Edit(id)->text(); }
-  Fields Shown() { return {Text(kDate), Text(kSource), Text(kTitle), Text(kUrl)}; }
+  Fields Shown() { return {Text(res::IDC_DEBUG_DATE), Text(res::IDC_DEBUG_SOURCE), Text(res::IDC_DEBUG_TITLE), Text(res::IDC_DEBUG_URL)}; }
 
   // Types `index` and presses "serch"; returns the texts of the message boxes that came up,
   // each dismissed as it appeared.
@@ -69,8 +63,8 @@ struct Window {
       }
     });
     dismisser.start();
-    Edit(kIndex)->setText(index);
-    dlg.findChild<QPushButton*>(QStringLiteral("1022"))->click();
+    Edit(res::IDC_DEBUG_INDEX)->setText(index);
+    dlg.findChild<QPushButton*>(QString::number(res::IDC_DEBUG_SEARCH))->click();
     return prompts;
   }
 
@@ -113,8 +107,8 @@ class DebugDlgTest : public QObject {
     CIndexStore store;
     Window window(&store);
     QVERIFY(!window.dlg.isModal());
-    QCOMPARE(window.Text(kMaxIndex), QStringLiteral("0"));
-    QCOMPARE(window.Text(kIndex), QStringLiteral("0"));
+    QCOMPARE(window.Text(res::IDC_DEBUG_MAX_INDEX), QStringLiteral("0"));
+    QCOMPARE(window.Text(res::IDC_DEBUG_INDEX), QStringLiteral("0"));
     QCOMPARE(window.Search(index), QStringList());
     QCOMPARE(window.Shown(), kNothing);
   }
@@ -135,10 +129,10 @@ class DebugDlgTest : public QObject {
     CIndexStore store;
     Fill(store);
     Window window(&store);
-    QCOMPARE(window.Text(kMaxIndex), QStringLiteral("4"));
+    QCOMPARE(window.Text(res::IDC_DEBUG_MAX_INDEX), QStringLiteral("4"));
     QCOMPARE(window.Search(index), QStringList());
     QCOMPARE(window.Shown(), shown);
-    QCOMPARE(window.Text(kIndex), QString::number(index.trimmed().toInt()));
+    QCOMPARE(window.Text(res::IDC_DEBUG_INDEX), QString::number(index.trimmed().toInt()));
   }
 
   // The article's getters leave their output alone for an empty field; the window must not
@@ -169,7 +163,7 @@ class DebugDlgTest : public QObject {
     window.Search(QStringLiteral("1"));
     QCOMPARE(window.Search(index), QStringList());
     QCOMPARE(window.Shown(), Expected(1));
-    QCOMPARE(window.Text(kIndex), index);  // the box keeps what was typed
+    QCOMPARE(window.Text(res::IDC_DEBUG_INDEX), index);  // the box keeps what was typed
     QCOMPARE(window.dlg.m_nIndex, index.trimmed().toInt());
   }
 
@@ -198,7 +192,7 @@ class DebugDlgTest : public QObject {
     Fill(store, "New");
     QCOMPARE(window.Search(index), QStringList({kPrompt}));
     QCOMPARE(window.dlg.m_nIndex, 1);
-    QCOMPARE(window.Text(kIndex), QStringLiteral("1"));
+    QCOMPARE(window.Text(res::IDC_DEBUG_INDEX), QStringLiteral("1"));
     QCOMPARE(window.Shown(), Fields({Expected(1)[0], Expected(1)[1], QStringLiteral("NewSame"), Expected(1)[3]}));
   }
 
@@ -216,10 +210,10 @@ class DebugDlgTest : public QObject {
     Window window(&store);
     Fill(store, "More");
     QCOMPARE(window.Search(QStringLiteral("4")), QStringList());
-    QCOMPARE(window.Text(kTitle), QStringLiteral("MoreLast"));
+    QCOMPARE(window.Text(res::IDC_DEBUG_TITLE), QStringLiteral("MoreLast"));
     window.dlg.hide();
     window.dlg.Open();
-    QCOMPARE(window.Text(kMaxIndex), QStringLiteral("1"));
+    QCOMPARE(window.Text(res::IDC_DEBUG_MAX_INDEX), QStringLiteral("1"));
     QCOMPARE(window.dlg.m_nMaxIndex, 1);
   }
 
@@ -238,8 +232,8 @@ class DebugDlgTest : public QObject {
     CIndexStore store;
     Fill(store);
     Window window(&store);
-    window.Edit(kIndex)->setText(QStringLiteral("3"));
-    QTest::keyClick(window.Edit(kIndex), Qt::Key_Return);
+    window.Edit(res::IDC_DEBUG_INDEX)->setText(QStringLiteral("3"));
+    QTest::keyClick(window.Edit(res::IDC_DEBUG_INDEX), Qt::Key_Return);
     QCOMPARE(window.Shown(), Expected(3));
   }
 

@@ -5,6 +5,7 @@
 #include "marvik/platform/textfile.h"
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
+#include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
@@ -32,7 +33,7 @@ void WriteInfo(const CScopedDataDir& data, const std::string& cp932) {
   QVERIFY(marvik::WriteTextFile(data.File("info.dat"), cp932));
 }
 
-QTreeWidget* TreeOf(CNoticeDlg& dialog) { return dialog.findChild<QTreeWidget*>(QStringLiteral("1013")); }
+QTreeWidget* TreeOf(CNoticeDlg& dialog) { return dialog.findChild<QTreeWidget*>(QString::number(res::IDC_NOTICES_TREE)); }
 
 // The tree as text: "text[open]{child,child}", top-level items separated by ",".
 QString Render(const QTreeWidgetItem* item) {

@@ -1,5 +1,6 @@
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
+#include "marvik/res/resourceids.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -293,10 +294,10 @@ TEST(BuildDialogTest, OkAndCancelEndTheDialog) {
     bool closes;
     int result;
   } cases[] = {
-      {100, 1, true, QDialog::Accepted},
-      {142, 1, true, QDialog::Accepted},
-      {142, 2, true, QDialog::Rejected},
-      {146, 1022, false, QDialog::Rejected},  // the default button of its own, not OK
+      {100, res::IDOK, true, QDialog::Accepted},
+      {142, res::IDOK, true, QDialog::Accepted},
+      {142, res::IDCANCEL, true, QDialog::Rejected},
+      {146, res::IDC_DEBUG_SEARCH, false, QDialog::Rejected},  // the default button of its own, not OK
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.dialog) + "/" + std::to_string(c.button));
@@ -313,15 +314,15 @@ TEST(BuildDialogTest, OkAndCancelEndTheDialog) {
 
 TEST(BuildDialogTest, RadioGroups) {
   const Built page(131);
-  QButtonGroup* view = res::RadioGroup(page.dialog.get(), 1005);
-  QButtonGroup* open = res::RadioGroup(page.dialog.get(), 1008);
+  QButtonGroup* view = res::RadioGroup(page.dialog.get(), res::IDC_TREEPAGE_BY_DATE);
+  QButtonGroup* open = res::RadioGroup(page.dialog.get(), res::IDC_TREEPAGE_OPEN_ON_SELECT);
   ASSERT_NE(view, nullptr);
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(res::RadioGroup(page.dialog.get(), 1006), nullptr);
+  EXPECT_EQ(res::RadioGroup(page.dialog.get(), res::IDC_TREEPAGE_BY_SOURCE), nullptr);
   EXPECT_EQ(view->buttons().size(), 3);
   EXPECT_EQ(open->buttons().size(), 2);
   EXPECT_TRUE(view->exclusive());
-  EXPECT_EQ(view->button(2), page.widgets.value(1007));
+  EXPECT_EQ(view->button(2), page.widgets.value(res::IDC_TREEPAGE_BY_DATE_SOURCE));
 
   const struct {
     const char* name;
@@ -344,21 +345,21 @@ TEST(BuildDialogTest, RadioGroups) {
     EXPECT_EQ(res::RadioGroupValue(view), step.viewValue);
     EXPECT_EQ(res::RadioGroupValue(open), step.openValue);
   }
-  page.Get<QRadioButton>(1009)->click();
+  page.Get<QRadioButton>(res::IDC_TREEPAGE_OPEN_ON_DBLCLK)->click();
   EXPECT_EQ(res::RadioGroupValue(open), 1);
   EXPECT_EQ(res::RadioGroupValue(view), 0) << "the groups are independent";
 
   const Built web(143);
-  QButtonGroup* referer = res::RadioGroup(web.dialog.get(), 1018);
+  QButtonGroup* referer = res::RadioGroup(web.dialog.get(), res::IDC_WEB_REFERER_STANDARD);
   ASSERT_NE(referer, nullptr);
-  EXPECT_EQ(referer->button(1), web.widgets.value(1006));
+  EXPECT_EQ(referer->button(1), web.widgets.value(res::IDC_WEB_REFERER_CUSTOM));
 }
 
 TEST(BuildDialogTest, GroupBoxesLetClicksThrough) {
   // The date dialog's group box comes after its radio buttons and covers them.
   const Built built(142);
   built.dialog->show();
-  for (const int id : {1016, 1017}) {
+  for (const int id : {res::IDC_RANGE_ADD, res::IDC_RANGE_OPEN_NEW}) {
     SCOPED_TRACE(id);
     QWidget* radio = built.widgets.value(id);
     EXPECT_EQ(built.dialog->childAt(radio->geometry().center()), radio);
@@ -367,7 +368,7 @@ TEST(BuildDialogTest, GroupBoxesLetClicksThrough) {
 
 TEST(BuildDialogTest, SortedComboKeepsTextOrder) {
   const Built web(143);
-  auto* combo = web.Get<QComboBox>(1021);
+  auto* combo = web.Get<QComboBox>(res::IDC_WEB_USER_AGENT);
   ASSERT_NE(combo, nullptr);
   const struct {
     const char* text;
@@ -394,7 +395,7 @@ TEST(BuildDialogTest, SortedComboKeepsTextOrder) {
 
 TEST(BuildDialogTest, DatePickersShowTheDateAndKeepTheTime) {
   const Built built(142);
-  for (const int id : {1014, 1015}) {
+  for (const int id : {res::IDC_RANGE_FROM, res::IDC_RANGE_TO}) {
     SCOPED_TRACE(id);
     auto* picker = built.Get<QDateTimeEdit>(id);
     ASSERT_NE(picker, nullptr);

@@ -1,7 +1,10 @@
 #include "marvik/res/dialogtemplates.h"
 
+#include "marvik/res/resourceids.h"
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -108,6 +111,62 @@ TEST(DialogTemplatesTest, EveryRadioGroupHasAStart) {
       }
       inRun = radio;
     }
+  }
+}
+
+// Every addressed control of every template has its named id, and the names keep the numbers
+// the widgets are found by (their objectName); a number that repeats does so between dialogs.
+TEST(DialogTemplatesTest, ControlIdsKeepTheirNumbers) {
+  const struct {
+    int dialog;
+    int id;
+    int number;
+  } named[] = {
+      {res::kDialogAbout, res::IDOK, 1},
+      {res::kDialogMainPage, res::IDC_MAIN_HOME_BROWSER, 1001},
+      {res::kDialogMainPage, res::IDC_MAIN_HOME_OWN, 1002},
+      {res::kDialogMainPage, res::IDC_MAIN_HOME_URL, 1003},
+      {res::kDialogMainPage, res::IDC_MAIN_ZEL_URL, 1004},
+      {res::kDialogTreeBar, res::IDC_TREEBAR_TREE, 1000},
+      {res::kDialogTreePage, res::IDC_TREEPAGE_BY_DATE, 1005},
+      {res::kDialogTreePage, res::IDC_TREEPAGE_BY_SOURCE, 1006},
+      {res::kDialogTreePage, res::IDC_TREEPAGE_BY_DATE_SOURCE, 1007},
+      {res::kDialogTreePage, res::IDC_TREEPAGE_OPEN_ON_SELECT, 1008},
+      {res::kDialogTreePage, res::IDC_TREEPAGE_OPEN_ON_DBLCLK, 1009},
+      {res::kDialogTreePage, res::IDC_TREEPAGE_DATE_FORMAT, 1017},
+      {res::kDialogHeadlinePage, res::IDC_HEADLINE_URL, 1010},
+      {res::kDialogHeadlinePage, res::IDC_HEADLINE_AUTO_CHECK, 1011},
+      {res::kDialogNotices, res::IDC_NOTICES_TREE, 1013},
+      {res::kDialogDateRange, res::IDOK, 1},
+      {res::kDialogDateRange, res::IDCANCEL, 2},
+      {res::kDialogDateRange, res::IDC_RANGE_FROM, 1014},
+      {res::kDialogDateRange, res::IDC_RANGE_TO, 1015},
+      {res::kDialogDateRange, res::IDC_RANGE_ADD, 1016},
+      {res::kDialogDateRange, res::IDC_RANGE_OPEN_NEW, 1017},
+      {res::kDialogWebPage, res::IDC_WEB_REFERER_STANDARD, 1018},
+      {res::kDialogWebPage, res::IDC_WEB_REFERER_CUSTOM, 1006},
+      {res::kDialogWebPage, res::IDC_WEB_REFERER, 1019},
+      {res::kDialogWebPage, res::IDC_WEB_USER_AGENT, 1021},
+      {res::kDialogDebug, res::IDC_DEBUG_SEARCH, 1022},
+      {res::kDialogDebug, res::IDC_DEBUG_INDEX, 1023},
+      {res::kDialogDebug, res::IDC_DEBUG_MAX_INDEX, 1024},
+      {res::kDialogDebug, res::IDC_DEBUG_DATE, 1017},
+      {res::kDialogDebug, res::IDC_DEBUG_SOURCE, 1026},
+      {res::kDialogDebug, res::IDC_DEBUG_TITLE, 1027},
+      {res::kDialogDebug, res::IDC_DEBUG_URL, 1028},
+  };
+  std::map<int, std::set<int>> namedIds;
+  for (const auto& n : named) {
+    SCOPED_TRACE("dialog " + std::to_string(n.dialog) + " control " + std::to_string(n.number));
+    EXPECT_EQ(n.id, n.number);
+    namedIds[n.dialog].insert(n.id);
+  }
+  for (const DialogTemplate& t : res::DialogTemplates()) {
+    std::set<int> inTemplate;
+    for (const ControlTemplate& c : t.controls) {
+      if (c.id != res::kNoControlId) inTemplate.insert(c.id);
+    }
+    EXPECT_EQ(inTemplate, namedIds[t.id]) << "dialog " << t.id;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "marvik/platform/codepage.h"
 #include "marvik/res/qcodepage.h"
+#include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/settings/headlinepage.h"
 #include "marvik/settings/mainpage.h"
@@ -185,16 +186,16 @@ TEST_F(SettingSheetTest, ClosingWithoutOkWritesNothing) {
     WriteIni(FullIni());
     FillSettingSheetFrom(sheet, settings);
     QTimer::singleShot(0, &sheet, [&] {
-      Control<QRadioButton>(sheet.GetPage(0), 1001)->click();
-      Control<QLineEdit>(sheet.GetPage(0), 1004)->setText(U("http://other.example"));
+      Control<QRadioButton>(sheet.GetPage(0), res::IDC_MAIN_HOME_BROWSER)->click();
+      Control<QLineEdit>(sheet.GetPage(0), res::IDC_MAIN_ZEL_URL)->setText(U("http://other.example"));
       ShowPage(sheet, 1);
-      Control<QRadioButton>(sheet.GetPage(1), 1005)->click();
-      Control<QLineEdit>(sheet.GetPage(1), 1017)->setText(U("%d"));
+      Control<QRadioButton>(sheet.GetPage(1), res::IDC_TREEPAGE_BY_DATE)->click();
+      Control<QLineEdit>(sheet.GetPage(1), res::IDC_TREEPAGE_DATE_FORMAT)->setText(U("%d"));
       ShowPage(sheet, 2);
-      Control<QRadioButton>(sheet.GetPage(2), 1018)->click();
-      Control<QComboBox>(sheet.GetPage(2), 1021)->setCurrentIndex(0);
+      Control<QRadioButton>(sheet.GetPage(2), res::IDC_WEB_REFERER_STANDARD)->click();
+      Control<QComboBox>(sheet.GetPage(2), res::IDC_WEB_USER_AGENT)->setCurrentIndex(0);
       ShowPage(sheet, 3);
-      Control<QCheckBox>(sheet.GetPage(3), 1011)->click();
+      Control<QCheckBox>(sheet.GetPage(3), res::IDC_HEADLINE_AUTO_CHECK)->click();
       ShowPage(sheet, 4);
       c.close(sheet);
     });
@@ -239,26 +240,26 @@ TEST_F(SettingSheetTest, PagesShowTheirValuesWhenFirstShown) {
   WriteIni(FullIni());
   Run([](CSettingSheet& sheet) {
     const QWidget* main = sheet.GetPage(0);
-    EXPECT_TRUE(Control<QRadioButton>(main, 1002)->isChecked());
-    EXPECT_EQ(Control<QLineEdit>(main, 1003)->text(), U("http://home.example/ホーム"));
-    EXPECT_EQ(Control<QLineEdit>(main, 1004)->text(), U("http://index.example/"));
+    EXPECT_TRUE(Control<QRadioButton>(main, res::IDC_MAIN_HOME_OWN)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(main, res::IDC_MAIN_HOME_URL)->text(), U("http://home.example/ホーム"));
+    EXPECT_EQ(Control<QLineEdit>(main, res::IDC_MAIN_ZEL_URL)->text(), U("http://index.example/"));
 
     ShowPage(sheet, 1);
     const QWidget* tree = sheet.GetPage(1);
-    EXPECT_TRUE(Control<QRadioButton>(tree, 1006)->isChecked());
-    EXPECT_TRUE(Control<QRadioButton>(tree, 1009)->isChecked());
-    EXPECT_EQ(Control<QLineEdit>(tree, 1017)->text(), U("%Y年%m\uFFFD%d"));
+    EXPECT_TRUE(Control<QRadioButton>(tree, res::IDC_TREEPAGE_BY_SOURCE)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(tree, res::IDC_TREEPAGE_OPEN_ON_DBLCLK)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(tree, res::IDC_TREEPAGE_DATE_FORMAT)->text(), U("%Y年%m\uFFFD%d"));
 
     ShowPage(sheet, 2);
     const QWidget* web = sheet.GetPage(2);
-    EXPECT_TRUE(Control<QRadioButton>(web, 1006)->isChecked());
-    EXPECT_TRUE(Control<QLineEdit>(web, 1019)->isEnabled());
-    EXPECT_EQ(Control<QLineEdit>(web, 1019)->text(), U("http://ref.example/"));
+    EXPECT_TRUE(Control<QRadioButton>(web, res::IDC_WEB_REFERER_CUSTOM)->isChecked());
+    EXPECT_TRUE(Control<QLineEdit>(web, res::IDC_WEB_REFERER)->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(web, res::IDC_WEB_REFERER)->text(), U("http://ref.example/"));
 
     ShowPage(sheet, 3);
     const QWidget* headline = sheet.GetPage(3);
-    EXPECT_EQ(Control<QLineEdit>(headline, 1010)->text(), U("http://index.example/info.dat"));
-    EXPECT_TRUE(Control<QCheckBox>(headline, 1011)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(headline, res::IDC_HEADLINE_URL)->text(), U("http://index.example/info.dat"));
+    EXPECT_TRUE(Control<QCheckBox>(headline, res::IDC_HEADLINE_AUTO_CHECK)->isChecked());
     PressCancel(sheet);
   });
 }
@@ -267,19 +268,19 @@ TEST_F(SettingSheetTest, PagesShowTheirValuesWhenFirstShown) {
 TEST_F(SettingSheetTest, OkStoresTheChangesOfEveryPage) {
   WriteIni(FullIni());
   Run([](CSettingSheet& sheet) {
-    Control<QRadioButton>(sheet.GetPage(0), 1001)->click();
-    Control<QLineEdit>(sheet.GetPage(0), 1003)->setText(U("http://新しい.example/"));
-    Control<QLineEdit>(sheet.GetPage(0), 1004)->setText(U("http://mirror.example/zel"));
+    Control<QRadioButton>(sheet.GetPage(0), res::IDC_MAIN_HOME_BROWSER)->click();
+    Control<QLineEdit>(sheet.GetPage(0), res::IDC_MAIN_HOME_URL)->setText(U("http://新しい.example/"));
+    Control<QLineEdit>(sheet.GetPage(0), res::IDC_MAIN_ZEL_URL)->setText(U("http://mirror.example/zel"));
     ShowPage(sheet, 1);
-    Control<QRadioButton>(sheet.GetPage(1), 1005)->click();
-    Control<QRadioButton>(sheet.GetPage(1), 1008)->click();
-    Control<QLineEdit>(sheet.GetPage(1), 1017)->setText(U("%m月%d日"));
+    Control<QRadioButton>(sheet.GetPage(1), res::IDC_TREEPAGE_BY_DATE)->click();
+    Control<QRadioButton>(sheet.GetPage(1), res::IDC_TREEPAGE_OPEN_ON_SELECT)->click();
+    Control<QLineEdit>(sheet.GetPage(1), res::IDC_TREEPAGE_DATE_FORMAT)->setText(U("%m月%d日"));
     ShowPage(sheet, 2);
-    Control<QRadioButton>(sheet.GetPage(2), 1018)->click();
-    Control<QLineEdit>(sheet.GetPage(2), 1019)->setText(U("http://other-ref.example/"));
+    Control<QRadioButton>(sheet.GetPage(2), res::IDC_WEB_REFERER_STANDARD)->click();
+    Control<QLineEdit>(sheet.GetPage(2), res::IDC_WEB_REFERER)->setText(U("http://other-ref.example/"));
     ShowPage(sheet, 3);
-    Control<QLineEdit>(sheet.GetPage(3), 1010)->setText(U("http://mirror.example/info.dat"));
-    Control<QCheckBox>(sheet.GetPage(3), 1011)->click();
+    Control<QLineEdit>(sheet.GetPage(3), res::IDC_HEADLINE_URL)->setText(U("http://mirror.example/info.dat"));
+    Control<QCheckBox>(sheet.GetPage(3), res::IDC_HEADLINE_AUTO_CHECK)->click();
     PressOk(sheet);
   });
 
@@ -317,9 +318,9 @@ TEST_F(SettingSheetTest, StartPageEditFollowsTheHomeModeAtStart) {
     FillSettingSheetFrom(sheet, settings);
     QTimer::singleShot(0, &sheet, [&] {
       const QWidget* main = sheet.GetPage(0);
-      EXPECT_EQ(Control<QRadioButton>(main, 1001)->isChecked(), c.browserChecked);
-      EXPECT_EQ(Control<QRadioButton>(main, 1002)->isChecked(), c.ownChecked);
-      EXPECT_EQ(Control<QLineEdit>(main, 1003)->isEnabled(), c.editEnabled);
+      EXPECT_EQ(Control<QRadioButton>(main, res::IDC_MAIN_HOME_BROWSER)->isChecked(), c.browserChecked);
+      EXPECT_EQ(Control<QRadioButton>(main, res::IDC_MAIN_HOME_OWN)->isChecked(), c.ownChecked);
+      EXPECT_EQ(Control<QLineEdit>(main, res::IDC_MAIN_HOME_URL)->isEnabled(), c.editEnabled);
       PressCancel(sheet);
     });
     sheet.DoModal();
@@ -334,8 +335,8 @@ TEST_F(SettingSheetTest, ChoosingAHomeModeSwitchesTheStartPageEdit) {
     bool editEnabled;
     const char* homeWritten;
   } cases[] = {
-      {"browser's own", {1001}, false, "IE_Setting"},
-      {"browser's own, then own", {1001, 1002}, true, "Original_Setting"},
+      {"browser's own", {res::IDC_MAIN_HOME_BROWSER}, false, "IE_Setting"},
+      {"browser's own, then own", {res::IDC_MAIN_HOME_BROWSER, res::IDC_MAIN_HOME_OWN}, true, "Original_Setting"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,7 +345,7 @@ TEST_F(SettingSheetTest, ChoosingAHomeModeSwitchesTheStartPageEdit) {
     WriteIni("[Main]\r\nHomeURL=http://home.example/\r\n");
     FillSettingSheetFrom(sheet, settings);
     QTimer::singleShot(0, &sheet, [&] {
-      QLineEdit* edit = Control<QLineEdit>(sheet.GetPage(0), 1003);
+      QLineEdit* edit = Control<QLineEdit>(sheet.GetPage(0), res::IDC_MAIN_HOME_URL);
       for (const int id : c.clicks) {
         Control<QRadioButton>(sheet.GetPage(0), id)->click();
       }
@@ -365,14 +366,14 @@ TEST_F(SettingSheetTest, RefererEditFollowsTheRefererMode) {
   Run([](CSettingSheet& sheet) {
     ShowPage(sheet, 2);
     const QWidget* web = sheet.GetPage(2);
-    QLineEdit* referer = Control<QLineEdit>(web, 1019);
-    EXPECT_TRUE(Control<QRadioButton>(web, 1018)->isChecked());
-    EXPECT_FALSE(Control<QRadioButton>(web, 1006)->isChecked());
+    QLineEdit* referer = Control<QLineEdit>(web, res::IDC_WEB_REFERER);
+    EXPECT_TRUE(Control<QRadioButton>(web, res::IDC_WEB_REFERER_STANDARD)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(web, res::IDC_WEB_REFERER_CUSTOM)->isChecked());
     EXPECT_FALSE(referer->isEnabled());
 
-    Control<QRadioButton>(web, 1006)->click();
+    Control<QRadioButton>(web, res::IDC_WEB_REFERER_CUSTOM)->click();
     EXPECT_TRUE(referer->isEnabled());
-    Control<QRadioButton>(web, 1018)->click();
+    Control<QRadioButton>(web, res::IDC_WEB_REFERER_STANDARD)->click();
     EXPECT_FALSE(referer->isEnabled());
     EXPECT_EQ(referer->text(), U("http://ref.example/"));
     PressOk(sheet);
@@ -387,7 +388,7 @@ TEST_F(SettingSheetTest, UserAgentListOffersTheKnownAgentsBesideTheStoredText) {
   WriteIni("[Web]\r\nUserAgent=Custom/2.0\r\n");
   Run([](CSettingSheet& sheet) {
     ShowPage(sheet, 2);
-    QComboBox* combo = Control<QComboBox>(sheet.GetPage(2), 1021);
+    QComboBox* combo = Control<QComboBox>(sheet.GetPage(2), res::IDC_WEB_USER_AGENT);
     EXPECT_TRUE(combo->isEditable());
     EXPECT_EQ(combo->currentText(), U("Custom/2.0"));
     ASSERT_EQ(combo->count(), 3);
@@ -407,12 +408,12 @@ TEST_F(SettingSheetTest, TreePageWithNothingStoredSavesNoOpenMode) {
   Run([](CSettingSheet& sheet) {
     ShowPage(sheet, 1);
     const QWidget* tree = sheet.GetPage(1);
-    EXPECT_FALSE(Control<QRadioButton>(tree, 1005)->isChecked());
-    EXPECT_FALSE(Control<QRadioButton>(tree, 1006)->isChecked());
-    EXPECT_TRUE(Control<QRadioButton>(tree, 1007)->isChecked());
-    EXPECT_EQ(Control<QRadioButton>(tree, 1007)->text(), U("日付&&ソースで表示"));
-    EXPECT_FALSE(Control<QRadioButton>(tree, 1008)->isChecked());
-    EXPECT_FALSE(Control<QRadioButton>(tree, 1009)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(tree, res::IDC_TREEPAGE_BY_DATE)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(tree, res::IDC_TREEPAGE_BY_SOURCE)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(tree, res::IDC_TREEPAGE_BY_DATE_SOURCE)->isChecked());
+    EXPECT_EQ(Control<QRadioButton>(tree, res::IDC_TREEPAGE_BY_DATE_SOURCE)->text(), U("日付&&ソースで表示"));
+    EXPECT_FALSE(Control<QRadioButton>(tree, res::IDC_TREEPAGE_OPEN_ON_SELECT)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(tree, res::IDC_TREEPAGE_OPEN_ON_DBLCLK)->isChecked());
     PressOk(sheet);
   });
   EXPECT_EQ(m_sheet.GetTreePage()->m_nOpenMode, -1);

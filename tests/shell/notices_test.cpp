@@ -126,7 +126,7 @@ void NoticesTest::noticesCommandTogglesTheWindow() {
   frame.RouteCommand(res::ID_NOTICES);
   QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
   CNoticeDlg* window = OpenWindow<CNoticeDlg>();
-  QVERIFY(window->findChild<QTreeWidget*>(QStringLiteral("1013"))->topLevelItemCount() > 0);
+  QVERIFY(window->findChild<QTreeWidget*>(QString::number(res::IDC_NOTICES_TREE))->topLevelItemCount() > 0);
   QCOMPARE(QString::fromStdString(window->GetStamp()).isEmpty(), false);
   window->setGeometry(120, 90, 300, 260);
   frame.RouteCommand(res::ID_NOTICES);  // closes it and keeps its place
@@ -165,7 +165,7 @@ void NoticesTest::errorAnswerKeepsTheLastGoodNotices() {
   program.Frame().RouteCommand(res::ID_NOTICES);
   QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
   QCOMPARE(InfoRequests(program), 3);
-  QTreeWidget* tree = OpenWindow<CNoticeDlg>()->findChild<QTreeWidget*>(QStringLiteral("1013"));
+  QTreeWidget* tree = OpenWindow<CNoticeDlg>()->findChild<QTreeWidget*>(QString::number(res::IDC_NOTICES_TREE));
   QVERIFY(tree->topLevelItemCount() > 0);
   QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("お知らせ"));
 }
@@ -191,7 +191,7 @@ void NoticesTest::missingNoticesFileIsReported() {
   QVERIFY(WaitFor([] { return OpenWindow<CNoticeDlg>() != nullptr; }));
   const QString missing = QString::fromStdString(program.DataDir() + "info.dat\nファイルが見つかりません。");
   QVERIFY(WaitFor([&] { return program.Dismisser().Texts().contains(missing); }));
-  QCOMPARE(OpenWindow<CNoticeDlg>()->findChild<QTreeWidget*>(QStringLiteral("1013"))->topLevelItemCount(), 0);
+  QCOMPARE(OpenWindow<CNoticeDlg>()->findChild<QTreeWidget*>(QString::number(res::IDC_NOTICES_TREE))->topLevelItemCount(), 0);
 }
 
 void NoticesTest::debugCommandTogglesTheWindow() {
@@ -202,7 +202,7 @@ void NoticesTest::debugCommandTogglesTheWindow() {
   frame.RouteCommand(res::ID_DEBUG_DIALOG);
   CDebugDlg* window = OpenWindow<CDebugDlg>();
   QVERIFY(window != nullptr);
-  QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1024"))->text(),
+  QCOMPARE(window->findChild<QLineEdit*>(QString::number(res::IDC_DEBUG_MAX_INDEX))->text(),
            QString::number(frame.GetIndexStore()->GetCount()));
   frame.RouteCommand(res::ID_DEBUG_DIALOG);
   QVERIFY(WaitFor([] { return OpenWindow<CDebugDlg>() == nullptr; }));

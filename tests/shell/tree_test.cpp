@@ -146,9 +146,9 @@ void OnDateRangeDialog(CProgramFixture& program, std::function<void(CDateRangeDl
 // Fills the next date range dialog with the given dates and presses OK.
 void AnswerDateRange(CProgramFixture& program, const QDate& from, const QDate& to) {
   OnDateRangeDialog(program, [from, to](CDateRangeDlg& dialog) {
-    Picker(dialog, 1014)->setDate(from);
-    Picker(dialog, 1015)->setDate(to);
-    Button(dialog, 1)->click();
+    Picker(dialog, res::IDC_RANGE_FROM)->setDate(from);
+    Picker(dialog, res::IDC_RANGE_TO)->setDate(to);
+    Button(dialog, res::IDOK)->click();
   });
 }
 
@@ -170,11 +170,11 @@ struct ShownRange {
 void ReadDateRange(CProgramFixture& program, ShownRange& shown, int button) {
   OnDateRangeDialog(program, [&shown, button](CDateRangeDlg& dialog) {
     shown.seen = true;
-    shown.from = Picker(dialog, 1014)->dateTime();
-    shown.to = Picker(dialog, 1015)->dateTime();
-    shown.addChecked = Button(dialog, 1016)->isChecked();
-    shown.addEnabled = Button(dialog, 1016)->isEnabled();
-    shown.openNewChecked = Button(dialog, 1017)->isChecked();
+    shown.from = Picker(dialog, res::IDC_RANGE_FROM)->dateTime();
+    shown.to = Picker(dialog, res::IDC_RANGE_TO)->dateTime();
+    shown.addChecked = Button(dialog, res::IDC_RANGE_ADD)->isChecked();
+    shown.addEnabled = Button(dialog, res::IDC_RANGE_ADD)->isEnabled();
+    shown.openNewChecked = Button(dialog, res::IDC_RANGE_OPEN_NEW)->isChecked();
     Button(dialog, button)->click();
   });
 }
@@ -508,10 +508,10 @@ void TreeTest::dateRangeDismissedChangesNothing() {
   bool seen = false;
   OnDateRangeDialog(program, [&seen, how](CDateRangeDlg& dialog) {
     seen = true;
-    Picker(dialog, 1014)->setDate(QDate(2025, 1, 1));  // changed, then thrown away
-    Picker(dialog, 1015)->setDate(QDate(2025, 12, 31));
+    Picker(dialog, res::IDC_RANGE_FROM)->setDate(QDate(2025, 1, 1));  // changed, then thrown away
+    Picker(dialog, res::IDC_RANGE_TO)->setDate(QDate(2025, 12, 31));
     switch (how) {
-      case 0: Button(dialog, 2)->click(); break;
+      case 0: Button(dialog, res::IDCANCEL)->click(); break;
       case 1: QTest::keyClick(&dialog, Qt::Key_Escape); break;
       default: dialog.close(); break;
     }
