@@ -1,5 +1,6 @@
 #include "marvik/dialogs/noticedlg.h"
 
+#include "marvik/notices/noticecheck.h"
 #include "marvik/notices/noticefile.h"
 #include "marvik/notices/noticeoutline.h"
 #include "marvik/platform/notifier.h"
@@ -8,6 +9,7 @@
 #include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/res/stringtable.h"
+#include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
 
 #include <QMessageBox>
@@ -30,22 +32,13 @@ constexpr const char* kOpenLinkPrompt = "開きますか？";
 constexpr const char* kCannotOpen = "\nファイルを開けません。";
 constexpr const char* kNotFound = "\nファイルが見つかりません。";
 
-// Runs `work` on the global thread pool, then `reply` on `context`'s thread unless `context` is
-// gone by then. The worker posts to a relay object that only the reply deletes, so it never
-// touches an object that may be destroyed meanwhile; the reply checks `context` on its thread.
+// Runs `work` on the global thread pool, then `reply` on the UI thread unless `context` is gone
+// by then. The guard on `context` is made here, while it is known to be alive.
 void RunInPool(QObject* context, std::function<void()> work, std::function<void()> reply) {
-  auto* relay = new QObject;
-  relay->moveToThread(context->thread());
   QPointer<QObject> target(context);
-  QThreadPool::globalInstance()->start([relay, target, work = std::move(work), reply = std::move(reply)] {
+  QThreadPool::globalInstance()->start([target, work = std::move(work), reply = std::move(reply)] {
     work();
-    QMetaObject::invokeMethod(
-        relay,
-        [relay, target, reply] {
-          relay->deleteLater();
-          if (target) reply();
-        },
-        Qt::QueuedConnection);
+    res::PostToUiThread(target, reply);
   });
 }
 
@@ -183,29 +176,14 @@ void CNoticeDlg::FetchInBackground(const std::string& url, QObject* context, std
 }
 
 void CNoticeDlg::CheckInBackground(CAppSettings* settings, QObject* context, std::function<void(bool news)> done) {
-  if (!settings->GetAutoCheck()) {
+  std::optional<CNoticeCheck> check = CNoticeCheck::FromSettings(*settings);
+  if (!check) {
     // No network access at all; the answer still arrives later, as it does after a download.
-    QMetaObject::invokeMethod(
-        context, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
+    res::PostToUiThread(context, [done = std::move(done)] { done(false); });
     return;
   }
-  struct Result {
-    int nChanged = -1;
-    std::string strStamp;
-  };
-  auto result = std::make_shared<Result>();
-  const std::string url = settings->GetHeadlineURL();
-  const std::string lastSeen = settings->GetHeadlineID();
-  const std::string path = CNoticeFile::Path();
+  auto shared = std::make_shared<CNoticeCheck>(std::move(*check));
   RunInPool(
-      context,
-      [result, url, path, lastSeen] {
-        result->nChanged = CNoticeFile::CheckStamp(url, path, lastSeen, result->strStamp);
-      },
-      [result, settings, done = std::move(done)] {
-        // Checks of several tabs may overlap; only the first to come back reports the news.
-        const bool news = result->nChanged == 0 && result->strStamp != settings->GetHeadlineID();
-        if (news) settings->SetHeadlineID(result->strStamp);
-        done(news);
-      });
+      context, [shared] { shared->Fetch(); },
+      [shared, settings, done = std::move(done)] { done(shared->Settle(*settings)); });
 }

@@ -1,12 +1,13 @@
 #include "marvik/shell/document.h"
 
-#include "marvik/notices/noticefile.h"
+#include "marvik/notices/noticecheck.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/mainframe.h"
 
 #include <algorithm>
+#include <optional>
 
 CMarvik_mDoc::CMarvik_mDoc(CMainFrame* frame) : m_pFrame(frame) {
   OnCommand(res::ID_FILE_CLOSE, [this] { OnCloseDocument(); });
@@ -35,16 +36,12 @@ std::string CMarvik_mDoc::GetRequestHeaders() {
 }
 
 // Blocks while info.dat is fetched: for callers off the UI thread. A new tab uses the background
-// check instead (CNoticeDlg::CheckInBackground).
+// check instead (CNoticeDlg::CheckInBackground), the same check with its download on a worker.
 int CMarvik_mDoc::CheckNotices() {
-  if (!m_pSettings->GetAutoCheck()) return -1;
-  std::string stamp;
-  if (CNoticeFile::CheckStamp(m_pSettings->GetHeadlineURL(), CNoticeFile::Path(), m_pSettings->GetHeadlineID(),
-                              stamp) != 0) {
-    return -1;
-  }
-  m_pSettings->SetHeadlineID(stamp);
-  return 0;
+  std::optional<CNoticeCheck> check = CNoticeCheck::FromSettings(*m_pSettings);
+  if (!check) return -1;
+  check->Fetch();
+  return check->Settle(*m_pSettings) ? 0 : -1;
 }
 
 CIndexStore* CMarvik_mDoc::GetIndexStore() { return m_pIndexStore; }

@@ -16,9 +16,6 @@ class CGuiNotifier final : public marvik::INotifier {
   void ShowMessage(const std::string& text) override;
   void ShowStatusText(const std::string& text) override;
 
-  // Runs `work` on the owner's (UI) thread and returns when it has run.
-  static void RunOnUiThread(QWidget* owner, const std::function<void()>& work);
-
  private:
   QWidget* m_pOwner;
   StatusSink m_status;

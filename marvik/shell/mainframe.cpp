@@ -10,6 +10,7 @@
 #include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/res/stringtable.h"
+#include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/settings/settingsheet.h"
 #include "marvik/shell/application.h"
@@ -204,7 +205,7 @@ CIndexStore* CMainFrame::GetIndexStore() { return m_pIndexStore.get(); }
 
 int CMainFrame::ShowStatusText(const char* text) {
   const QString message = QString::fromUtf8(text);
-  CGuiNotifier::RunOnUiThread(this, [this, &message] { ShowStatusTextHere(message); });
+  res::RunOnUiThread([this, &message] { ShowStatusTextHere(message); });
   return 1;
 }
 
@@ -296,14 +297,11 @@ void CMainFrame::StoreTreeBarSize() {
 void CMainFrame::NewTab() { m_pApp->NewTab(); }
 
 void CMainFrame::ShowProgress(int done, int total) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, done, total] {
-        m_pProgress->setRange(0, total > 0 ? total : 1);
-        m_pProgress->setValue(done);
-        m_pProgress->setVisible(total > 0);
-      },
-      Qt::QueuedConnection);
+  res::PostToUiThread(this, [this, done, total] {
+    m_pProgress->setRange(0, total > 0 ? total : 1);
+    m_pProgress->setValue(done);
+    m_pProgress->setVisible(total > 0);
+  });
 }
 
 ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }

@@ -2,15 +2,13 @@
 
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
-#include "marvik/index/indexstore.h"
 #include "marvik/platform/localtime.h"
 #include "marvik/res/images.h"
 #include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
+#include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/daterangedlg.h"
-#include "marvik/tree/indextreebuilder.h"
-#include "marvik/tree/indextreemodel.h"
 #include "marvik/tree/indextreeview.h"
 #include "marvik/tree/treebarhost.h"
 
@@ -22,15 +20,35 @@
 
 namespace {
 
-constexpr int kTreeControlId = 1000;
-constexpr const char* kAnalysing = "解析中...";
-
 bool ShiftDown() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
+
+// Groups remembered in the loader's item table and made in the shown model, node by node.
+class CModelTarget final : public CIndexTreeBuilder::ITarget {
+ public:
+  CModelTarget(CArchiveLoader& loader, CIndexTreeModel& model) : m_loader(loader), m_model(model) {}
+  int FindGroup(const std::string& key) override {
+    return m_loader.HasItem(key) == 0 ? static_cast<int>(m_loader.GetItem(key)) : -1;
+  }
+  int AddGroup(int parent, const std::string& label, const std::string& key) override {
+    const int node = m_model.AddGroup(parent, label);
+    m_loader.SetItem(key, static_cast<std::uintptr_t>(node));
+    return node;
+  }
+  void AddLeaf(int parent, std::string_view title) override { m_model.AddArticle(parent, std::string(title)); }
+
+ private:
+  CArchiveLoader& m_loader;
+  CIndexTreeModel& m_model;
+};
 
 }  // namespace
 
 CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSettings* settings, QWidget* parent)
-    : QDockWidget(parent), m_pHost(host), m_pStore(store), m_pSettings(settings), m_pTree(new CIndexTreeView) {
+    : QDockWidget(parent),
+      m_pHost(host),
+      m_pSettings(settings),
+      m_pTree(new CIndexTreeView),
+      m_refresher(store, settings, this) {
   setObjectName(QString::number(res::IDC_TREEBAR));
   setWindowTitle(QStringLiteral("Orvantis"));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -39,7 +57,8 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   auto* client = new QWidget(this);
   auto* layout = new QVBoxLayout(client);
   layout->setContentsMargins(0, 0, 0, 0);
-  m_pTree->setObjectName(QString::number(kTreeControlId));
+  m_pTree->setObjectName(QString::number(res::IDC_TREEBAR_TREE));
+  m_pTree->setAccessibleName(QStringLiteral("Orvantis の記事"));
   m_pTree->setHeaderHidden(true);
   m_pTree->setUniformRowHeights(true);
   m_pTree->setRootIsDecorated(true);
@@ -55,38 +74,19 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
 CIndexTreeBar::~CIndexTreeBar() { Shutdown(); }
 
 int CIndexTreeBar::Initialize() {
-  m_pLoader = std::make_unique<CArchiveLoader>(m_pStore, m_pSettings);
-  m_pLoader->SetProgressHandler([this](int done, int total) { m_pHost->ShowProgress(done, total); });
   QIcon articleIcon(res::TreeImage(res::kTreeImagePage));
   articleIcon.addPixmap(res::TreeImage(res::kTreeImageSelectedPage), QIcon::Selected);
   m_pModel = new CIndexTreeModel(QIcon(res::TreeImage(res::kTreeImageFolder)), articleIcon, this);
   m_pTree->setModel(m_pModel);
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CIndexTreeBar::HandleSelectionChanged);
-  PostIndexLoad(m_strIndexUrl, false);
+  m_refresher.Start(m_strIndexUrl);
   return 0;
 }
 
-void CIndexTreeBar::HoldFirstLoad(std::chrono::milliseconds limit) {
-  std::lock_guard lock(m_holdMutex);
-  m_bHeld = true;
-  m_holdLimit = limit;
-}
+void CIndexTreeBar::HoldFirstLoad(std::chrono::milliseconds limit) { m_refresher.HoldFirstLoad(limit); }
 
-void CIndexTreeBar::ReleaseFirstLoad() {
-  {
-    std::lock_guard lock(m_holdMutex);
-    m_bHeld = false;
-  }
-  m_holdReleased.notify_all();
-}
-
-// On the worker, at the start of a load: waits while the first load is held back.
-void CIndexTreeBar::WaitWhileHeld() {
-  std::unique_lock lock(m_holdMutex);
-  m_holdReleased.wait_for(lock, m_holdLimit, [this] { return !m_bHeld; });
-  m_bHeld = false;
-}
+void CIndexTreeBar::ReleaseFirstLoad() { m_refresher.ReleaseFirstLoad(); }
 
 int CIndexTreeBar::SetIndexUrl(const std::string& url) {
   m_strIndexUrl = url;
@@ -94,126 +94,41 @@ int CIndexTreeBar::SetIndexUrl(const std::string& url) {
 }
 
 int CIndexTreeBar::SetViewMode(int mode) {
-  m_nView = mode;
+  m_refresher.SetViewMode(mode);
   return 0;
 }
 
-int CIndexTreeBar::GetViewMode() { return m_nView; }
+int CIndexTreeBar::GetViewMode() { return m_refresher.ViewMode(); }
 
 QTreeView* CIndexTreeBar::GetTreeCtrl() { return m_pTree; }
 
-CArchiveLoader* CIndexTreeBar::GetLoader() { return m_pLoader.get(); }
+CArchiveLoader* CIndexTreeBar::GetLoader() { return m_refresher.Loader(); }
 
-// The reload waits for a load that runs; then the date range is forgotten and the store
-// emptied, so that a view change meanwhile never reads it half cleared.
 int CIndexTreeBar::Reload() {
-  PostIndexLoad(m_pSettings->GetZelURL(), true);
+  m_refresher.Reload(m_pSettings->GetZelURL());
   return 0;
-}
-
-void CIndexTreeBar::PostIndexLoad(const std::string& url, bool forgetRange) {
-  m_queue.Post([this, url, forgetRange] {
-    WaitWhileHeld();
-    if (m_bShuttingDown) return;
-    m_pHost->ShowStatusText(kAnalysing);
-    BeginLoading();
-    if (forgetRange) m_pLoader->LoadRange(0, 0);
-    m_pStore->Clear();
-    m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
-    m_bLoading = false;
-    RebuildFromWorker();
-    if (!m_bShuttingDown) ShowLoadedStatus("Done");
-  });
-}
-
-// After a load: `plain`, unless pages of the tree come from saved local copies because they
-// could not be had; the status bar then says so, with the copies' dates.
-void CIndexTreeBar::ShowLoadedStatus(const char* plain) {
-  const std::string saved = SavedCopyStatusText(m_pStore->SavedCopies());
-  m_pHost->ShowStatusText(saved.empty() ? plain : saved.c_str());
 }
 
 int CIndexTreeBar::SelectDateRange() {
   CDateRangeDlg dialog(window());
-  m_pLoader->GetRange(dialog.m_timeFrom, dialog.m_timeTo);
+  GetLoader()->GetRange(dialog.m_timeFrom, dialog.m_timeTo);
   if (dialog.DoModal() != QDialog::Accepted) return 0;
-  const int action = dialog.m_nAction;
-  const marvik::CTime from = dialog.m_timeFrom;
-  const marvik::CTime to = dialog.m_timeTo;
-  m_queue.Post([this, action, from, to] {
-    m_pHost->ShowStatusText(kAnalysing);
-    if (action != 0) {
-      BeginLoading();
-      m_pLoader->ClearItems();
-      m_pLoader->LoadRange(from, to);
-      m_pHost->ShowProgress(0, 0);
-      m_bLoading = false;
-    }
-    RebuildFromWorker();
-    if (!m_bShuttingDown) ShowLoadedStatus("");
-  });
+  m_refresher.LoadRange(dialog.m_nAction != 0, dialog.m_timeFrom, dialog.m_timeTo);
   return 0;
-}
-
-// The worker builds the new content while the UI thread goes on serving events, then waits
-// only while the UI thread swaps it in; the old content comes back and is freed here.
-void CIndexTreeBar::RebuildFromWorker() {
-  if (m_bShuttingDown) return;
-  {
-    // Waits for a rebuild the UI thread may have started; later ones only record their mode.
-    std::lock_guard lock(m_buildMutex);
-    m_bBuilding = true;
-  }
-  const std::string dateFormat = m_pSettings->GetDateFormat();
-  CIndexTreeModel::Content content;
-  int mode;
-  do {  // a view change during the build asks for another one in the new mode
-    mode = m_nView;
-    CIndexTreeBuilder builder(dateFormat);
-    builder.Build(mode, *m_pLoader);
-    if (mode != m_nView) continue;
-    builder.StoreGroups(*m_pLoader);
-    content = std::move(builder.Content());
-  } while (mode != m_nView && !m_bShuttingDown);
-  if (m_bShuttingDown) {
-    m_bBuilding = false;
-    return;
-  }
-  QMetaObject::invokeMethod(
-      this,
-      [this, mode, &content] {
-        m_bBuilding = false;
-        if (m_bShuttingDown) return;
-        if (m_nView != mode) {
-          RebuildTree(m_nView);  // the view changed after the build: rare, built here instead
-          return;
-        }
-        SwapIn(content);
-      },
-      Qt::BlockingQueuedConnection);
-}
-
-// Marks the store as being changed. Taken under the build lock, so that a rebuild that read the
-// store has ended first and every later one sees the mark and leaves the store alone.
-void CIndexTreeBar::BeginLoading() {
-  std::lock_guard lock(m_buildMutex);
-  m_bLoading = true;
 }
 
 int CIndexTreeBar::RebuildTree(int mode) {
-  m_nView = mode;
-  CIndexTreeBuilder builder(m_pSettings->GetDateFormat());
-  {
-    std::lock_guard lock(m_buildMutex);
-    if (m_bLoading || m_bBuilding || m_bShuttingDown) return 0;
-    builder.Build(mode, *m_pLoader);
-    builder.StoreGroups(*m_pLoader);
-  }
-  SwapIn(builder.Content());
+  m_refresher.Rebuild(mode);
   return 0;
 }
 
-void CIndexTreeBar::SwapIn(CIndexTreeModel::Content& content) {
+void CIndexTreeBar::ShowStatusText(const char* text) { m_pHost->ShowStatusText(text); }
+
+void CIndexTreeBar::ShowProgress(int done, int total) { m_pHost->ShowProgress(done, total); }
+
+void CIndexTreeBar::RunOnUiThread(const std::function<void()>& step) { res::RunOnUiThread(step); }
+
+void CIndexTreeBar::ShowContent(CIndexTreeContent& content) {
   m_bRebuilding = true;
   m_pTree->setUpdatesEnabled(false);
   m_pModel->SwapContent(content);
@@ -224,26 +139,9 @@ void CIndexTreeBar::SwapIn(CIndexTreeModel::Content& content) {
 
 int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
   if (article == nullptr) return -1;
-  const int node = GroupNode(mode, article, parent);
-  const std::string title(article->Title());
-  if (title.empty()) return -1;  // the group stays, even empty
-  if (mode == VIEW_BY_DATE_SOURCE) {
-    InsertArticle(VIEW_SOURCE_IN_DATE, article, node);
-    return 0;
-  }
-  m_pModel->AddArticle(node, title);
-  return 0;
-}
-
-// The group of the article's label under `parent`, made (and remembered in the loader's item
-// table) when missing.
-int CIndexTreeBar::GroupNode(int mode, CArticle* article, int parent) {
   CIndexTreeBuilder rules(m_pSettings->GetDateFormat());
-  const CIndexTreeBuilder::GroupName name = rules.NameOf(mode, *article);
-  if (m_pLoader->HasItem(name.key) == 0) return static_cast<int>(m_pLoader->GetItem(name.key));
-  const int node = m_pModel->AddGroup(parent, name.label);
-  m_pLoader->SetItem(name.key, static_cast<std::uintptr_t>(node));
-  return node;
+  CModelTarget target(*GetLoader(), *m_pModel);
+  return rules.Insert(mode, *article, parent, target) ? 0 : -1;
 }
 
 void CIndexTreeBar::OpenSelected(QTreeView* tree, bool shift) {
@@ -254,7 +152,7 @@ void CIndexTreeBar::OpenSelected(QTreeView* tree, bool shift) {
 }
 
 int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) {
-  const std::string url = m_pLoader->GetUrl(title);
+  const std::string url = GetLoader()->GetUrl(title);
   if (url.empty()) return -1;
   if (!sameTab) m_pHost->NewTab();
   ITabNavigator* view = m_pHost->ActiveNavigator();
@@ -297,7 +195,5 @@ bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CIndexTreeBar::Shutdown() {
-  m_bShuttingDown = true;
-  ReleaseFirstLoad();  // a held load then ends at once
-  m_queue.Stop([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  m_refresher.Shutdown([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }

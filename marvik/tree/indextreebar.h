@@ -1,18 +1,13 @@
 #pragma once
 
-#include "marvik/platform/localtime.h"
+#include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreemodel.h"
-#include "marvik/tree/loadqueue.h"
+#include "marvik/tree/treerefresher.h"
 
 #include <QDockWidget>
-#include <QIcon>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <vector>
 
 class CAppSettings;
 class CArchiveLoader;
@@ -22,17 +17,20 @@ class ITreeBarHost;
 class QItemSelection;
 class QTreeView;
 
-// The docked tree of the index site's articles: it loads the index in the background, shows the
-// articles by date, by source or by date and source, and opens the chosen article in the
-// current tab (or, with Shift, in a new one). Loads run one at a time on a worker, which also
-// builds the tree's new content at the end of a load; the model itself changes only on the UI
-// thread, where that content is swapped in.
-class CIndexTreeBar final : public QDockWidget {
+// The docked tree of the index site's articles: it shows the articles by date, by source or by
+// date and source, and opens the chosen article in the current tab (or, with Shift, in a new
+// one). The loads and the rebuilds of the tree's content are its refresher's (CTreeRefresher);
+// the bar swaps each new content into its model, on the UI thread.
+class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CIndexTreeBar)
 
  public:
-  enum ViewMode { VIEW_BY_DATE = 0, VIEW_BY_SOURCE = 1, VIEW_BY_DATE_SOURCE = 2, VIEW_SOURCE_IN_DATE = 3 };
+  using ViewMode = CIndexTreeBuilder::ViewMode;
+  static constexpr ViewMode VIEW_BY_DATE = CIndexTreeBuilder::VIEW_BY_DATE;
+  static constexpr ViewMode VIEW_BY_SOURCE = CIndexTreeBuilder::VIEW_BY_SOURCE;
+  static constexpr ViewMode VIEW_BY_DATE_SOURCE = CIndexTreeBuilder::VIEW_BY_DATE_SOURCE;
+  static constexpr ViewMode VIEW_SOURCE_IN_DATE = CIndexTreeBuilder::VIEW_SOURCE_IN_DATE;
 
   CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSettings* settings, QWidget* parent);
   ~CIndexTreeBar() override;
@@ -70,7 +68,7 @@ class CIndexTreeBar final : public QDockWidget {
   // downloads short). Events are served meanwhile so the worker's calls to the UI return.
   void Shutdown();
   // True while a load runs or waits.
-  bool IsLoading() const { return m_queue.IsBusy(); }
+  bool IsLoading() const { return m_refresher.IsLoading(); }
 
  Q_SIGNALS:
   // The tree has been refilled.
@@ -80,36 +78,20 @@ class CIndexTreeBar final : public QDockWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void PostIndexLoad(const std::string& url, bool forgetRange);
-  void ShowLoadedStatus(const char* plain);
-  void WaitWhileHeld();
-  void BeginLoading();
-  void RebuildFromWorker();
+  // The refresher's sink: texts and progress go to the host, content into the model.
+  void ShowStatusText(const char* text) override;
+  void ShowProgress(int done, int total) override;
+  void RunOnUiThread(const std::function<void()>& step) override;
   // Shows `content` as the whole tree; `content` gets the old tree back.
-  void SwapIn(CIndexTreeModel::Content& content);
-  int GroupNode(int mode, CArticle* article, int parent);
+  void ShowContent(CIndexTreeContent& content) override;
   void HandleSelectionChanged(const QItemSelection& selected);
   void HandleDoubleClick();
 
   ITreeBarHost* m_pHost;
-  CIndexStore* m_pStore;
   CAppSettings* m_pSettings;
-  std::unique_ptr<CArchiveLoader> m_pLoader;
   QTreeView* m_pTree;
   CIndexTreeModel* m_pModel = nullptr;
   std::string m_strIndexUrl;
-  std::atomic<int> m_nView{0};
-  std::atomic<bool> m_bLoading{false};       // a worker is clearing or filling the store
-  std::atomic<bool> m_bShuttingDown{false};
-  bool m_bRebuilding = false;
-  // Held while a rebuild on the UI thread reads the store and fills the loader's item table,
-  // and while the worker claims the tree for its own rebuild (m_bBuilding), so that the two
-  // never fill the table at once.
-  std::mutex m_buildMutex;
-  std::atomic<bool> m_bBuilding{false};  // the worker builds the tree's new content
-  std::mutex m_holdMutex;
-  std::condition_variable m_holdReleased;
-  bool m_bHeld = false;  // the first load waits for ReleaseFirstLoad()
-  std::chrono::milliseconds m_holdLimit{0};
-  CLoadQueue m_queue;
+  bool m_bRebuilding = false;  // a new content is being swapped in: selection changes open nothing
+  CTreeRefresher m_refresher;
 };

@@ -2,17 +2,37 @@
 
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
-#include "marvik/tree/indextreebar.h"
 
 #include <cstdint>
+
+// The builder's own content and group table, as a target the rules call directly (final: no
+// virtual call per article).
+class CIndexTreeBuilder::COwnTarget final : public ITarget {
+ public:
+  explicit COwnTarget(CIndexTreeBuilder& builder) : m_builder(builder) {}
+  int FindGroup(const std::string& key) override {
+    const auto found = m_builder.m_groups.find(key);
+    return found == m_builder.m_groups.end() ? -1 : found->second;
+  }
+  int AddGroup(int parent, const std::string& label, const std::string& key) override {
+    const int node = m_builder.m_content.Add(parent, label, true);
+    m_builder.m_groups.emplace(key, node);
+    return node;
+  }
+  void AddLeaf(int parent, std::string_view title) override { m_builder.m_content.Add(parent, title, false); }
+
+ private:
+  CIndexTreeBuilder& m_builder;
+};
 
 void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader) {
   const int count = loader.GetCount();
   // Leaves plus a margin for the groups (two levels of them by date and source).
   m_content.nodes.reserve(static_cast<size_t>(count) + static_cast<size_t>(count) / 8 + 16);
   // Lent articles, not copies: one lock per batch instead of a copy under a lock per article.
-  // Insert keeps nothing of the article and calls neither the store nor the loader.
-  loader.ForEachArticle([&](const CArticle& article) { Insert(mode, article, CIndexTreeModel::kRoot); });
+  // Placing keeps nothing of the article and calls neither the store nor the loader.
+  COwnTarget own(*this);
+  loader.ForEachArticle([&](const CArticle& article) { Place(mode, article, CIndexTreeContent::kRoot, own); });
   m_content.Shrink();
 }
 
@@ -21,34 +41,31 @@ void CIndexTreeBuilder::StoreGroups(CArchiveLoader& loader) const {
   for (const auto& [key, node] : m_groups) loader.SetItem(key, static_cast<std::uintptr_t>(node));
 }
 
-void CIndexTreeBuilder::Insert(int mode, const CArticle& article, int parent) {
-  const int node = GroupNode(mode, article, parent);
+bool CIndexTreeBuilder::Insert(int mode, const CArticle& article, int parent, ITarget& target) {
+  return Place(mode, article, parent, target);
+}
+
+template <class Target>
+bool CIndexTreeBuilder::Place(int mode, const CArticle& article, int parent, Target& target) {
+  const int node = GroupNode(mode, article, parent, target);
   const std::string_view title = article.Title();
-  if (title.empty()) return;  // the group stays, even empty
-  if (mode == CIndexTreeBar::VIEW_BY_DATE_SOURCE) {
-    Insert(CIndexTreeBar::VIEW_SOURCE_IN_DATE, article, node);
-    return;
-  }
-  m_content.Add(node, title, false);
+  if (title.empty()) return false;  // the group stays, even empty
+  if (mode == VIEW_BY_DATE_SOURCE) return Place(VIEW_SOURCE_IN_DATE, article, node, target);
+  target.AddLeaf(node, title);
+  return true;
 }
 
 // The group of the article's label under `parent`, made when its key is new. As in the loader's
 // table, a key names one group whatever its parent.
-int CIndexTreeBuilder::GroupNode(int mode, const CArticle& article, int parent) {
+template <class Target>
+int CIndexTreeBuilder::GroupNode(int mode, const CArticle& article, int parent, Target& target) {
   const GroupName name = NameOf(mode, article);
-  const std::string* const key = &name.key;
-  const std::string* const label = &name.label;
   LastGroup* last = mode >= 0 && mode < 4 ? &m_lastGroup[mode] : nullptr;
-  if (last != nullptr && last->node >= 0 && last->parent == parent && last->key == *key) return last->node;
-  int node;
-  if (const auto found = m_groups.find(*key); found != m_groups.end()) {
-    node = found->second;
-  } else {
-    node = m_content.Add(parent, *label, true);
-    m_groups.emplace(*key, node);
-  }
+  if (last != nullptr && last->node >= 0 && last->parent == parent && last->key == name.key) return last->node;
+  int node = target.FindGroup(name.key);
+  if (node < 0) node = target.AddGroup(parent, name.label, name.key);
   if (last != nullptr) {
-    last->key = *key;
+    last->key = name.key;
     last->parent = parent;
     last->node = node;
   }
@@ -58,15 +75,15 @@ int CIndexTreeBuilder::GroupNode(int mode, const CArticle& article, int parent) 
 CIndexTreeBuilder::GroupName CIndexTreeBuilder::NameOf(int mode, const CArticle& article) {
   static const std::string kNone;
   switch (mode) {
-    case CIndexTreeBar::VIEW_BY_DATE:
-    case CIndexTreeBar::VIEW_BY_DATE_SOURCE: {
+    case VIEW_BY_DATE:
+    case VIEW_BY_DATE_SOURCE: {
       const std::string& label = DateLabel(article.GetTime());
       return {label, label};
     }
-    case CIndexTreeBar::VIEW_BY_SOURCE:
+    case VIEW_BY_SOURCE:
       m_source.assign(article.Source());
       return {m_source, m_source};
-    case CIndexTreeBar::VIEW_SOURCE_IN_DATE:
+    case VIEW_SOURCE_IN_DATE:
       m_source.assign(article.Source());
       m_key.assign(article.Date());
       m_key.append(m_source);

@@ -18,33 +18,6 @@ void CIndexTreeModel::SwapContent(Content& content) {
   endResetModel();
 }
 
-int CIndexTreeModel::Content::Add(int parent, std::string_view bytes, bool group) {
-  const int id = static_cast<int>(nodes.size());
-  if (parent != kRoot && nodes[parent].children < 0) {
-    nodes[parent].children = static_cast<int>(childLists.size());
-    childLists.emplace_back();
-  }
-  std::vector<int>& siblings = parent == kRoot ? topLevel : childLists[nodes[parent].children];
-  Node node;
-  node.textAt = static_cast<std::uint32_t>(text.size());
-  node.textSize = static_cast<std::uint32_t>(bytes.size());
-  node.parent = parent;
-  node.row = static_cast<int>(siblings.size());
-  node.group = group;
-  text.append(bytes);
-  nodes.push_back(node);
-  siblings.push_back(id);
-  return id;
-}
-
-void CIndexTreeModel::Content::Shrink() {
-  nodes.shrink_to_fit();
-  text.shrink_to_fit();
-  topLevel.shrink_to_fit();
-  for (std::vector<int>& children : childLists) children.shrink_to_fit();
-  childLists.shrink_to_fit();
-}
-
 int CIndexTreeModel::Add(int parent, const std::string& bytes, bool group) {
   const int row = static_cast<int>(ChildrenOf(parent).size());
   beginInsertRows(IndexOf(parent), row, row);

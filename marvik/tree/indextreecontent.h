@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The whole index tree as a plain value: group nodes and article leaves in insertion order,
+// never sorted. It can be filled on any thread, away from any model, and then shown as one
+// reset. Each node keeps the bytes of its text (code page 932), so that a leaf finds its
+// article exactly. Nodes are plain values in one vector: a rebuild is one value, not thousands
+// of item objects.
+struct CIndexTreeContent {
+  static constexpr int kRoot = -1;  // the parent of the top-level nodes
+
+  // A node keeps no text of its own: its bytes lie in the content's one text buffer, and only
+  // a group has a list of children, so a leaf costs a few ints and its bytes.
+  struct Node {
+    std::uint32_t textAt = 0;  // where the bytes begin in text
+    std::uint32_t textSize = 0;
+    int parent = kRoot;
+    int row = 0;
+    int children = -1;  // the node's list in childLists; -1 while it has none
+    bool group = false;
+  };
+
+  std::vector<Node> nodes;
+  std::string text;  // the bytes of every node, back to back
+  std::vector<int> topLevel;
+  std::vector<std::vector<int>> childLists;
+
+  // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
+  int Add(int parent, std::string_view bytes, bool group);
+  std::string_view BytesOf(int node) const { return {text.data() + nodes[node].textAt, nodes[node].textSize}; }
+  // The children of `node` (kRoot: the top-level nodes).
+  const std::vector<int>& ChildrenOf(int node) const {
+    static const std::vector<int> kNone;
+    if (node == kRoot) return topLevel;
+    const int list = nodes[node].children;
+    return list < 0 ? kNone : childLists[list];
+  }
+  // Gives back the spare capacity of the buffers once the tree is complete.
+  void Shrink();
+};

@@ -1,0 +1,144 @@
+#include "marvik/tree/treerefresher.h"
+
+#include "marvik/index/archiveloader.h"
+#include "marvik/index/indexstore.h"
+#include "marvik/index/savedcopy.h"
+#include "marvik/settings/appsettings.h"
+#include "marvik/tree/indextreebuilder.h"
+
+namespace {
+
+constexpr const char* kAnalysing = "解析中...";
+
+}  // namespace
+
+CTreeRefresher::CTreeRefresher(CIndexStore* store, CAppSettings* settings, ITreeRefreshSink* sink)
+    : m_pStore(store), m_pSettings(settings), m_pSink(sink) {}
+
+CTreeRefresher::~CTreeRefresher() { Shutdown(); }
+
+void CTreeRefresher::Start(const std::string& url) {
+  m_pLoader = std::make_unique<CArchiveLoader>(m_pStore, m_pSettings);
+  m_pLoader->SetProgressHandler([this](int done, int total) { m_pSink->ShowProgress(done, total); });
+  PostIndexLoad(url, false);
+}
+
+void CTreeRefresher::HoldFirstLoad(std::chrono::milliseconds limit) {
+  std::lock_guard lock(m_holdMutex);
+  m_bHeld = true;
+  m_holdLimit = limit;
+}
+
+void CTreeRefresher::ReleaseFirstLoad() {
+  {
+    std::lock_guard lock(m_holdMutex);
+    m_bHeld = false;
+  }
+  m_holdReleased.notify_all();
+}
+
+// On the worker, at the start of a load: waits while the first load is held back.
+void CTreeRefresher::WaitWhileHeld() {
+  std::unique_lock lock(m_holdMutex);
+  m_holdReleased.wait_for(lock, m_holdLimit, [this] { return !m_bHeld; });
+  m_bHeld = false;
+}
+
+void CTreeRefresher::Reload(const std::string& url) { PostIndexLoad(url, true); }
+
+void CTreeRefresher::PostIndexLoad(const std::string& url, bool forgetRange) {
+  m_queue.Post([this, url, forgetRange] {
+    WaitWhileHeld();
+    if (m_bShuttingDown) return;
+    m_pSink->ShowStatusText(kAnalysing);
+    BeginLoading();
+    if (forgetRange) m_pLoader->LoadRange(0, 0);
+    m_pStore->Clear();
+    m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
+    m_bLoading = false;
+    RebuildFromWorker();
+    if (!m_bShuttingDown) ShowLoadedStatus("Done");
+  });
+}
+
+void CTreeRefresher::LoadRange(bool load, marvik::CTime from, marvik::CTime to) {
+  m_queue.Post([this, load, from, to] {
+    m_pSink->ShowStatusText(kAnalysing);
+    if (load) {
+      BeginLoading();
+      m_pLoader->ClearItems();
+      m_pLoader->LoadRange(from, to);
+      m_pSink->ShowProgress(0, 0);
+      m_bLoading = false;
+    }
+    RebuildFromWorker();
+    if (!m_bShuttingDown) ShowLoadedStatus("");
+  });
+}
+
+// After a load: `plain`, unless pages of the tree come from saved local copies because they
+// could not be had; the status bar then says so, with the copies' dates.
+void CTreeRefresher::ShowLoadedStatus(const char* plain) {
+  const std::string saved = SavedCopyStatusText(m_pStore->SavedCopies());
+  m_pSink->ShowStatusText(saved.empty() ? plain : saved.c_str());
+}
+
+// The worker builds the new content while the UI thread goes on serving events, then waits
+// only while the UI thread takes it; the old content comes back and is freed here.
+void CTreeRefresher::RebuildFromWorker() {
+  if (m_bShuttingDown) return;
+  {
+    // Waits for a rebuild the UI thread may have started; later ones only record their mode.
+    std::lock_guard lock(m_buildMutex);
+    m_bBuilding = true;
+  }
+  const std::string dateFormat = m_pSettings->GetDateFormat();
+  CIndexTreeContent content;
+  int mode;
+  do {  // a view change during the build asks for another one in the new mode
+    mode = m_nView;
+    CIndexTreeBuilder builder(dateFormat);
+    builder.Build(mode, *m_pLoader);
+    if (mode != m_nView) continue;
+    builder.StoreGroups(*m_pLoader);
+    content = std::move(builder.Content());
+  } while (mode != m_nView && !m_bShuttingDown);
+  if (m_bShuttingDown) {
+    m_bBuilding = false;
+    return;
+  }
+  m_pSink->RunOnUiThread([this, mode, &content] {
+    m_bBuilding = false;
+    if (m_bShuttingDown) return;
+    if (m_nView != mode) {
+      Rebuild(m_nView);  // the view changed after the build: rare, built here instead
+      return;
+    }
+    m_pSink->ShowContent(content);
+  });
+}
+
+// Marks the store as being changed. Taken under the build lock, so that a rebuild that read the
+// store has ended first and every later one sees the mark and leaves the store alone.
+void CTreeRefresher::BeginLoading() {
+  std::lock_guard lock(m_buildMutex);
+  m_bLoading = true;
+}
+
+void CTreeRefresher::Rebuild(int mode) {
+  m_nView = mode;
+  CIndexTreeBuilder builder(m_pSettings->GetDateFormat());
+  {
+    std::lock_guard lock(m_buildMutex);
+    if (m_bLoading || m_bBuilding || m_bShuttingDown) return;
+    builder.Build(mode, *m_pLoader);
+    builder.StoreGroups(*m_pLoader);
+  }
+  m_pSink->ShowContent(builder.Content());
+}
+
+void CTreeRefresher::Shutdown(const std::function<void()>& whileWaiting) {
+  m_bShuttingDown = true;
+  ReleaseFirstLoad();  // a held load then ends at once
+  m_queue.Stop(whileWaiting);
+}

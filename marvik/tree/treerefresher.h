@@ -1,0 +1,102 @@
+#pragma once
+
+#include "marvik/platform/localtime.h"
+#include "marvik/tree/indextreecontent.h"
+#include "marvik/tree/loadqueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CAppSettings;
+class CArchiveLoader;
+class CIndexStore;
+
+// Where the refresher shows what it does: the tree's status texts and progress, and the
+// content it builds. The content is shown on the UI thread, which the sink reaches for it.
+class ITreeRefreshSink {
+ public:
+  virtual ~ITreeRefreshSink() = default;
+  // A status text, from the worker; returns once the text is shown.
+  virtual void ShowStatusText(const char* text) = 0;
+  // How many archive months of a range load are done out of how many; a total of 0 ends the
+  // display. From the worker; it does not wait.
+  virtual void ShowProgress(int done, int total) = 0;
+  // Runs `step` on the UI thread and returns once it has run (at once when called there).
+  virtual void RunOnUiThread(const std::function<void()>& step) = 0;
+  // On the UI thread: shows `content` as the whole tree; `content` gets the old tree back.
+  virtual void ShowContent(CIndexTreeContent& content) = 0;
+};
+
+// Loads the index and rebuilds the tree's content from it, without any widget. Loads run one at
+// a time on a worker (a load asked for while another runs waits its turn), and the worker also
+// builds the new content at the end of a load while the UI thread goes on serving events; the
+// UI thread only takes the finished content. A view change on the UI thread rebuilds there at
+// once, unless a load runs: then the load's own rebuild at its end uses the new view.
+// Every call but the sink's is made on the UI thread.
+class CTreeRefresher final {
+ public:
+  CTreeRefresher(CIndexStore* store, CAppSettings* settings, ITreeRefreshSink* sink);
+  ~CTreeRefresher();
+  CTreeRefresher(const CTreeRefresher&) = delete;
+  CTreeRefresher& operator=(const CTreeRefresher&) = delete;
+
+  // Creates the loader and posts the first load of the index at `url`; returns at once.
+  void Start(const std::string& url);
+  // Null before Start.
+  CArchiveLoader* Loader() { return m_pLoader.get(); }
+
+  // The view the next rebuild uses (CIndexTreeBuilder::ViewMode).
+  void SetViewMode(int mode) { m_nView = mode; }
+  int ViewMode() const { return m_nView; }
+
+  // Makes the first load wait, once posted, until ReleaseFirstLoad() or for `limit` at most.
+  // IsLoading() is true meanwhile. Called before Start().
+  void HoldFirstLoad(std::chrono::milliseconds limit);
+  void ReleaseFirstLoad();
+
+  // Posts a load that forgets the date range, empties the store and loads `url` again; it
+  // waits for a load that runs, so that a view change meanwhile never reads a half-cleared store.
+  void Reload(const std::string& url);
+  // Posts a load of the archive months of [from, to] into the store; with `load` false the posted
+  // step only rebuilds the tree.
+  void LoadRange(bool load, marvik::CTime from, marvik::CTime to);
+  // Builds the tree in `mode`, which becomes the current view, and shows it at once; while a load
+  // runs only the view is remembered.
+  void Rebuild(int mode);
+
+  // True while a load runs or waits.
+  bool IsLoading() const { return m_queue.IsBusy(); }
+  // Drops waiting loads and waits for the running one (the caller has cut the downloads short).
+  // `whileWaiting` runs repeatedly meanwhile, so that the UI thread serves the worker's calls.
+  void Shutdown(const std::function<void()>& whileWaiting = {});
+
+ private:
+  void PostIndexLoad(const std::string& url, bool forgetRange);
+  void WaitWhileHeld();
+  void BeginLoading();
+  void RebuildFromWorker();
+  void ShowLoadedStatus(const char* plain);
+
+  CIndexStore* m_pStore;
+  CAppSettings* m_pSettings;
+  ITreeRefreshSink* m_pSink;
+  std::unique_ptr<CArchiveLoader> m_pLoader;
+  std::atomic<int> m_nView{0};
+  std::atomic<bool> m_bLoading{false};  // a worker is clearing or filling the store
+  std::atomic<bool> m_bShuttingDown{false};
+  // Held while a rebuild on the UI thread reads the store and fills the loader's item table,
+  // and while the worker claims the tree for its own rebuild (m_bBuilding), so that the two
+  // never fill the table at once.
+  std::mutex m_buildMutex;
+  std::atomic<bool> m_bBuilding{false};  // the worker builds the tree's new content
+  std::mutex m_holdMutex;
+  std::condition_variable m_holdReleased;
+  bool m_bHeld = false;  // the first load waits for ReleaseFirstLoad()
+  std::chrono::milliseconds m_holdLimit{0};
+  CLoadQueue m_queue;  // last: its worker ends before the members it uses go
+};

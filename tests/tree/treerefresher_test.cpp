@@ -1,0 +1,345 @@
+// The tree's refresher on real threads against the real index site: loads asked for during
+// loads, a reload during a range load, view changes during a load, and a shutdown at each stage
+// of a load. The test's own thread plays the UI thread and serves the worker's hand-overs.
+#include "marvik/index/archiveloader.h"
+#include "marvik/index/indexstore.h"
+#include "marvik/index/netdownloader.h"
+#include "marvik/platform/localtime.h"
+#include "marvik/settings/appsettings.h"
+#include "marvik/tree/indextreebuilder.h"
+#include "marvik/tree/treerefresher.h"
+#include "tests/support/indexsiteprocess.h"
+#include "tests/support/tempdir.h"
+#include "tools/index-site/sitegenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using marvik::CTime;
+using marvik::site::CSiteGenerator;
+using marvik::site::SiteOptions;
+using marvik::test::CIndexSiteProcess;
+using marvik::test::CScopedDataDir;
+
+constexpr int kTopArticles = 3000;  // enough that a build takes a while, so views change during it
+const std::vector<std::string> kSiteArgs = {"--last-month", "2003-06", "--months", "12", "--articles",
+                                            std::to_string(kTopArticles)};
+const std::string kAnalysing = "解析中...";
+
+CTime At(int year, int month, int day) { return marvik::MakeLocalTime(year, month, day, 0, 0, 0); }
+
+// The tree as text: "label{child,child}", top-level nodes separated by ",".
+std::string Render(const CIndexTreeContent& content, int node) {
+  std::string text(node == CIndexTreeContent::kRoot ? "" : content.BytesOf(node));
+  const std::vector<int>& children = content.ChildrenOf(node);
+  if (children.empty()) return text;
+  text += '{';
+  for (size_t i = 0; i < children.size(); ++i) text += (i > 0 ? "," : "") + Render(content, children[i]);
+  return text + '}';
+}
+
+testing::AssertionResult SameTree(const CIndexTreeContent& shown, const CIndexTreeContent& expected) {
+  if (Render(shown, CIndexTreeContent::kRoot) == Render(expected, CIndexTreeContent::kRoot)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the shown tree (" << shown.nodes.size()
+                                     << " nodes) is not the one built from the store (" << expected.nodes.size()
+                                     << " nodes)";
+}
+
+// The UI side of the refresher: records what it is told, and runs the worker's hand-over when
+// the test's thread (the UI thread here) serves it, as an event loop would.
+class CUiSink final : public ITreeRefreshSink {
+ public:
+  void ShowStatusText(const char* text) override {
+    std::lock_guard lock(m_mutex);
+    m_texts.emplace_back(text);
+  }
+  void ShowProgress(int, int total) override {
+    if (total == 0) ++m_progressEnds;
+  }
+  void RunOnUiThread(const std::function<void()>& step) override {
+    if (OnUiThread()) {
+      step();
+      return;
+    }
+    std::unique_lock lock(m_mutex);
+    m_step = &step;
+    m_stepDone = false;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_stepDone; });
+  }
+  void ShowContent(CIndexTreeContent& content) override {
+    if (!OnUiThread()) ++m_shownOffUiThread;
+    std::swap(m_shown, content);
+    ++m_shows;
+  }
+
+  // On the UI thread: runs the worker's waiting hand-over, if there is one.
+  void ServeOne() {
+    const std::function<void()>* step = nullptr;
+    {
+      std::lock_guard lock(m_mutex);
+      std::swap(step, m_step);
+    }
+    if (step == nullptr) return;
+    (*step)();
+    {
+      std::lock_guard lock(m_mutex);
+      m_stepDone = true;
+    }
+    m_changed.notify_all();
+  }
+  // Serves hand-overs, calling `meanwhile` between them, until `done` holds; false when it did
+  // not within a minute (the test then fails rather than hangs).
+  bool ServeUntil(const std::function<bool()>& done, const std::function<void()>& meanwhile = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ServeOne();
+      if (meanwhile) meanwhile();
+      std::unique_lock lock(m_mutex);
+      m_changed.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_step != nullptr; });
+    }
+    return true;
+  }
+  bool HandOverWaiting() {
+    std::lock_guard lock(m_mutex);
+    return m_step != nullptr;
+  }
+
+  std::vector<std::string> Texts() {
+    std::lock_guard lock(m_mutex);
+    return m_texts;
+  }
+  const CIndexTreeContent& Shown() const { return m_shown; }
+  int Shows() const { return m_shows; }
+  int ShownOffUiThread() const { return m_shownOffUiThread; }
+  int ProgressEnds() const { return m_progressEnds; }
+
+ private:
+  bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+
+  const std::thread::id m_uiThread = std::this_thread::get_id();
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  const std::function<void()>* m_step = nullptr;  // the worker's hand-over, while it waits
+  bool m_stepDone = false;
+  std::vector<std::string> m_texts;
+  CIndexTreeContent m_shown;  // the UI thread's only
+  int m_shows = 0;
+  std::atomic<int> m_shownOffUiThread{0};
+  std::atomic<int> m_progressEnds{0};
+};
+
+class TreeRefresherTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_site = new CIndexSiteProcess(kSiteArgs); }
+  static void TearDownTestSuite() {
+    delete s_site;
+    s_site = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(s_site->IsRunning());
+    s_site->ClearFaults();
+    m_settings.SetZelURL(s_site->TopUrl());
+    m_settings.SetDateFormat("%Y/%m/%d");
+    m_logSeen = s_site->ReadLog().size();
+  }
+  void TearDown() override {
+    m_refresher.reset();
+    s_site->ClearFaults();
+  }
+
+  static int TopArticles() {
+    SiteOptions options;
+    options.topArticles = kTopArticles;
+    return static_cast<int>(CSiteGenerator(options).TopArticles().size());
+  }
+
+  // The pages requested since the test began, in order: "top" for the top page, the archive
+  // page's name otherwise.
+  std::vector<std::string> Requests() const {
+    const std::string log = s_site->ReadLog();
+    const std::string key = "\"path\":\"/orvantis/";
+    std::vector<std::string> pages;
+    for (size_t at = log.find(key, m_logSeen); at != std::string::npos; at = log.find(key, at + 1)) {
+      const size_t name = at + key.size();
+      const std::string page = log.substr(name, log.find('"', name) - name);
+      if (page.empty()) pages.emplace_back("top");
+      if (page.compare(0, 2, "sa") == 0) pages.push_back(page);
+    }
+    return pages;
+  }
+  int TopRequests() const {
+    int count = 0;
+    for (const std::string& page : Requests()) count += page == "top" ? 1 : 0;
+    return count;
+  }
+
+  bool ServeUntilIdle(const std::function<void()>& meanwhile = {}) {
+    return m_sink.ServeUntil([this] { return !m_refresher->IsLoading(); }, meanwhile);
+  }
+  void Shutdown() {
+    m_refresher->Shutdown([this] { m_sink.ServeOne(); });
+  }
+
+  // The tree of the store as it is now, in `mode`, built the way the refresher builds it.
+  CIndexTreeContent Expected(int mode) const {
+    CIndexTreeBuilder builder(m_settings.GetDateFormat());
+    builder.Build(mode, *m_refresher->Loader());
+    return std::move(builder.Content());
+  }
+  void ExpectShownIsTheStoreInTheView() {
+    EXPECT_TRUE(SameTree(m_sink.Shown(), Expected(m_refresher->ViewMode())));
+    EXPECT_EQ(m_sink.ShownOffUiThread(), 0);
+  }
+
+  static CIndexSiteProcess* s_site;
+  CScopedDataDir m_data;
+  CAppSettings m_settings{m_data.File("data.ini")};
+  CIndexStore m_store;
+  CUiSink m_sink;
+  std::unique_ptr<CTreeRefresher> m_refresher = std::make_unique<CTreeRefresher>(&m_store, &m_settings, &m_sink);
+  size_t m_logSeen = 0;
+};
+
+CIndexSiteProcess* TreeRefresherTest::s_site = nullptr;
+
+// Reloads asked for while the first load still downloads wait their turn: each load runs whole,
+// one after another, and the store ends with the top page once, not several times over.
+TEST_F(TreeRefresherTest, LoadsAskedForDuringALoadRunOneAfterAnother) {
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:300"));
+  m_refresher->Start(m_settings.GetZelURL());
+  for (int i = 0; i < 3; ++i) m_refresher->Reload(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  EXPECT_EQ(TopRequests(), 4);
+  EXPECT_EQ(m_store.GetCount(), TopArticles());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) expected.insert(expected.end(), {kAnalysing, "Done"});
+  EXPECT_EQ(m_sink.Texts(), expected);
+  EXPECT_EQ(m_sink.Shows(), 4);
+  ExpectShownIsTheStoreInTheView();
+}
+
+// A reload asked for during a range load waits for it, then forgets the range: every archive
+// page is requested before the top page again, and the store ends with the top page alone.
+TEST_F(TreeRefresherTest, AReloadDuringARangeLoadWaitsForItAndForgetsTheRange) {
+  m_refresher->Start(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  for (int month = 1; month <= 6; ++month) {
+    ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName({2003, month}), "stall:100"));
+  }
+  m_refresher->LoadRange(true, At(2003, 1, 1), At(2003, 6, 30));
+  m_refresher->Reload(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  const std::vector<std::string> requests = Requests();
+  ASSERT_EQ(requests.size(), 8u);  // the first load, six months, the reload
+  EXPECT_EQ(requests.front(), "top");
+  EXPECT_EQ(requests.back(), "top");
+  CTime from = -1;
+  CTime to = -1;
+  m_refresher->Loader()->GetRange(from, to);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 0);
+  EXPECT_EQ(m_store.GetCount(), TopArticles());
+  EXPECT_EQ(m_sink.Texts(), (std::vector<std::string>{kAnalysing, "Done", kAnalysing, "", kAnalysing, "Done"}));
+  EXPECT_EQ(m_sink.ProgressEnds(), 1);
+  ExpectShownIsTheStoreInTheView();
+}
+
+// Views chosen on the UI thread while a load downloads and builds: the tree shown at the end is
+// the store's in the last view chosen, whenever the changes came.
+TEST_F(TreeRefresherTest, ViewChangesDuringALoadEndInTheLastView) {
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:200"));
+  m_refresher->Start(m_settings.GetZelURL());
+  m_refresher->Reload(m_settings.GetZelURL());
+  int changes = 0;
+  ASSERT_TRUE(ServeUntilIdle([&] { m_refresher->Rebuild(++changes % 3); }));
+  EXPECT_GT(changes, 0);
+  ExpectShownIsTheStoreInTheView();
+  EXPECT_EQ(m_store.GetCount(), TopArticles());
+}
+
+// A view chosen while the worker's finished content waits for the UI thread: the content built
+// in the old view is not shown; the tree is built again in the new one.
+TEST_F(TreeRefresherTest, AViewChosenWhileTheContentWaitsIsBuiltOnTheUiThread) {
+  m_refresher->SetViewMode(CIndexTreeBuilder::VIEW_BY_DATE);
+  m_refresher->Start(m_settings.GetZelURL());
+  ASSERT_TRUE(m_sink.ServeUntil([this] { return m_sink.HandOverWaiting(); }));
+  m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_DATE_SOURCE);  // the worker builds: only noted
+  EXPECT_EQ(m_sink.Shows(), 0);
+  ASSERT_TRUE(ServeUntilIdle());
+  EXPECT_EQ(m_sink.Shows(), 1);
+  EXPECT_EQ(m_refresher->ViewMode(), CIndexTreeBuilder::VIEW_BY_DATE_SOURCE);
+  ExpectShownIsTheStoreInTheView();
+}
+
+// Where in a load the shutdown comes: the first load still held, its download running (cut
+// short, as the frame does), or its content waiting for the UI thread.
+enum class Stage { Held, Downloading, HandingOver };
+
+struct ShutdownCase {
+  const char* name;
+  Stage stage;
+  int topRequests;
+  std::vector<std::string> texts;
+};
+
+void PrintTo(const ShutdownCase& c, std::ostream* out) { *out << c.name; }
+
+class TreeRefresherShutdownTest : public TreeRefresherTest, public testing::WithParamInterface<ShutdownCase> {};
+
+// The shutdown returns, the loads still waiting are dropped, nothing more is shown, and the
+// last status text is not "Done".
+TEST_P(TreeRefresherShutdownTest, EndsTheLoadAndDropsTheWaitingOnes) {
+  const ShutdownCase& c = GetParam();
+  switch (c.stage) {
+    case Stage::Held:
+      m_refresher->HoldFirstLoad(std::chrono::minutes(10));
+      m_refresher->Start(m_settings.GetZelURL());
+      m_refresher->Reload(m_settings.GetZelURL());
+      Shutdown();
+      break;
+    case Stage::Downloading:
+      ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:20000"));
+      m_refresher->Start(m_settings.GetZelURL());
+      m_refresher->Reload(m_settings.GetZelURL());
+      ASSERT_TRUE(m_sink.ServeUntil([this] { return TopRequests() > 0; }));
+      CNetDownloader::Shutdown();
+      Shutdown();
+      CNetDownloader::Resume();
+      break;
+    case Stage::HandingOver:
+      m_refresher->Start(m_settings.GetZelURL());
+      m_refresher->Reload(m_settings.GetZelURL());
+      ASSERT_TRUE(m_sink.ServeUntil([this] { return m_sink.HandOverWaiting(); }));
+      Shutdown();
+      break;
+  }
+  EXPECT_FALSE(m_refresher->IsLoading());
+  EXPECT_EQ(TopRequests(), c.topRequests);
+  EXPECT_EQ(m_sink.Texts(), c.texts);
+  EXPECT_EQ(m_sink.Shows(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, TreeRefresherShutdownTest,
+                         testing::Values(ShutdownCase{"Held", Stage::Held, 0, {}},
+                                         ShutdownCase{"Downloading", Stage::Downloading, 1, {kAnalysing}},
+                                         ShutdownCase{"HandingOver", Stage::HandingOver, 1, {kAnalysing}}),
+                         [](const testing::TestParamInfo<ShutdownCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
