@@ -80,6 +80,7 @@ class CIndexTreeBar final : public QDockWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  int OpenItemBehind(const std::string& title);
   void PostIndexLoad(const std::string& url, bool forgetRange);
   void WaitWhileHeld();
   void BeginLoading();

@@ -1,0 +1,30 @@
+#include "tools/index-site/fixturepages.h"
+
+#include "tools/index-site/pagetext.h"
+
+namespace marvik::site {
+namespace {
+
+std::string BrowsingPage() {
+  std::string html = PageHead("Browsing fixture");
+  const char* link = "style=\"display:block;font-size:40px;line-height:80px;height:80px;margin:0\"";
+  html += std::string("<a id=\"headers\" href=\"/headers\" ") + link + ">Request headers link</a>\n";
+  html += std::string("<a id=\"start\" href=\"/start.html\" ") + link + ">Start page link</a>\n";
+  html += "<button id=\"full\" onclick=\"document.documentElement.requestFullscreen()\">Full screen</button>\n";
+  html += "<p>";
+  for (int i = 0; i < kFixtureMarkerCount; ++i) {
+    html += i % 2 == 0 && i < 2 * kFixtureMarkerCapitalCount ? "Marker " : "marker ";
+    html += "text ";
+  }
+  html += "</p>\n";
+  return html + PageFoot();
+}
+
+}  // namespace
+
+std::optional<std::string> FixturePage(std::string_view path) {
+  if (path == "/browsing.html") return BrowsingPage();
+  return std::nullopt;
+}
+
+}  // namespace marvik::site

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marvik::site {
+
+// Fixed pages for the browser's own tests, beside the generated site.
+//
+// "/browsing.html", titled "Browsing fixture": a paragraph with the word "Marker" 5 times and
+// "marker" 7 times (12 matches ignoring case), and two large block links, "#headers" to
+// /headers and "#start" to /start.html, each one line of 80 pixels at the top of the page, then
+// a button "#full" that asks for full screen.
+inline constexpr int kFixtureMarkerCount = 12;
+inline constexpr int kFixtureMarkerCapitalCount = 5;
+
+// The page at `path`, or none when `path` is not a fixture page.
+std::optional<std::string> FixturePage(std::string_view path);
+
+}  // namespace marvik::site
