@@ -38,8 +38,8 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
     : m_pMainFrame(mainFrame), m_pFrame(frame), m_pDocument(document) {
   auto* page = new CBrowserPage(
       BrowserProfile(), [this](QWebEnginePage::WebWindowType type) { return OnNewWindow(type); }, this);
-  page->setUrlRequestInterceptor(
-      new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page));
+  m_pInterceptor = new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page);
+  page->setUrlRequestInterceptor(m_pInterceptor);
   setPage(page);
   // A page may ask for full screen (a video's button); the frame grants it.
   page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
@@ -227,6 +227,9 @@ void CMarvik_mView::RestoreHistory(const QString& linkTitle, const QByteArray& b
   SetLinkTitle(linkTitle);
   QDataStream in(bytes);
   in >> *history();
+  // Restoring makes the engine's page anew, without the interceptor; its first request is
+  // issued later in the event loop, so it still gets the headers.
+  page()->setUrlRequestInterceptor(m_pInterceptor);
 }
 
 // The engine's menu, with the link entries of this program in place of the engine's own.

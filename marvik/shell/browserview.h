@@ -16,6 +16,7 @@ class CMarvik_mDoc;
 class QPrinter;
 class QWebEngineFullScreenRequest;
 class QWebEnginePage;
+class QWebEngineUrlRequestInterceptor;
 
 // The view of one browser tab: a web view that puts the tab's request headers on every page
 // navigation, opens the windows a page asks for as new tabs, titles the tab (preferring the
@@ -86,6 +87,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   CMarvik_mDoc* m_pDocument;
   QString m_strLinkTitle;
   CFindBar* m_pFindBar = nullptr;
+  QWebEngineUrlRequestInterceptor* m_pInterceptor = nullptr;  // owned by the page
   bool m_bLoading = false;
   int m_nProgress = 0;
   bool m_bPageFullScreen = false;

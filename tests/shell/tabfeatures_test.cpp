@@ -239,26 +239,34 @@ void TabFeaturesTest::tabKeysMoveCloseAndReopen() {
     }), m.name);
   }
 
-  // The first tab went from the start page to the fixture: closed, then reopened.
+  // The first tab goes from the fixture to the headers page; closed, then reopened, it shows
+  // that page again and goes back to the fixture and the start page.
   QTest::keyClick(FocusPage(program), Qt::Key_PageDown, Qt::ControlModifier);
   QVERIFY(WaitFor([&] { return CurrentTab(frame) == 0; }));
-  QCOMPARE(program.ActiveView()->url().toString(), SiteUrl(program, "browsing.html"));
+  program.ActiveView()->Navigate2(SiteUrl(program, "headers"));
+  QVERIFY(program.WaitForTitle(kHeadersTitle));
   QTest::keyClick(FocusPage(program), Qt::Key_W, Qt::ControlModifier);
   QVERIFY(WaitFor([&] { return TabCount(frame) == 2 && frame.TabBar()->TabCount() == 2; }));
   QVERIFY(ActionEnabled(frame, res::ID_REOPEN_TAB));
 
   QTest::keyClick(FocusPage(program), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(WaitFor([&] { return TabCount(frame) == 3 && frame.TabBar()->TabCount() == 3; }));
-  QVERIFY(program.WaitForTitle(kFixtureTitle));
+  QVERIFY(program.WaitForTitle(kHeadersTitle));
   CMarvik_mView* reopened = program.ActiveView();
-  QCOMPARE(reopened->url().toString(), SiteUrl(program, "browsing.html"));
+  QCOMPARE(reopened->url().toString(), SiteUrl(program, "headers"));
   QVERIFY(reopened->history()->canGoBack());
-  QCOMPARE(reopened->history()->backItem().url().toString(), SiteUrl(program, "start.html"));
+  QCOMPARE(reopened->history()->backItem().url().toString(), SiteUrl(program, "browsing.html"));
   QVERIFY(!ActionEnabled(frame, res::ID_REOPEN_TAB));  // nothing more was closed
 
-  // Back in the reopened tab reaches the start page, as in the tab that was closed.
+  QTest::keyClick(FocusPage(program), Qt::Key_Left, Qt::AltModifier);
+  QVERIFY(program.WaitForTitle(kFixtureTitle));
   QTest::keyClick(FocusPage(program), Qt::Key_Left, Qt::AltModifier);
   QVERIFY(program.WaitForTitle(kStartTitle));
+  // The engine made the reopened tab's page anew: its requests still carry the tab's headers.
+  reopened->Navigate2(SiteUrl(program, "headers?again"));
+  QVERIFY(WaitFor([&] { return reopened->url().query() == QStringLiteral("again") && reopened->title() == kHeadersTitle; }));
+  const QString shown = Script(reopened, QStringLiteral("document.body.innerText")).toString();
+  QVERIFY2(shown.contains(QStringLiteral("User-Agent: Marvik/1.0")), qPrintable(shown));
 }
 
 // A middle click on a tab closes that tab, a click on the close box of the current tab closes
