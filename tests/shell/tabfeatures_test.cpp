@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -189,6 +190,13 @@ void TabFeaturesTest::findBarCountsTheMatchesOfThePage() {
   QVERIFY(matchCase->isChecked());
   QVERIFY2(WaitFor([&] { return bar->MatchText().endsWith(QStringLiteral(" / 7")); }),
            qPrintable(bar->MatchText()));  // "marker" in lower case only
+
+  // Japanese comes from the input method, which commits the converted text.
+  bar->TextEdit()->selectAll();
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("検索語"));
+  QApplication::sendEvent(bar->TextEdit(), &commit);
+  QVERIFY2(WaitFor([&] { return bar->MatchText() == QStringLiteral("1 / 3"); }), qPrintable(bar->MatchText()));
 
   bar->TextEdit()->selectAll();
   QTest::keyClicks(bar->TextEdit(), QStringLiteral("zzqx"));

@@ -1,5 +1,6 @@
 #include "tools/index-site/fixturepages.h"
 
+#include "marvik/platform/codepage.h"
 #include "tools/index-site/pagetext.h"
 
 namespace marvik::site {
@@ -16,6 +17,8 @@ std::string BrowsingPage() {
     html += i % 2 == 0 && i < 2 * kFixtureMarkerCapitalCount ? "Marker " : "marker ";
     html += "text ";
   }
+  html += "</p>\n<p>";
+  for (int i = 0; i < kFixtureJapaneseCount; ++i) html += marvik::Utf8ToCp932("本文の検索語、");
   html += "</p>\n";
   return html + PageFoot();
 }

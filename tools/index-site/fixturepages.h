@@ -11,9 +11,10 @@ namespace marvik::site {
 // "/browsing.html", titled "Browsing fixture": a paragraph with the word "Marker" 5 times and
 // "marker" 7 times (12 matches ignoring case), and two large block links, "#headers" to
 // /headers and "#start" to /start.html, each one line of 80 pixels at the top of the page, then
-// a button "#full" that asks for full screen.
+// a button "#full" that asks for full screen, and a paragraph with "検索語" 3 times.
 inline constexpr int kFixtureMarkerCount = 12;
 inline constexpr int kFixtureMarkerCapitalCount = 5;
+inline constexpr int kFixtureJapaneseCount = 3;
 
 // The page at `path`, or none when `path` is not a fixture page.
 std::optional<std::string> FixturePage(std::string_view path);
