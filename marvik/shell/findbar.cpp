@@ -75,6 +75,8 @@ CFindBar::CFindBar(QWebEngineView* view, QWidget* parent)
     Find(false);
   });
   connect(m_pClose, &QToolButton::clicked, this, &CFindBar::Close);
+  // Another page makes the count stale.
+  if (m_pView) connect(m_pView, &QWebEngineView::urlChanged, m_pMatches, &QLabel::clear);
   hide();
 }
 

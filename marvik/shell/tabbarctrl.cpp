@@ -1,6 +1,5 @@
 #include "marvik/shell/tabbarctrl.h"
 
-#include <QCursor>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -182,7 +181,7 @@ void CTabBarCtrl::PaintBusyMark(QStylePainter& painter, const QRect& item, const
 void CTabBarCtrl::PaintCloseBox(QStylePainter& painter, int index, const QColor& colour) const {
   const QRect box = CloseBoxRect(index);
   painter.save();
-  if (box.contains(mapFromGlobal(QCursor::pos())) && underMouse()) {
+  if (index == m_nHover && box.contains(m_hoverPos)) {
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(box.topLeft(), box.topRight());
     painter.drawLine(box.topLeft(), box.bottomLeft());
@@ -241,11 +240,19 @@ void CTabBarCtrl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CTabBarCtrl::mouseMoveEvent(QMouseEvent* event) {
-  if (m_nMaxTabWidth > 0) SetHover(tabAt(event->position().toPoint()));
+  if (m_nMaxTabWidth > 0) {
+    const QPoint pos = event->position().toPoint();
+    const int index = tabAt(pos);
+    // The close box under the mouse is drawn raised: repaint as the mouse enters or leaves it.
+    if (index >= 0 && CloseBoxRect(index).contains(pos) != CloseBoxRect(index).contains(m_hoverPos)) update(tabRect(index));
+    m_hoverPos = pos;
+    SetHover(index);
+  }
   QTabBar::mouseMoveEvent(event);
 }
 
 void CTabBarCtrl::leaveEvent(QEvent* event) {
+  m_hoverPos = QPoint(-1, -1);
   SetHover(-1);
   QTabBar::leaveEvent(event);
 }

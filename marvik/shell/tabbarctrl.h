@@ -59,6 +59,7 @@ class CTabBarCtrl final : public QTabBar {
 
   int m_nMaxTabWidth = 0;   // 0: tabs as wide as their labels, no mark, no close box
   int m_nHover = -1;        // the tab under the mouse
+  QPoint m_hoverPos{-1, -1};  // where the mouse is over the strip
   int m_nPressedClose = -1; // the tab whose close box the left button went down on
   int m_nPressedMiddle = -1;
 };
