@@ -8,9 +8,9 @@ namespace {
 
 std::string BrowsingPage() {
   std::string html = PageHead("Browsing fixture");
-  const char* link = "style=\"display:block;font-size:40px;line-height:80px;height:80px;margin:0\"";
-  html += std::string("<a id=\"headers\" href=\"/headers\" ") + link + ">Request headers link</a>\n";
-  html += std::string("<a id=\"start\" href=\"/start.html\" ") + link + ">Start page link</a>\n";
+  // The first link is large enough to be hit blind, from outside the program, in any window.
+  html += "<a id=\"headers\" href=\"/headers\" style=\"display:block;font-size:40px;height:40vh\">Request headers link</a>\n";
+  html += "<a id=\"start\" href=\"/start.html\" style=\"display:block;font-size:40px;height:80px\">Start page link</a>\n";
   html += "<button id=\"full\" onclick=\"document.documentElement.requestFullscreen()\">Full screen</button>\n";
   html += "<p>";
   for (int i = 0; i < kFixtureMarkerCount; ++i) {
