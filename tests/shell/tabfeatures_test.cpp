@@ -150,6 +150,7 @@ class TabFeaturesTest : public QObject {
   void linkMenuCopiesAndHandsToTheDesktop();
   void treeMiddleClickOpensBehind();
   void fullScreenByKeyAndByThePage();
+  void closedInFullScreenKeepsTheNormalSize();
   void loadShowsOnTheTabAndTheStatusBar();
   void tenTabsFitAcrossTheStrip();
 };
@@ -418,6 +419,23 @@ void TabFeaturesTest::fullScreenByKeyAndByThePage() {
   QVERIFY(frame.TabBar()->isVisible());
   QVERIFY(frame.TreeBar()->isVisible());
   QVERIFY(WaitFor([&] { return Script(view, QStringLiteral("document.fullscreenElement === null")).toBool(); }));
+}
+
+// A window closed while in full screen (F11) comes back at its normal size, not the screen's.
+void TabFeaturesTest::closedInFullScreenKeepsTheNormalSize() {
+  CProgramFixture program;
+  QWidget* page = StartOnFixture(program);
+  QVERIFY(page != nullptr);
+  CMainFrame& frame = program.Frame();
+  frame.showNormal();
+  frame.resize(600, 400);
+  QVERIFY(WaitFor([&] { return frame.size() == QSize(600, 400); }));
+  QTest::keyClick(FocusPage(program), Qt::Key_F11);
+  QVERIFY(WaitFor([&] { return frame.isFullScreen() && frame.size() != QSize(600, 400); }));
+  frame.close();
+  const std::string ini = marvik::test::ReadFileBytes(program.DataDir() + "data.ini");
+  QVERIFY2(ini.find("BrowseSizeX=600\r\n") != std::string::npos, ini.c_str());
+  QVERIFY(ini.find("BrowseSizeY=400\r\n") != std::string::npos);
 }
 
 // While a page loads its tab has the busy mark, the status bar its progress and stop is
