@@ -19,6 +19,11 @@ MenuEntry Open() { return Item(ID_FILE_OPEN, "開く(&O)...\tCtrl+O"); }
 MenuEntry RecentFiles() { return Grayed(ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ"); }
 MenuEntry Exit() { return Item(ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"); }
 MenuEntry Edit() { return Popup("編集(&E)", {Item(ID_SETTINGS, "設定(&E)...")}); }
+MenuEntry Find() { return Item(ID_FIND, "ページ内を検索(&F)...\tCtrl+F"); }
+MenuEntry FindNext() { return Item(ID_FIND_NEXT, "次を検索(&N)\tF3"); }
+MenuEntry FindPrev() { return Item(ID_FIND_PREV, "前を検索(&V)\tShift+F3"); }
+MenuEntry ReopenTab() { return Item(ID_REOPEN_TAB, "閉じたタブを開く(&U)\tCtrl+Shift+T"); }
+MenuEntry FullScreen() { return Item(ID_FULL_SCREEN, "全画面表示(&U)\tF11"); }
 MenuEntry Toolbar() { return Item(ID_VIEW_TOOLBAR, "ツールバー(&T)"); }
 MenuEntry StatusBar() { return Item(ID_VIEW_STATUS_BAR, "ステータスバー(&S)"); }
 MenuEntry TreeBar() { return Item(ID_VIEW_TREEBAR, "ツリーバー(&R)\tF9"); }
@@ -32,11 +37,11 @@ MenuEntry Debug() { return Popup("&Debug", {Item(ID_DEBUG_DIALOG, "&View DebugDi
 
 const std::vector<MenuEntry>& MainFrameMenu() {
   static const std::vector<MenuEntry> menu = {
-      Popup("ﾌｧｲﾙ(&F)", {NewTab(), Open(), Separator(), RecentFiles(), Separator(), Exit()}),
+      Popup("ﾌｧｲﾙ(&F)", {NewTab(), Open(), ReopenTab(), Separator(), RecentFiles(), Separator(), Exit()}),
       Edit(),
       Popup("表示(&V)", {Popup("表示/隠す(&W)", {Toolbar(), StatusBar(), Separator(), TreeBar(),
                                                  Item(ID_VIEW_EMPTY_ITEM, "")}),
-                          Separator(), NextTab(), PrevTab()}),
+                          Separator(), NextTab(), PrevTab(), Separator(), FullScreen()}),
       Popup("ﾍﾙﾌﾟ(&H)", {About(), Item(ID_OFFICIAL_PAGE, "公式ページへ(&G)..."), Notices()}),
       Debug(),
   };
@@ -45,9 +50,9 @@ const std::vector<MenuEntry>& MainFrameMenu() {
 
 const std::vector<MenuEntry>& TabMenu() {
   static const std::vector<MenuEntry> menu = {
-      Popup("ﾌｧｲﾙ(&F)", {NewTab(), Open(), Item(ID_FILE_CLOSE, "閉じる(&C)"), Separator(), RecentFiles(),
+      Popup("ﾌｧｲﾙ(&F)", {NewTab(), Open(), Item(ID_FILE_CLOSE, "閉じる(&C)"), ReopenTab(), Separator(), RecentFiles(),
                            Separator(), Exit()}),
-      Edit(),
+      Popup("編集(&E)", {Item(ID_SETTINGS, "設定(&E)..."), Separator(), Find(), FindNext(), FindPrev()}),
       Popup("表示(&V)",
             {Popup("表示 / 隠す(&W)", {StatusBar(), Toolbar(), Separator(), TreeBar()}), Separator(),
              Popup("ツリー(&T)", {Item(ID_TREE_BY_DATE, "日付別(&D)"), Item(ID_TREE_BY_SOURCE, "ソース別(&S)"),
@@ -55,7 +60,8 @@ const std::vector<MenuEntry>& TabMenu() {
                                   Item(ID_TREE_RELOAD, "再読み込み((&R)"),
                                   Item(ID_TREE_FOCUS, "フォーカスを移す(&S)\tF8"),
                                   Item(ID_TREE_DATE_RANGE, "日付を指定(&T)")}),
-             Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R")}),
+             Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R"), Separator(),
+             FullScreen()}),
       Popup("移動(&G)", {Item(ID_GO_BACK, "戻る(&B)\tAlt+←"), Item(ID_GO_FORWARD, "次へ(&F)\tAlt+→"),
                          Item(ID_GO_HOME, "ホーム(&H)\tAlt+Home"), Separator(), NextTab(), PrevTab()}),
       Popup("ｳｨﾝﾄﾞｳ(&W)", {Item(ID_WINDOW_NEW, "新しいｳｨﾝﾄﾞｳを開く(&N)"), Item(ID_WINDOW_CASCADE, "重ねて表示(&C)"),
@@ -77,6 +83,11 @@ const std::vector<Accelerator>& Accelerators() {
       {"F8", ID_TREE_FOCUS},         {"F9", ID_VIEW_TREEBAR},         {"Alt+Home", ID_GO_HOME},
       {"Ctrl+Ins", ID_EDIT_COPY},    {"Shift+Ins", ID_EDIT_PASTE},    {"Alt+Left", ID_GO_BACK},
       {"Alt+Right", ID_GO_FORWARD},  {"Ctrl+X", ID_EDIT_CUT},
+      // Keys of the tabs, the find bar and full screen.
+      {"Ctrl+W", ID_FILE_CLOSE},     {"Ctrl+Tab", ID_NEXT_TAB},       {"Ctrl+PgDown", ID_NEXT_TAB},
+      {"Ctrl+Shift+Tab", ID_PREV_TAB}, {"Ctrl+Shift+Backtab", ID_PREV_TAB}, {"Ctrl+PgUp", ID_PREV_TAB},
+      {"Ctrl+Shift+T", ID_REOPEN_TAB}, {"Ctrl+F", ID_FIND},           {"F3", ID_FIND_NEXT},
+      {"Shift+F3", ID_FIND_PREV},    {"F11", ID_FULL_SCREEN},
   };
   return table;
 }

@@ -55,6 +55,15 @@ constexpr int ID_VIEW_EMPTY_ITEM = 32800;
 constexpr int ID_TREE_FOCUS = 32801;
 constexpr int ID_TREE_DATE_RANGE = 32802;
 constexpr int ID_DEBUG_DIALOG = 32803;
+// Commands of the tabs, the find bar, full screen and the page's link menu.
+constexpr int ID_FIND = 32840;
+constexpr int ID_FIND_NEXT = 32841;
+constexpr int ID_FIND_PREV = 32842;
+constexpr int ID_REOPEN_TAB = 32843;
+constexpr int ID_FULL_SCREEN = 32844;
+constexpr int ID_LINK_NEW_TAB = 32845;
+constexpr int ID_LINK_COPY = 32846;
+constexpr int ID_LINK_EXTERNAL = 32847;
 
 // Bars and controls of the frame.
 constexpr int AFX_IDW_TOOLBAR = 59392;

@@ -48,6 +48,14 @@ const std::unordered_map<int, const char*>& Table() {
       {ID_NOTICES, "最新情報をチェックする\nお知らせ"},
       {ID_FILE_PRINT, "作業中のﾌｧｲﾙを印刷\n印刷"},
       {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"},
+      {ID_FIND, "ページの中の文字列を検索する\nページ内を検索"},
+      {ID_FIND_NEXT, "次に一致する文字列を検索する\n次を検索"},
+      {ID_FIND_PREV, "前に一致する文字列を検索する\n前を検索"},
+      {ID_REOPEN_TAB, "最後に閉じたタブを開き直す\n閉じたタブを開く"},
+      {ID_FULL_SCREEN, "全画面表示に切り替える\n全画面表示"},
+      {ID_LINK_NEW_TAB, "リンク先を後ろの新しいタブで開く\nリンクを新しいタブで開く"},
+      {ID_LINK_COPY, "リンクのアドレスをクリップボードにコピーする\nリンクのアドレスをコピー"},
+      {ID_LINK_EXTERNAL, "リンク先をデスクトップの既定のブラウザで開く\n既定のブラウザで開く"},
   };
   return table;
 }

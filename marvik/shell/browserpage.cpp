@@ -3,4 +3,4 @@
 CBrowserPage::CBrowserPage(QWebEngineProfile* profile, NewWindowHandler newWindow, QObject* parent)
     : QWebEnginePage(profile, parent), m_newWindow(std::move(newWindow)) {}
 
-QWebEnginePage* CBrowserPage::createWindow(WebWindowType) { return m_newWindow ? m_newWindow() : nullptr; }
+QWebEnginePage* CBrowserPage::createWindow(WebWindowType type) { return m_newWindow ? m_newWindow(type) : nullptr; }

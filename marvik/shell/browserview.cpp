@@ -10,7 +10,10 @@
 #include "marvik/shell/browserpage.h"
 #include "marvik/shell/browserprofile.h"
 #include "marvik/shell/childframe.h"
+#include "marvik/shell/closedtabs.h"
 #include "marvik/shell/document.h"
+#include "marvik/shell/findbar.h"
+#include "marvik/shell/linkmenu.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/requestheaders.h"
@@ -18,28 +21,57 @@
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDataStream>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineSettings>
 #include <utility>
 
 CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document)
     : m_pMainFrame(mainFrame), m_pFrame(frame), m_pDocument(document) {
-  auto* page = new CBrowserPage(BrowserProfile(), [this] { return OnNewWindow(); }, this);
-  page->setUrlRequestInterceptor(
-      new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page));
+  auto* page = new CBrowserPage(
+      BrowserProfile(), [this](QWebEnginePage::WebWindowType type) { return OnNewWindow(type); }, this);
+  m_pInterceptor = new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page);
+  page->setUrlRequestInterceptor(m_pInterceptor);
   setPage(page);
+  // A page may ask for full screen (a video's button); the frame grants it.
+  page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
 
   connect(this, &QWebEngineView::titleChanged, this, &CMarvik_mView::OnTitleChange);
   connect(this, &QWebEngineView::urlChanged, this, &CMarvik_mView::OnNavigateComplete);
   connect(qApp, &QApplication::focusChanged, this, &CMarvik_mView::HandleFocusChanged);
+  connect(this, &QWebEngineView::loadStarted, this, [this] { OnLoadState(true, 0); });
+  connect(this, &QWebEngineView::loadProgress, this, [this](int progress) { OnLoadState(m_bLoading, progress); });
+  connect(this, &QWebEngineView::loadFinished, this, [this] { OnLoadState(false, 100); });
+  connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& link) {
+    m_pMainFrame->ShowHoveredLink(this, link);
+  });
+  connect(page, &QWebEnginePage::fullScreenRequested, this, &CMarvik_mView::OnFullScreenRequested);
 
-  OnCommand(res::ID_GO_BACK, [this] { back(); });
-  OnCommand(res::ID_GO_FORWARD, [this] { forward(); });
+  OnCommand(res::ID_GO_BACK, [this] { back(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoBack()); });
+  OnCommand(res::ID_GO_FORWARD, [this] { forward(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoForward()); });
   OnCommand(res::ID_GO_HOME, [this] { OnGoHome(); });
-  OnCommand(res::ID_STOP, [this] { stop(); });
+  // Esc ends a page's full screen before anything else; otherwise it stops the load, if any.
+  OnCommand(
+      res::ID_STOP,
+      [this] {
+        if (m_bPageFullScreen) {
+          triggerPageAction(QWebEnginePage::ExitFullScreen);
+        } else {
+          stop();
+        }
+      },
+      [this](CCmdUI& ui) { ui.Enable(m_bLoading || m_bPageFullScreen); });
+  OnCommand(res::ID_FIND, [this] { FindBar()->Open(); });
+  OnCommand(res::ID_FIND_NEXT, [this] { FindBar()->FindAgain(false); });
+  OnCommand(res::ID_FIND_PREV, [this] { FindBar()->FindAgain(true); });
   // Reload as a plain reload: the cache decides what is fetched again.
   OnCommand(res::ID_RELOAD, [this] { triggerPageAction(QWebEnginePage::Reload); });
   OnCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -132,8 +164,10 @@ bool CMarvik_mView::IsUrlTitle(const QString& text) const {
   return text == bare;
 }
 
+// The history has its new entry by now: back and forward get their state.
 void CMarvik_mView::OnNavigateComplete(const QUrl& address) {
   m_pMainFrame->SetAddressText(address.toString());
+  m_pMainFrame->RequestIdleUpdate();
 }
 
 // Activating a tab while the focus is outside the tabs passes it through the tab being left
@@ -148,9 +182,62 @@ void CMarvik_mView::HandleFocusChanged(QWidget* old, QWidget* now) {
   });
 }
 
-QWebEnginePage* CMarvik_mView::OnNewWindow() {
-  CMarvik_mView* view = m_pMainFrame->OpenNewTab();
+QWebEnginePage* CMarvik_mView::OnNewWindow(QWebEnginePage::WebWindowType type) {
+  CMarvik_mView* view = type == QWebEnginePage::WebBrowserBackgroundTab ? m_pMainFrame->OpenBackgroundTab()
+                                                                         : m_pMainFrame->OpenNewTab();
   return view != nullptr ? view->page() : nullptr;
+}
+
+void CMarvik_mView::OnLoadState(bool loading, int progress) {
+  m_bLoading = loading;
+  m_nProgress = progress;
+  m_pMainFrame->RequestIdleUpdate();
+}
+
+CFindBar* CMarvik_mView::FindBar() {
+  if (m_pFindBar == nullptr) {
+    m_pFindBar = new CFindBar(this);
+    m_pFrame->AddBottomBar(m_pFindBar);
+  }
+  return m_pFindBar;
+}
+
+// A page's full screen (a video) is granted: the frame shows only the page until it ends.
+void CMarvik_mView::OnFullScreenRequested(QWebEngineFullScreenRequest request) {
+  request.accept();
+  m_bPageFullScreen = request.toggleOn();
+  m_pMainFrame->FullScreen().SetPage(m_bPageFullScreen);
+  m_pMainFrame->RequestIdleUpdate();
+}
+
+void CMarvik_mView::OnTabClosing() {
+  if (m_bPageFullScreen) {
+    m_bPageFullScreen = false;
+    m_pMainFrame->FullScreen().SetPage(false);
+  }
+  if (history()->count() == 0) return;
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << *history();
+  m_pMainFrame->ClosedTabs().Remember({m_strLinkTitle, bytes});
+  m_pMainFrame->RequestIdleUpdate();
+}
+
+void CMarvik_mView::RestoreHistory(const QString& linkTitle, const QByteArray& bytes) {
+  SetLinkTitle(linkTitle);
+  QDataStream in(bytes);
+  in >> *history();
+  // Restoring makes the engine's page anew, without the interceptor; its first request is
+  // issued later in the event loop, so it still gets the headers.
+  page()->setUrlRequestInterceptor(m_pInterceptor);
+}
+
+// The engine's menu, with the link entries of this program in place of the engine's own.
+void CMarvik_mView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  AddLinkEntries(menu, this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
 void CMarvik_mView::OnFileOpen() {

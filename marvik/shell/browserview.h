@@ -9,16 +9,20 @@
 #include <memory>
 
 class CChildFrame;
+class CFindBar;
 class CIndexTreeBar;
 class CMainFrame;
 class CMarvik_mDoc;
 class QPrinter;
+class QWebEngineFullScreenRequest;
 class QWebEnginePage;
+class QWebEngineUrlRequestInterceptor;
 
 // The view of one browser tab: a web view that puts the tab's request headers on every page
 // navigation, opens the windows a page asks for as new tabs, titles the tab (preferring the
 // title of the link that opened the page while the page has none yet), reports its address to
-// the address bar and handles the browsing commands.
+// the address bar and handles the browsing commands. It keeps what the frame shows of its load
+// (busy, progress), has the tab's find bar, and hands the frame its history when its tab closes.
 class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public ITabNavigator {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mView)
@@ -51,6 +55,15 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void RunAfterFirstLoad(QObject* context, std::function<void()> work);
   static constexpr int kFirstLoadWaitMs = 1500;
 
+  // Its tab is closing: the tab is remembered for reopening and a page's full screen ends.
+  void OnTabClosing();
+  // Takes over the history of a closed tab (from OnTabClosing's record) and shows its page.
+  void RestoreHistory(const QString& linkTitle, const QByteArray& history);
+  bool IsLoading() const { return m_bLoading; }
+  int LoadProgress() const { return m_nProgress; }
+  // The tab's find bar, made when first asked for.
+  CFindBar* FindBar();
+
   CMarvik_mDoc* GetDocument() const { return m_pDocument; }
   CChildFrame* GetParentFrame() const { return m_pFrame; }
   const QString& LinkTitle() const { return m_strLinkTitle; }
@@ -59,7 +72,10 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void OnTitleChange(const QString& text);
   void OnNavigateComplete(const QUrl& url);
   bool IsUrlTitle(const QString& text) const;
-  QWebEnginePage* OnNewWindow();
+  QWebEnginePage* OnNewWindow(QWebEnginePage::WebWindowType type);
+  void OnFullScreenRequested(QWebEngineFullScreenRequest request);
+  void OnLoadState(bool loading, int progress);
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void AskToShowNotices();
   void OnFileOpen();
   void OnFilePrint();
@@ -70,4 +86,9 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   CChildFrame* m_pFrame;
   CMarvik_mDoc* m_pDocument;
   QString m_strLinkTitle;
+  CFindBar* m_pFindBar = nullptr;
+  QWebEngineUrlRequestInterceptor* m_pInterceptor = nullptr;  // owned by the page
+  bool m_bLoading = false;
+  int m_nProgress = 0;
+  bool m_bPageFullScreen = false;
 };

@@ -21,6 +21,7 @@
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabbarctrl.h"
 #include "marvik/shell/userguide.h"
 #include "marvik/shell/windowplacement.h"
 #include "marvik/tree/indextreebar.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -40,12 +42,16 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <utility>
 
 namespace {
 
 QString Text(int id) { return res::LoadText(id); }
+
+// The widest a tab gets: ten of them fit across a window 1024 pixels wide.
+constexpr int kMaxTabWidth = 100;
 
 }  // namespace
 
@@ -86,6 +92,8 @@ bool CMainFrame::LoadFrame() {
   }
   CreateMenus();
   m_pCommands->BuildAccelerators(res::Accelerators());
+  TabBar()->TabCtrl().SetBrowserLayout(kMaxTabWidth);
+  connect(TabBar(), &CTabBar::newTabRequested, this, [this] { RouteCommand(res::ID_FILE_NEW); });
   CreateTreeBar();
 
   m_pNotifier = std::make_unique<CGuiNotifier>(this, [this](const std::string& text) {
@@ -126,6 +134,13 @@ bool CMainFrame::CreateStatusBar() {
   m_pProgress->setMaximumWidth(160);
   m_pProgress->hide();
   m_wndStatusBar->addPermanentWidget(m_pProgress);
+  m_pPageProgress = new QProgressBar(m_wndStatusBar);
+  m_pPageProgress->setObjectName(QStringLiteral("pageprogress"));
+  m_pPageProgress->setAccessibleName(QStringLiteral("ページの読み込み状況"));
+  m_pPageProgress->setRange(0, 100);
+  m_pPageProgress->setMaximumWidth(120);
+  m_pPageProgress->hide();
+  m_wndStatusBar->addPermanentWidget(m_pPageProgress);
   for (int id : {res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM, res::ID_INDICATOR_SCRL}) {
     auto* pane = new QLabel(Text(id), m_wndStatusBar);
     pane->setObjectName(QString::number(id));
@@ -189,6 +204,9 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_SETTINGS, [this] { OnSettings(); });
   OnCommand(res::ID_NOTICES, [this] { ToggleNoticeDialog(); });
   OnCommand(res::ID_DEBUG_DIALOG, [this] { OnDebugDialog(); });
+  OnCommand(res::ID_REOPEN_TAB, [this] { OnReopenTab(); }, [this](CCmdUI& ui) { ui.Enable(!m_closedTabs.IsEmpty()); });
+  OnCommand(res::ID_FULL_SCREEN, [this] { m_fullScreen.ToggleWindow(); },
+            [this](CCmdUI& ui) { ui.SetCheck(m_fullScreen.IsWindowFullScreen()); });
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
@@ -341,6 +359,43 @@ CMarvik_mView* CMainFrame::OpenNewTab() {
   return GetActiveView();
 }
 
+CMarvik_mView* CMainFrame::OpenBackgroundTab() {
+  QMdiSubWindow* current = MdiClient()->currentSubWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  CMarvik_mView* view = OpenNewTab();
+  if (current != nullptr && view != nullptr) {
+    MdiClient()->setActiveSubWindow(current);
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+  }
+  return view;
+}
+
+ITabNavigator* CMainFrame::OpenBackgroundNavigator() { return OpenBackgroundTab(); }
+
+void CMainFrame::OnReopenTab() {
+  std::optional<CClosedTabs::Entry> entry = m_closedTabs.TakeLast();
+  if (!entry) return;
+  if (CMarvik_mView* view = OpenNewTab()) view->RestoreHistory(entry->linkTitle, entry->history);
+}
+
+void CMainFrame::ShowHoveredLink(CMarvik_mView* view, const QString& link) {
+  if (view != GetActiveView()) return;
+  m_wndStatusBar->showMessage(link.isEmpty() ? Text(res::IDS_IDLE) : link);
+}
+
+// The active tab's load in the status bar, and a busy mark on every tab whose page loads.
+void CMainFrame::SyncLoadState() {
+  const CMarvik_mView* active = GetActiveView();
+  const bool loading = active != nullptr && active->IsLoading();
+  if (loading) m_pPageProgress->setValue(active->LoadProgress());
+  m_pPageProgress->setVisible(loading);
+  CTabBarCtrl& tabs = TabBar()->TabCtrl();
+  for (int i = 0; i < TabBar()->TabCount(); ++i) {
+    const auto* child = qobject_cast<CChildFrame*>(TabBar()->TabChild(i));
+    tabs.SetTabBusy(i, child != nullptr && child->GetActiveView() != nullptr && child->GetActiveView()->IsLoading());
+  }
+}
+
 std::vector<CCommandTarget*> CMainFrame::Route() const {
   CChildFrame* frame = MDIGetActive();
   if (frame == nullptr) return {const_cast<CMainFrame*>(this), m_pApp};
@@ -381,6 +436,7 @@ void CMainFrame::OnIdle() {
   UpdateMenus();
   m_pCommands->UpdateAll();
   TabBar()->SyncTabs();
+  SyncLoadState();
 }
 
 void CMainFrame::UpdateMenus() {

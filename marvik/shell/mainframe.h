@@ -1,6 +1,8 @@
 #pragma once
 
+#include "marvik/shell/closedtabs.h"
 #include "marvik/shell/commandtarget.h"
+#include "marvik/shell/fullscreen.h"
 #include "marvik/shell/tabframe.h"
 #include "marvik/tree/treebarhost.h"
 
@@ -64,6 +66,16 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CMarvik_mView* GetActiveView() const;
   // Opens a new tab (the application's NewTab) and returns its view.
   CMarvik_mView* OpenNewTab();
+  // Opens a new tab behind the active one, which keeps the focus; returns the new tab's view.
+  CMarvik_mView* OpenBackgroundTab();
+  ITabNavigator* OpenBackgroundNavigator() override;
+  // The address of the link under the mouse in `view`'s page, while `view` is the active tab.
+  void ShowHoveredLink(CMarvik_mView* view, const QString& link);
+  CClosedTabs& ClosedTabs() { return m_closedTabs; }
+  CFullScreen& FullScreen() { return m_fullScreen; }
+  QProgressBar* PageProgressWidget() const { return m_pPageProgress; }
+  // Reopens the most recently closed tab with its history (Ctrl+Shift+T).
+  void OnReopenTab();
   CIndexTreeBar* TreeBar() const { return m_wndTreeBar; }
   // What the tree bar asks of its host.
   void NewTab() override;
@@ -110,12 +122,16 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void OpenInNewTab(const QString& url);
   void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
+  void SyncLoadState();
 
   std::unique_ptr<CIndexStore> m_pIndexStore;
   CIndexTreeBar* m_wndTreeBar = nullptr;
   QComboBox* m_wndAddress = nullptr;
   QStatusBar* m_wndStatusBar = nullptr;
   QProgressBar* m_pProgress = nullptr;  // months of a range load, while it runs
+  QProgressBar* m_pPageProgress = nullptr;  // the active tab's page load, while it runs
+  CClosedTabs m_closedTabs;
+  CFullScreen m_fullScreen{this};
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
   CDebugDlg* m_pDebugDlg = nullptr;

@@ -16,6 +16,10 @@ CTabBar::CTabBar(QWidget* parent) : QWidget(parent), m_wndTabCtrl(this) {
   layout->setSpacing(0);
   layout->addWidget(&m_wndTabCtrl);
   connect(&m_wndTabCtrl, &QTabBar::currentChanged, this, &CTabBar::handleCurrentChanged);
+  connect(&m_wndTabCtrl, &QTabBar::tabCloseRequested, this, &CTabBar::handleCloseRequested);
+  connect(&m_wndTabCtrl, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+    if (index < 0) emit newTabRequested();
+  });
 }
 
 void CTabBar::SetMdiArea(QMdiArea* area) { m_pMdiArea = area; }
@@ -62,7 +66,10 @@ void CTabBar::SyncTabs() {
   for (int i = 0; i < TabCount(); ++i) {
     const QMdiSubWindow* child = m_tabs.at(i).child;
     if (!child) continue;
-    if (child->windowTitle() != m_wndTabCtrl.tabText(i)) m_wndTabCtrl.setTabText(i, child->windowTitle());
+    if (child->windowTitle() != m_wndTabCtrl.tabText(i)) {
+      m_wndTabCtrl.setTabText(i, child->windowTitle());
+      m_wndTabCtrl.setTabToolTip(i, child->windowTitle());
+    }
     if (child == current) m_wndTabCtrl.setCurrentIndex(i);
   }
 }
@@ -78,6 +85,16 @@ QSize CTabBar::sizeHint() const {
 }
 
 QSize CTabBar::minimumSizeHint() const { return {m_wndTabCtrl.minimumSizeHint().width(), m_wndTabCtrl.RowHeight()}; }
+
+// Queued: the child's close may remove the tab, which must not happen inside the strip's own
+// mouse handling.
+void CTabBar::handleCloseRequested(int index) {
+  QMetaObject::invokeMethod(
+      this, [child = QPointer<QMdiSubWindow>(TabChild(index))] {
+        if (child) child->close();
+      },
+      Qt::QueuedConnection);
+}
 
 void CTabBar::handleCurrentChanged(int index) {
   if (m_bUpdating || !m_pMdiArea) return;

@@ -10,8 +10,10 @@ class QMdiArea;
 class QMdiSubWindow;
 
 // The tab strip across the frame: one tab per child window of the MDI area, in the order the
-// children were created. A tab's label is its child's title, the current child's tab is
-// selected, and selecting a tab by hand activates its child.
+// children were created. A tab's label is its child's title (the whole title is its tooltip),
+// the current child's tab is selected, and selecting a tab by hand activates its child. A tab
+// asked to close (middle click, close box) closes its child; a double click on the strip
+// outside the tabs asks for a new tab.
 class CTabBar final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CTabBar)
@@ -41,6 +43,10 @@ class CTabBar final : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ signals:
+  // A double click on the empty part of the strip.
+  void newTabRequested();
+
  private:
   // A tab's child: the address it was added with, and a guard that tells whether it still lives.
   struct TabEntry {
@@ -49,6 +55,7 @@ class CTabBar final : public QWidget {
   };
 
   void handleCurrentChanged(int index);
+  void handleCloseRequested(int index);
   void ActivateNeighbour(int removedIndex);
 
   CTabBarCtrl m_wndTabCtrl;

@@ -2,11 +2,13 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
@@ -23,6 +25,12 @@ constexpr int kUnselectedDrop = 2;
 // and five one-pixel lines.
 constexpr int kBorderY = 2;
 constexpr int kBorderLine = 1;
+// The browser layout: the side of the busy mark and of the close box, and their margins.
+constexpr int kMarkSize = 8;
+constexpr int kCloseSize = 10;
+constexpr int kInnerMargin = 3;
+constexpr int kMarkRoom = kMarkSize + 2 * kInnerMargin;
+constexpr int kCloseRoom = kCloseSize + 2 * kInnerMargin;
 
 // Length of the character (one code point) starting at `i`: two UTF-16 units for a surrogate pair.
 qsizetype CharLength(const QString& text, qsizetype i) {
@@ -41,6 +49,37 @@ CTabBarCtrl::CTabBarCtrl(QWidget* parent) : QTabBar(parent) {
   setElideMode(Qt::ElideNone);
   setUsesScrollButtons(true);
   setMovable(false);
+}
+
+void CTabBarCtrl::SetBrowserLayout(int maxTabWidth) {
+  m_nMaxTabWidth = maxTabWidth;
+  // Hover shows the close box of the tab under the mouse.
+  setMouseTracking(true);
+  setAttribute(Qt::WA_Hover);
+  updateGeometry();
+  update();
+}
+
+void CTabBarCtrl::SetTabBusy(int index, bool busy) {
+  if (index < 0 || index >= count() || IsTabBusy(index) == busy) return;
+  setTabData(index, busy);
+  update(tabRect(index));
+}
+
+bool CTabBarCtrl::IsTabBusy(int index) const { return tabData(index).toBool(); }
+
+bool CTabBarCtrl::ShowsCloseBox(int index) const {
+  return m_nMaxTabWidth > 0 && index >= 0 && index < count() && (index == currentIndex() || index == m_nHover);
+}
+
+QRect CTabBarCtrl::CloseBoxRect(int index) const {
+  if (m_nMaxTabWidth <= 0 || index < 0 || index >= count()) return {};
+  QRect item = tabRect(index);
+  if (index != currentIndex()) item.setTop(item.top() + kUnselectedDrop);
+  const int side = std::min(kCloseSize, std::max(4, item.height() - 2 * kEdge - 2));
+  const int x = item.right() - kEdge - kInnerMargin - side + 1;
+  const int y = item.top() + kEdge + (item.height() - kEdge - side) / 2;
+  return {x, y, side, side};
 }
 
 QString CTabBarCtrl::DrawnLabel(const QString& label) {
@@ -70,6 +109,8 @@ QSize CTabBarCtrl::tabSizeHint(int index) const {
   // The width is the style's, measured from the full label; the height follows the font.
   QSize size = QTabBar::tabSizeHint(index);
   size.setHeight(RowHeight());
+  // The browser layout adds the mark and the close box and caps the width.
+  if (m_nMaxTabWidth > 0) size.setWidth(std::min(size.width() + kMarkRoom + kCloseRoom, m_nMaxTabWidth));
   return size;
 }
 
@@ -103,12 +144,115 @@ void CTabBarCtrl::PaintTab(QStylePainter& painter, int index) const {
   if (!selected) item.setTop(item.top() + kUnselectedDrop);
   const QRect lowered = item.adjusted(kEdge, kEdge, -kEdge, 0);
   painter.fillRect(lowered, palette().button());
-  const QString label = DrawnLabel(tabText(index));
-  if (selected) {
-    painter.setPen(m_crSelText);
-    painter.drawText(item, Qt::AlignCenter | Qt::TextSingleLine, label);
-  } else {
-    painter.setPen(m_crText);
-    painter.drawText(lowered, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, label);
+  QString label = DrawnLabel(tabText(index));
+  QRect labelItem = item;
+  QRect labelLowered = lowered;
+  if (m_nMaxTabWidth > 0) {
+    // The label shares the tab with the mark and the close box; what does not fit is elided.
+    labelItem.adjust(kMarkRoom, 0, -kCloseRoom, 0);
+    labelLowered.adjust(kMarkRoom - kEdge, 0, -(kCloseRoom - kEdge), 0);
+    label = fontMetrics().elidedText(label, Qt::ElideRight, labelLowered.width());
   }
+  const QColor colour = selected ? m_crSelText : m_crText;
+  painter.setPen(colour);
+  if (selected) {
+    painter.drawText(labelItem, Qt::AlignCenter | Qt::TextSingleLine, label);
+  } else {
+    painter.drawText(labelLowered, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, label);
+  }
+  if (m_nMaxTabWidth <= 0) return;
+  if (IsTabBusy(index)) PaintBusyMark(painter, lowered, colour);
+  if (ShowsCloseBox(index)) PaintCloseBox(painter, index, colour);
+}
+
+// Three quarters of a ring, in the label's colour: the page of the tab is loading.
+void CTabBarCtrl::PaintBusyMark(QStylePainter& painter, const QRect& item, const QColor& colour) const {
+  const int side = std::min(kMarkSize, std::max(4, item.height() - 2));
+  const QRect ring(item.left() + kInnerMargin - kEdge + 1, item.top() + (item.height() - side) / 2, side, side);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 2));
+  painter.drawArc(ring.adjusted(1, 1, -1, -1), 90 * 16, 270 * 16);
+  painter.restore();
+}
+
+// A cross in the label's colour; under the mouse it stands on a raised face like the tab's own
+// edges.
+void CTabBarCtrl::PaintCloseBox(QStylePainter& painter, int index, const QColor& colour) const {
+  const QRect box = CloseBoxRect(index);
+  painter.save();
+  if (index == m_nHover && box.contains(m_hoverPos)) {
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(box.topLeft(), box.topRight());
+    painter.drawLine(box.topLeft(), box.bottomLeft());
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomRight());
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 1.5));
+  const QRectF cross = QRectF(box).adjusted(2.5, 2.5, -2.5, -2.5);
+  painter.drawLine(cross.topLeft(), cross.bottomRight());
+  painter.drawLine(cross.topRight(), cross.bottomLeft());
+  painter.restore();
+}
+
+void CTabBarCtrl::SetHover(int index) {
+  if (index == m_nHover) return;
+  m_nHover = index;
+  update();
+}
+
+// A left press on a close box closes its tab (on release, over the same box) instead of
+// selecting it; a middle press on a tab closes that tab.
+void CTabBarCtrl::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  const int index = tabAt(pos);
+  if (event->button() == Qt::MiddleButton) {
+    m_nPressedMiddle = index;
+    event->accept();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && ShowsCloseBox(index) && CloseBoxRect(index).contains(pos)) {
+    m_nPressedClose = index;
+    event->accept();
+    return;
+  }
+  QTabBar::mousePressEvent(event);
+}
+
+void CTabBarCtrl::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  const int index = tabAt(pos);
+  if (event->button() == Qt::MiddleButton) {
+    const int pressed = std::exchange(m_nPressedMiddle, -1);
+    if (index >= 0 && index == pressed) emit tabCloseRequested(index);
+    event->accept();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && m_nPressedClose >= 0) {
+    const int pressed = std::exchange(m_nPressedClose, -1);
+    if (index == pressed && CloseBoxRect(index).contains(pos)) emit tabCloseRequested(index);
+    event->accept();
+    return;
+  }
+  QTabBar::mouseReleaseEvent(event);
+}
+
+void CTabBarCtrl::mouseMoveEvent(QMouseEvent* event) {
+  if (m_nMaxTabWidth > 0) {
+    const QPoint pos = event->position().toPoint();
+    const int index = tabAt(pos);
+    // The close box under the mouse is drawn raised: repaint as the mouse enters or leaves it.
+    if (index >= 0 && CloseBoxRect(index).contains(pos) != CloseBoxRect(index).contains(m_hoverPos)) update(tabRect(index));
+    m_hoverPos = pos;
+    SetHover(index);
+  }
+  QTabBar::mouseMoveEvent(event);
+}
+
+void CTabBarCtrl::leaveEvent(QEvent* event) {
+  m_hoverPos = QPoint(-1, -1);
+  SetHover(-1);
+  QTabBar::leaveEvent(event);
 }

@@ -69,12 +69,14 @@ void Restore(QWidget& window, const CAppSettings& settings, QSize defaultSize) {
 
 void Store(const QWidget& window, CAppSettings& settings) {
   const bool maximized = window.isMaximized();
-  const QRect normal = maximized ? window.normalGeometry() : window.geometry();
+  // A window closed in full screen keeps the size it goes back to, as a maximised one does.
+  const bool normalKept = maximized || window.isFullScreen();
+  const QRect normal = normalKept ? window.normalGeometry() : window.geometry();
   if (normal.isEmpty()) return;
   settings.SetBrowseSize({0, 0, normal.width(), normal.height()});
   // The place is the frame's top-left corner, as move() takes it.
   const QPoint frameOffset = window.geometry().topLeft() - window.frameGeometry().topLeft();
-  const QPoint place = maximized ? normal.topLeft() - frameOffset : window.pos();
+  const QPoint place = normalKept ? normal.topLeft() - frameOffset : window.pos();
   settings.WriteString(kSection, kLeft, std::to_string(place.x()));
   settings.WriteString(kSection, kTop, std::to_string(place.y()));
   settings.WriteString(kSection, kMaximized, maximized ? "1" : "0");

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cstdint>
@@ -66,6 +67,7 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   m_pTree->setContextMenuPolicy(Qt::PreventContextMenu);
   m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pTree->installEventFilter(this);
+  m_pTree->viewport()->installEventFilter(this);
   layout->addWidget(m_pTree);
   setWidget(client);
   connect(m_pTree, &QTreeView::doubleClicked, this, &CIndexTreeBar::HandleDoubleClick);
@@ -166,6 +168,17 @@ int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) {
   return 0;
 }
 
+// A middle click opens the article in a new tab behind the current one.
+int CIndexTreeBar::OpenItemBehind(const std::string& title) {
+  const std::string url = GetLoader()->GetUrl(title);
+  if (url.empty()) return -1;
+  ITabNavigator* view = m_pHost->OpenBackgroundNavigator();
+  if (view == nullptr) return -1;
+  view->SetLinkTitle(res::FromCp932(title));
+  view->Navigate2(res::FromCp932(url));
+  return 0;
+}
+
 // Only an item that becomes selected opens: a change that merely deselects names none (the
 // selected item would be taken from the current one and opened again).
 void CIndexTreeBar::HandleSelectionChanged(const QItemSelection& selected) {
@@ -180,6 +193,17 @@ void CIndexTreeBar::HandleDoubleClick() {
 // Every key the tree gets opens the selected item before the tree acts on it, except Shift
 // itself and the keys a dialog keeps for itself (Tab, Enter).
 bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
+  // The middle button leaves the selection alone (selecting would open the item here too).
+  const QEvent::Type type = event->type();
+  if (watched == m_pTree->viewport() &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+    if (type == QEvent::MouseButtonRelease) {
+      const QModelIndex item = m_pTree->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      if (item.isValid()) OpenItemBehind(item.data(CIndexTreeModel::kBytesRole).toByteArray().toStdString());
+    }
+    return true;
+  }
   if (watched == m_pTree && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {

@@ -78,6 +78,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  int OpenItemBehind(const std::string& title);
   // The refresher's sink: texts and progress go to the host, content into the model.
   void ShowStatusText(const char* text) override;
   void ShowProgress(int done, int total) override;

@@ -20,6 +20,8 @@ class ITreeBarHost {
   virtual void NewTab() = 0;
   // The active tab, or null when no tab is open.
   virtual ITabNavigator* ActiveNavigator() = 0;
+  // A new tab behind the active one (which stays active), or null when none can be opened.
+  virtual ITabNavigator* OpenBackgroundNavigator() { return nullptr; }
   // How many archive months of a range load are done out of how many; a total of 0 ends the
   // display. Callable from any thread; it does not wait.
   virtual void ShowProgress(int /*done*/, int /*total*/) {}

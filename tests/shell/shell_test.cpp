@@ -194,7 +194,7 @@ void ShellTest::menusFollowTheTabs() {
            (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)"), QStringLiteral("編集(&E)"), QStringLiteral("表示(&V)"),
                         QStringLiteral("移動(&G)"), QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"), QStringLiteral("ﾍﾙﾌﾟ(&H)"),
                         QStringLiteral("&Debug")}));
-  QVERIFY(CommandEnabled(frame, res::ID_GO_BACK));
+  QVERIFY(CommandEnabled(frame, res::ID_GO_HOME));
   QVERIFY(CommandEnabled(frame, res::ID_FILE_CLOSE));
 
   frame.RouteCommand(res::ID_FILE_CLOSE);

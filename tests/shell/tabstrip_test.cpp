@@ -107,6 +107,7 @@ class TabStripTest : public QObject {
   void drawnLabel_data();
   void drawnLabel();
   void paint_selectedBlueCentredOthersGreyAtBottom();
+  void browserLayout_capsElidesMarksAndCloses();
 };
 
 void TabStripTest::createTabBar_placesStripUnderBarRowsAboveDocks() {
@@ -440,6 +441,45 @@ void TabStripTest::paint_selectedBlueCentredOthersGreyAtBottom() {
   const QRect longInk = InkBox(image, longTab, [](QColor c) { return Near(c, QColor(50, 50, 50), 30); });
   QVERIFY(longTab.width() >= metrics.horizontalAdvance(Repeat(QStringLiteral("W"), 70)));
   QVERIFY(longInk.width() <= metrics.horizontalAdvance(Repeat(QStringLiteral("W"), 62)));
+}
+
+// In the browser layout a long label's tab is capped and its label elided inside it; a busy tab
+// has its mark in the label's colour at the left; the current tab's close box and a middle
+// click each ask to close their tab.
+void TabStripTest::browserLayout_capsElidesMarksAndCloses() {
+  CTabBarCtrl ctrl;
+  ctrl.SetBrowserLayout(100);
+  ctrl.addTab(Repeat(QStringLiteral("W"), 70));
+  ctrl.addTab(QStringLiteral("ab"));
+  ctrl.setCurrentIndex(0);
+  ctrl.resize(ctrl.sizeHint());
+  ctrl.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&ctrl));
+  QCOMPARE(ctrl.tabRect(0).width(), 100);
+  QVERIFY(ctrl.tabRect(1).width() < 100);
+
+  const auto blueIn = [&](const QRect& area) {
+    return !InkBox(ctrl.grab().toImage(), area, [](QColor c) { return Near(c, QColor(0, 0, 255), 60); }).isEmpty();
+  };
+  const QRect tab = ctrl.tabRect(0);
+  const QRect markArea(tab.left() + 2, tab.top() + 2, 10, tab.height() - 4);
+  QVERIFY(!blueIn(markArea));
+  ctrl.SetTabBusy(0, true);
+  QVERIFY(ctrl.IsTabBusy(0));
+  QVERIFY(blueIn(markArea));
+  // The elided label stays clear of the close box, which is drawn in the label's colour.
+  const QRect box = ctrl.CloseBoxRect(0);
+  QVERIFY(tab.contains(box));
+  QVERIFY(blueIn(box));
+  QVERIFY(!ctrl.ShowsCloseBox(1));
+
+  QSignalSpy closing(&ctrl, &QTabBar::tabCloseRequested);
+  QTest::mouseClick(&ctrl, Qt::LeftButton, {}, box.center());
+  QTest::mouseClick(&ctrl, Qt::MiddleButton, {}, ctrl.tabRect(1).center());
+  QCOMPARE(closing.size(), 2);
+  QCOMPARE(closing.at(0).at(0).toInt(), 0);
+  QCOMPARE(closing.at(1).at(0).toInt(), 1);
+  QCOMPARE(ctrl.currentIndex(), 0);  // neither click selected a tab
 }
 
 QTEST_MAIN(TabStripTest)

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The real program under a real X server (Xvfb, no window manager) on the demo index site, driven
 # by real key presses (xdotool) with the keyboard focus in the page: Alt+E then E opens 設定,
-# Alt+D then V opens デバッグ, Alt+F then X ends the program with status 0.
+# Alt+D then V opens デバッグ; a middle click on a link opens it behind the page, Ctrl+Tab shows
+# it, Ctrl+W closes it, Ctrl+Shift+T reopens it and Ctrl+PgUp goes back to the page; Alt+F then
+# X ends the program with status 0. The start page is the index site's fixture page, whose
+# first link fills the top of the page.
 #
 #   xkeys_test.sh MARVIK INDEX_SITE MARVIK_SETTINGS
 set -euo pipefail
@@ -56,7 +59,7 @@ mkdir -p "$root/home" "$root/config" "$root/cache" "$root/data" "$root/runtime"
 chmod 700 "$root/runtime"
 ini="$root/data/data.ini"
 "$settings" --ini "$ini" Main home Original_Setting
-"$settings" --ini "$ini" Main HomeURL "${url}start.html"
+"$settings" --ini "$ini" Main HomeURL "${url}browsing.html"
 "$settings" --ini "$ini" Main ZelURL "${url}orvantis/"
 "$settings" --ini "$ini" Headline Main "${url}info.dat"
 
@@ -66,12 +69,31 @@ marvik_pid=$!
 started
 set +m
 
-# The main window's title carries the start page's own title once the page has loaded.
-wait_for 60 "main window on the start page" window_named 'Marvik v\.1\.10 - \[Orvantis demo\]' >/dev/null
-main=$(window_named 'Marvik v\.1\.10 - \[Orvantis demo\]')
+# The main window's title carries the active tab's page title once the page has loaded.
+fixture='Marvik v\.1\.10 - \[Browsing fixture\]'
+headers='Marvik v\.1\.10 - \[Request headers\]'
+wait_for 60 "main window on the start page" window_named "$fixture" >/dev/null
+main=$(window_named "$fixture")
 
 open_and_close "設定" alt+e e
 open_and_close "デバッグ" alt+d v
+
+# Presses `key` and waits until the main window shows the page titled `title`.
+key_shows() {
+  local key=$1 title=$2
+  xdotool key "$key"
+  wait_for 20 "$title after $key" window_named "$title" >/dev/null
+}
+
+click_into_page
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" $((WIDTH * 3 / 4)) $((HEIGHT * 35 / 100)) click 2
+sleep 1  # the new tab loads behind the page, which stays in front
+window_named "$fixture" >/dev/null || fail "the middle click did not leave the page in front"
+key_shows ctrl+Tab "$headers"
+key_shows ctrl+w "$fixture"
+key_shows ctrl+shift+t "$headers"
+key_shows ctrl+Prior "$fixture"
 
 click_into_page
 xdotool key alt+f
@@ -85,4 +107,4 @@ status=0
 wait "$marvik_pid" || status=$?
 marvik_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status after Alt+F then X"
-echo "PASS: 設定, デバッグ and the end of the program by keys over the page"
+echo "PASS: 設定, デバッグ, the tab keys and the end of the program by keys over the page"

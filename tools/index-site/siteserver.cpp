@@ -12,6 +12,7 @@
 #include "tools/index-site/connectionreset.h"
 #include "tools/index-site/faulttable.h"
 #include "tools/index-site/fillerpage.h"
+#include "tools/index-site/fixturepages.h"
 #include "tools/index-site/pagetext.h"
 #include "tools/index-site/requestlog.h"
 #include "tools/index-site/shutdownflag.h"
@@ -164,6 +165,7 @@ CSiteServer::Page CSiteServer::Route(const httplib::Request& request, const Head
   }
   if (path == "/orvantis") return {301, kHtmlContentType, m_generator.ErrorPage(301, "Moved Permanently"), "/orvantis/"};
   if (path == "/headers") return HtmlPage(m_generator.HeadersPage(headers));
+  if (std::optional<std::string> fixture = FixturePage(path)) return HtmlPage(std::move(*fixture));
   if (path == "/info.dat") return {200, kTextContentType, m_generator.InfoDat(InfoStamp()), {}};
   if (path == "/form") {
     Headers fields(request.params.begin(), request.params.end());
