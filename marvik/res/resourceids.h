@@ -55,6 +55,7 @@ constexpr int ID_VIEW_EMPTY_ITEM = 32800;
 constexpr int ID_TREE_FOCUS = 32801;
 constexpr int ID_TREE_DATE_RANGE = 32802;
 constexpr int ID_DEBUG_DIALOG = 32803;
+constexpr int ID_VIEW_DOWNLOADS = 32840;
 
 // Bars and controls of the frame.
 constexpr int AFX_IDW_TOOLBAR = 59392;

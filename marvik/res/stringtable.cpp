@@ -48,6 +48,7 @@ const std::unordered_map<int, const char*>& Table() {
       {ID_NOTICES, "最新情報をチェックする\nお知らせ"},
       {ID_FILE_PRINT, "作業中のﾌｧｲﾙを印刷\n印刷"},
       {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"},
+      {ID_VIEW_DOWNLOADS, "ダウンロードの一覧を表示する\nダウンロード"},
   };
   return table;
 }

@@ -398,6 +398,9 @@ TEST_F(IndexSiteTest, DownloadSendsTheAnnouncedBytesAsAnAttachment) {
   const httplib::Result plain = client->Get("/download/x.dat");
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->body.size(), 1u << 20);
+  const httplib::Result range = client->Get("/download/x.dat", {{"Range", "bytes=100-"}});
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->status, 416);
 
   const struct {
     const char* path;
@@ -412,15 +415,22 @@ TEST_F(IndexSiteTest, DownloadSendsTheAnnouncedBytesAsAnAttachment) {
   }
 }
 
-// The pause holds the body at its offset while the full length stands announced.
-TEST_F(IndexSiteTest, DownloadPausesAtItsOffset) {
-  CRawConnection connection(Site().Port(), "/download/held.bin?bytes=200000&pause-at=70000&pause-ms=60000");
-  ASSERT_TRUE(connection.IsConnected());
-  connection.Read(milliseconds(5000), 70000);
-  connection.Read(milliseconds(200));
-  EXPECT_FALSE(connection.IsClosedByServer());
-  EXPECT_NE(connection.Head().find("Content-Length: 200000\r\n"), std::string::npos) << connection.Head();
-  EXPECT_EQ(connection.Body(), site::DownloadBytes(0, 70000));
+// The pause holds the body at its offset while the full length stands announced; the cut ends
+// the connection there.
+TEST_F(IndexSiteTest, DownloadPausesOrBreaksAtItsOffset) {
+  CRawConnection held(Site().Port(), "/download/held.bin?bytes=200000&pause-at=70000&pause-ms=60000");
+  ASSERT_TRUE(held.IsConnected());
+  held.Read(milliseconds(5000), 70000);
+  held.Read(milliseconds(200));
+  EXPECT_FALSE(held.IsClosedByServer());
+  EXPECT_NE(held.Head().find("Content-Length: 200000\r\n"), std::string::npos) << held.Head();
+  EXPECT_EQ(held.Body(), site::DownloadBytes(0, 70000));
+
+  CRawConnection cut(Site().Port(), "/download/cut.bin?bytes=200000&cut-at=90000");
+  ASSERT_TRUE(cut.IsConnected());
+  cut.Read(milliseconds(5000));
+  EXPECT_TRUE(cut.IsClosedByServer());
+  EXPECT_EQ(cut.Body(), site::DownloadBytes(0, 90000));
 }
 
 TEST_F(IndexSiteTest, PrivatePageAsksForTheAccount) {

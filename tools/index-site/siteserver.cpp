@@ -82,6 +82,7 @@ const char* ReasonPhrase(int status) {
     case 404: return "Not Found";
     case 408: return "Request Timeout";
     case 410: return "Gone";
+    case 416: return "Range Not Satisfiable";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
@@ -343,32 +344,44 @@ void CSiteServer::SendBig(long long bytes, httplib::Response& response) const {
                                 });
 }
 
-// "/download/NAME?bytes=N&pause-at=K&pause-ms=MS": an attachment NAME of N bytes (see
+// "/download/NAME?bytes=N&pause-at=K&pause-ms=MS&cut-at=C": an attachment NAME of N bytes (see
 // DownloadBytes) whose Content-Length is announced at once; after K bytes the sending waits MS
-// milliseconds (or until the server stops), so that a client can act on a download half done.
+// milliseconds (or until the server stops), so that a client can act on a download half done;
+// after C bytes the connection closes, so that the download breaks. A request for a range is
+// refused (416): a broken download stays broken rather than resume.
 void CSiteServer::SendDownload(const httplib::Request& request, httplib::Response& response) const {
   const std::string name = request.path.substr(kDownloadPrefix.size());
   const std::optional<long long> bytes = NumberParam(request, "bytes", kDefaultDownloadBytes, 0, kMaxDownloadBytes);
   const std::optional<long long> pauseAt = NumberParam(request, "pause-at", -1, 0, kMaxDownloadBytes);
   const std::optional<long long> pauseMs = NumberParam(request, "pause-ms", 0, 0, 3'600'000);
-  if (!IsPlainFileName(name) || !bytes || !pauseAt || !pauseMs) {
+  const std::optional<long long> cutAt = NumberParam(request, "cut-at", -1, 0, kMaxDownloadBytes);
+  if (!IsPlainFileName(name) || !bytes || !pauseAt || !pauseMs || !cutAt) {
     SendPage(ErrorPage(IsPlainFileName(name) ? 400 : 404), response);
+    return;
+  }
+  if (request.has_header("Range")) {
+    SendPage(ErrorPage(416), response);
     return;
   }
   response.status = 200;
   response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
   auto paused = std::make_shared<bool>(false);
-  const size_t stop = *pauseAt < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(*pauseAt);
+  const auto offsetOrNever = [](long long at) {
+    return at < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(at);
+  };
+  const size_t stop = offsetOrNever(*pauseAt);
+  const size_t cut = offsetOrNever(*cutAt);
   response.set_content_provider(
       static_cast<size_t>(*bytes), "application/octet-stream",
-      [this, paused, stop, pauseMs = *pauseMs](size_t offset, size_t length, httplib::DataSink& sink) {
-        if (m_shutdown.IsRaised()) return false;
+      [this, paused, stop, cut, pauseMs = *pauseMs](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (m_shutdown.IsRaised() || offset >= cut) return false;
         if (offset == stop && !*paused) {
           *paused = true;
           if (!m_shutdown.SleepFor(std::chrono::milliseconds(pauseMs))) return false;
         }
         size_t n = std::min(length, kDownloadBlock);
         if (offset < stop) n = std::min(n, stop - offset);
+        if (offset < cut) n = std::min(n, cut - offset);
         const std::string block = DownloadBytes(offset, n);
         return sink.write(block.data(), block.size());
       });
