@@ -10,6 +10,7 @@
 #include "marvik/shell/browserpage.h"
 #include "marvik/shell/browserprofile.h"
 #include "marvik/shell/childframe.h"
+#include "marvik/shell/crashrecovery.h"
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
@@ -31,6 +32,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   page->setUrlRequestInterceptor(
       new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page));
   setPage(page);
+  m_pCrashRecovery = new CCrashRecovery(page);
 
   connect(this, &QWebEngineView::titleChanged, this, &CMarvik_mView::OnTitleChange);
   connect(this, &QWebEngineView::urlChanged, this, &CMarvik_mView::OnNavigateComplete);
@@ -40,8 +42,15 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_GO_FORWARD, [this] { forward(); });
   OnCommand(res::ID_GO_HOME, [this] { OnGoHome(); });
   OnCommand(res::ID_STOP, [this] { stop(); });
-  // Reload as a plain reload: the cache decides what is fetched again.
-  OnCommand(res::ID_RELOAD, [this] { triggerPageAction(QWebEnginePage::Reload); });
+  // Reload as a plain reload: the cache decides what is fetched again. On the crash page it
+  // goes back to the page that was shown.
+  OnCommand(res::ID_RELOAD, [this] {
+    if (m_pCrashRecovery->IsShowingCrashPage()) {
+      m_pCrashRecovery->Restore();
+    } else {
+      triggerPageAction(QWebEnginePage::Reload);
+    }
+  });
   OnCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
   OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
   OnCommand(res::ID_FILE_SAVE, [this] { OnFileSaveAs(); });

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CChildFrame;
+class CCrashRecovery;
 class CIndexTreeBar;
 class CMainFrame;
 class CMarvik_mDoc;
@@ -70,4 +71,5 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   CChildFrame* m_pFrame;
   CMarvik_mDoc* m_pDocument;
   QString m_strLinkTitle;
+  CCrashRecovery* m_pCrashRecovery;  // a child of the page
 };
