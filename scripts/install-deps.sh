@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev libqt6printsupport6 fonts-ipafont-gothic
   xvfb xauth imagemagick xdotool dpkg-dev desktop-file-utils
   clang libclang-rt-14-dev
+  openssl libssl-dev
 )
 
 missing=()

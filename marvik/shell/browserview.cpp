@@ -14,6 +14,7 @@
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
+#include "marvik/shell/pageprompts.h"
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/sharedprinter.h"
 #include "marvik/tree/indextreebar.h"
@@ -33,6 +34,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
       new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page));
   setPage(page);
   m_pCrashRecovery = new CCrashRecovery(page);
+  new CPagePrompts(page, mainFrame);  // a child of the page
 
   connect(this, &QWebEngineView::titleChanged, this, &CMarvik_mView::OnTitleChange);
   connect(this, &QWebEngineView::urlChanged, this, &CMarvik_mView::OnNavigateComplete);
