@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -90,6 +91,7 @@ class DownloadsTest : public QObject {
   void cancelledDownloadLeavesNoFile();
   void finishedDownloadHasExactlyTheBytes();
   void windowCommandAndFolderButton();
+  void brokenDownloadLeavesNoFile();
 };
 
 // A test that failed half way leaves no download running into the next.
@@ -148,6 +150,27 @@ void DownloadsTest::finishedDownloadHasExactlyTheBytes() {
   QVERIFY(row != nullptr);
   QCOMPARE(row->findChild<QProgressBar*>(QStringLiteral("progress"))->value(), 1000);
   QVERIFY(row->findChild<QLabel*>(QStringLiteral("status"))->text().startsWith(QStringLiteral("完了")));
+}
+
+// A connection that breaks off half way leaves no half file under the chosen name, nor in the
+// engine's default folder, and the item says that it failed.
+void DownloadsTest::brokenDownloadLeavesNoFile() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  const QString target = QString::fromStdString(program.DataDir()) + QStringLiteral("broken.bin");
+  CDownloadItem* item = Download(program, QStringLiteral("download/broken.bin?bytes=5000000&cut-at=2000000"), target);
+  QVERIFY(item != nullptr);
+  const size_t items = CDownloadManager::Instance()->Items().size();
+  QVERIFY(WaitFor([&] { return Ended(item); }));
+  QCOMPARE(item->GetState(), CDownloadItem::State::Failed);
+  // The engine's own attempts to start it over went on in the same item, asking nothing.
+  QCOMPARE(CDownloadManager::Instance()->Items().size(), items);
+  QCOMPARE(FilesNamed(program, "broken.bin*"), QStringList());
+  const QDir engineDefault(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+  QCOMPARE(engineDefault.entryList({QStringLiteral("broken.bin*")}, QDir::Files), QStringList());
+  CDownloadRow* row = RowOf(program.Frame(), item);
+  QVERIFY(row != nullptr);
+  QVERIFY(row->findChild<QLabel*>(QStringLiteral("status"))->text().startsWith(QStringLiteral("失敗しました")));
 }
 
 // The window comes back by the File menu's command, keeps the downloads of the run, and its

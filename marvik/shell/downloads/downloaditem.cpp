@@ -16,14 +16,26 @@ constexpr qint64 kSpeedSampleMs = 500;
 }  // namespace
 
 CDownloadItem::CDownloadItem(QWebEngineDownloadRequest* request, const QString& path, QObject* parent)
-    : QObject(parent), m_pRequest(request), m_strPath(path), m_strTemporary(TemporaryPathFor(path)) {
+    : QObject(parent), m_strPath(path), m_strTemporary(TemporaryPathFor(path)) {
+  m_clock.start();
+  Continue(request);
+}
+
+// The engine asks again, with a new request for the same download, when it starts a broken
+// download over on its own; without an answer it would put it in its default folder.
+void CDownloadItem::Continue(QWebEngineDownloadRequest* request) {
+  if (m_pRequest && m_pRequest != request) disconnect(m_pRequest, nullptr, this, nullptr);
+  m_pRequest = request;
+  m_nId = request->id();
   const QFileInfo temporary(m_strTemporary);
   request->setDownloadDirectory(temporary.absolutePath());
   request->setDownloadFileName(temporary.fileName());
-  connect(request, &QWebEngineDownloadRequest::stateChanged, this, &CDownloadItem::HandleStateChanged);
-  connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &CDownloadItem::HandleProgress);
-  connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, &CDownloadItem::HandleProgress);
-  m_clock.start();
+  connect(request, &QWebEngineDownloadRequest::stateChanged, this, &CDownloadItem::HandleStateChanged,
+          Qt::UniqueConnection);
+  connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, &CDownloadItem::HandleProgress,
+          Qt::UniqueConnection);
+  connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, &CDownloadItem::HandleProgress,
+          Qt::UniqueConnection);
   request->accept();
 }
 
@@ -97,8 +109,7 @@ void CDownloadItem::End(State state, const QString& error) {
   emit Changed();
 }
 
-// Where the engine wrote the file: the temporary name. The engine may report another folder
-// once it has retried a download, so its report counts only when nothing is at that name.
+// Where the engine wrote the file: the temporary name, unless the engine had to choose another.
 QString CDownloadItem::WrittenPath() const {
   if (!m_pRequest || QFileInfo::exists(m_strTemporary)) return m_strTemporary;
   return QDir(m_pRequest->downloadDirectory()).filePath(m_pRequest->downloadFileName());

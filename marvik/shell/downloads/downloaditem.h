@@ -38,6 +38,10 @@ class CDownloadItem final : public QObject {
   const QString& ErrorText() const { return m_strError; }
   // Stops a running download; its temporary file goes.
   void Cancel();
+  // The engine's download id.
+  quint32 Id() const { return m_nId; }
+  // Goes on with `request`, the engine's new request for this download (not accepted yet).
+  void Continue(QWebEngineDownloadRequest* request);
 
  signals:
   void Changed();
@@ -53,6 +57,7 @@ class CDownloadItem final : public QObject {
   QPointer<QWebEngineDownloadRequest> m_pRequest;
   QString m_strPath;       // the name the user chose
   QString m_strTemporary;  // where the engine writes meanwhile
+  quint32 m_nId = 0;
   State m_state = State::Running;
   QString m_strError;
   qint64 m_nReceived = 0;

@@ -15,7 +15,18 @@ CDownloadManager* CDownloadManager::Instance() {
   return manager;
 }
 
+CDownloadItem* CDownloadManager::Running(quint32 id) const {
+  for (CDownloadItem* item : m_items) {
+    if (item->Id() == id && item->GetState() == CDownloadItem::State::Running) return item;
+  }
+  return nullptr;
+}
+
 void CDownloadManager::HandleDownloadRequested(QWebEngineDownloadRequest* request) {
+  if (CDownloadItem* running = Running(request->id())) {
+    running->Continue(request);
+    return;
+  }
   if (request->isSavePageDownload()) {
     request->accept();
     return;

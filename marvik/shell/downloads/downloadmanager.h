@@ -7,7 +7,8 @@ class CDownloadItem;
 class QWebEngineDownloadRequest;
 
 // The downloads of the run. Saving a page goes ahead with the path the user chose already; any
-// other download asks where to save and becomes an item listed until the program ends.
+// other download asks where to save and becomes an item listed until the program ends. A
+// download the engine starts over after a break goes on in its item, without asking again.
 class CDownloadManager final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CDownloadManager)
@@ -27,6 +28,8 @@ class CDownloadManager final : public QObject {
 
  private:
   explicit CDownloadManager(QObject* parent);
+  // The running item of the engine's download `id`, or null.
+  CDownloadItem* Running(quint32 id) const;
 
   std::vector<CDownloadItem*> m_items;  // children of this object
 };
