@@ -13,6 +13,21 @@ namespace {
 // with every block nor lags far behind.
 constexpr qint64 kSpeedSampleMs = 500;
 
+// Why the engine gave a download up, in the program's language where the kind is known.
+QString InterruptText(const QWebEngineDownloadRequest& request) {
+  const int reason = request.interruptReason();
+  if (reason >= QWebEngineDownloadRequest::NetworkFailed && reason < QWebEngineDownloadRequest::ServerFailed) {
+    return QStringLiteral("接続が途切れました。");
+  }
+  if (reason >= QWebEngineDownloadRequest::ServerFailed && reason < QWebEngineDownloadRequest::UserCanceled) {
+    return QStringLiteral("サーバーが送りませんでした。");
+  }
+  if (reason >= QWebEngineDownloadRequest::FileFailed && reason < QWebEngineDownloadRequest::NetworkFailed) {
+    return QStringLiteral("ファイルに書き込めませんでした。");
+  }
+  return request.interruptReasonString();
+}
+
 }  // namespace
 
 CDownloadItem::CDownloadItem(QWebEngineDownloadRequest* request, const QString& path, QObject* parent)
@@ -82,7 +97,7 @@ void CDownloadItem::HandleStateChanged() {
   switch (m_pRequest->state()) {
     case QWebEngineDownloadRequest::DownloadCompleted: Complete(); break;
     case QWebEngineDownloadRequest::DownloadCancelled: End(State::Cancelled, QString()); break;
-    case QWebEngineDownloadRequest::DownloadInterrupted: End(State::Failed, m_pRequest->interruptReasonString()); break;
+    case QWebEngineDownloadRequest::DownloadInterrupted: End(State::Failed, InterruptText(*m_pRequest)); break;
     default: break;
   }
 }
@@ -109,10 +124,13 @@ void CDownloadItem::End(State state, const QString& error) {
   emit Changed();
 }
 
-// Where the engine wrote the file: the temporary name, unless the engine had to choose another.
+// Where the engine wrote the file: the temporary name, unless the engine had to choose another
+// in the same folder. A file elsewhere is none of this item's to rename or remove.
 QString CDownloadItem::WrittenPath() const {
   if (!m_pRequest || QFileInfo::exists(m_strTemporary)) return m_strTemporary;
-  return QDir(m_pRequest->downloadDirectory()).filePath(m_pRequest->downloadFileName());
+  const QFileInfo reported(QDir(m_pRequest->downloadDirectory()).filePath(m_pRequest->downloadFileName()));
+  const bool sameFolder = reported.absolutePath() == QFileInfo(m_strTemporary).absolutePath();
+  return sameFolder ? reported.absoluteFilePath() : m_strTemporary;
 }
 
 void CDownloadItem::RemoveTemporary() {
