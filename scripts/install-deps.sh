@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev libqt6printsupport6 qt6-translations-l10n fonts-ipafont-gothic locales
   xvfb xauth imagemagick xdotool dpkg-dev desktop-file-utils
   clang libclang-rt-14-dev
+  openssl libssl-dev
 )
 
 sudo=""

@@ -17,6 +17,7 @@ MenuEntry Popup(const char* text, std::vector<MenuEntry> entries) {
 MenuEntry NewTab() { return Item(ID_FILE_NEW, "新規タブ(&N)\tCtrl+N"); }
 MenuEntry Open() { return Item(ID_FILE_OPEN, "開く(&O)...\tCtrl+O"); }
 MenuEntry RecentFiles() { return Grayed(ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ"); }
+MenuEntry Downloads() { return Item(ID_VIEW_DOWNLOADS, "ダウンロード(&D)"); }
 MenuEntry Exit() { return Item(ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"); }
 MenuEntry Edit() { return Popup("編集(&E)", {Item(ID_SETTINGS, "設定(&E)...")}); }
 MenuEntry Find() { return Item(ID_FIND, "ページ内を検索(&F)...\tCtrl+F"); }
@@ -37,7 +38,7 @@ MenuEntry Debug() { return Popup("&Debug", {Item(ID_DEBUG_DIALOG, "&View DebugDi
 
 const std::vector<MenuEntry>& MainFrameMenu() {
   static const std::vector<MenuEntry> menu = {
-      Popup("ﾌｧｲﾙ(&F)", {NewTab(), Open(), ReopenTab(), Separator(), RecentFiles(), Separator(), Exit()}),
+      Popup("ﾌｧｲﾙ(&F)", {NewTab(), Open(), ReopenTab(), Downloads(), Separator(), RecentFiles(), Separator(), Exit()}),
       Edit(),
       Popup("表示(&V)", {Popup("表示/隠す(&W)", {Toolbar(), StatusBar(), Separator(), TreeBar(),
                                                  Item(ID_VIEW_EMPTY_ITEM, "")}),
@@ -50,7 +51,7 @@ const std::vector<MenuEntry>& MainFrameMenu() {
 
 const std::vector<MenuEntry>& TabMenu() {
   static const std::vector<MenuEntry> menu = {
-      Popup("ﾌｧｲﾙ(&F)", {NewTab(), Open(), Item(ID_FILE_CLOSE, "閉じる(&C)"), ReopenTab(), Separator(), RecentFiles(),
+      Popup("ﾌｧｲﾙ(&F)", {NewTab(), Open(), Item(ID_FILE_CLOSE, "閉じる(&C)"), ReopenTab(), Downloads(), Separator(), RecentFiles(),
                            Separator(), Exit()}),
       Popup("編集(&E)", {Item(ID_SETTINGS, "設定(&E)..."), Separator(), Find(), FindNext(), FindPrev()}),
       Popup("表示(&V)",

@@ -64,6 +64,8 @@ constexpr int ID_FULL_SCREEN = 32844;
 constexpr int ID_LINK_NEW_TAB = 32845;
 constexpr int ID_LINK_COPY = 32846;
 constexpr int ID_LINK_EXTERNAL = 32847;
+// The downloads window.
+constexpr int ID_VIEW_DOWNLOADS = 32848;
 
 // Bars and controls of the frame.
 constexpr int AFX_IDW_TOOLBAR = 59392;

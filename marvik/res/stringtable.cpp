@@ -56,6 +56,7 @@ const std::unordered_map<int, const char*>& Table() {
       {ID_LINK_NEW_TAB, "リンク先を後ろの新しいタブで開く\nリンクを新しいタブで開く"},
       {ID_LINK_COPY, "リンクのアドレスをクリップボードにコピーする\nリンクのアドレスをコピー"},
       {ID_LINK_EXTERNAL, "リンク先をデスクトップの既定のブラウザで開く\n既定のブラウザで開く"},
+      {ID_VIEW_DOWNLOADS, "ダウンロードの一覧を表示する\nダウンロード"},
   };
   return table;
 }

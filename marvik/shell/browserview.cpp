@@ -11,11 +11,13 @@
 #include "marvik/shell/browserprofile.h"
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/closedtabs.h"
+#include "marvik/shell/crashrecovery.h"
 #include "marvik/shell/document.h"
 #include "marvik/shell/findbar.h"
 #include "marvik/shell/linkmenu.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
+#include "marvik/shell/pageprompts.h"
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/sharedprinter.h"
 #include "marvik/tree/indextreebar.h"
@@ -43,6 +45,8 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   setPage(page);
   // A page may ask for full screen (a video's button); the frame grants it.
   page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+  m_pCrashRecovery = new CCrashRecovery(page);
+  new CPagePrompts(page, mainFrame);  // a child of the page
 
   connect(this, &QWebEngineView::titleChanged, this, &CMarvik_mView::OnTitleChange);
   connect(this, &QWebEngineView::urlChanged, this, &CMarvik_mView::OnNavigateComplete);
@@ -72,8 +76,15 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_FIND, [this] { FindBar()->Open(); });
   OnCommand(res::ID_FIND_NEXT, [this] { FindBar()->FindAgain(false); });
   OnCommand(res::ID_FIND_PREV, [this] { FindBar()->FindAgain(true); });
-  // Reload as a plain reload: the cache decides what is fetched again.
-  OnCommand(res::ID_RELOAD, [this] { triggerPageAction(QWebEnginePage::Reload); });
+  // Reload as a plain reload: the cache decides what is fetched again. On the crash page it
+  // goes back to the page that was shown.
+  OnCommand(res::ID_RELOAD, [this] {
+    if (m_pCrashRecovery->IsShowingCrashPage()) {
+      m_pCrashRecovery->Restore();
+    } else {
+      triggerPageAction(QWebEnginePage::Reload);
+    }
+  });
   OnCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
   OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
   OnCommand(res::ID_FILE_SAVE, [this] { OnFileSaveAs(); });

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CChildFrame;
+class CCrashRecovery;
 class CFindBar;
 class CIndexTreeBar;
 class CMainFrame;
@@ -91,4 +92,5 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   bool m_bLoading = false;
   int m_nProgress = 0;
   bool m_bPageFullScreen = false;
+  CCrashRecovery* m_pCrashRecovery;  // a child of the page
 };

@@ -18,6 +18,9 @@
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/commandactions.h"
 #include "marvik/shell/document.h"
+#include "marvik/shell/downloads/downloaditem.h"
+#include "marvik/shell/downloads/downloadmanager.h"
+#include "marvik/shell/downloads/downloadwindow.h"
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/tabbar.h"
@@ -207,6 +210,8 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_REOPEN_TAB, [this] { OnReopenTab(); }, [this](CCmdUI& ui) { ui.Enable(!m_closedTabs.IsEmpty()); });
   OnCommand(res::ID_FULL_SCREEN, [this] { m_fullScreen.ToggleWindow(); },
             [this](CCmdUI& ui) { ui.SetCheck(m_fullScreen.IsWindowFullScreen()); });
+  OnCommand(res::ID_VIEW_DOWNLOADS, [this] { ShowDownloads(); });
+  connect(CDownloadManager::Instance(), &CDownloadManager::DownloadAdded, this, &CMainFrame::ShowDownloads);
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
@@ -254,6 +259,13 @@ int CMainFrame::ToggleNoticeDialog() {
 // A link of the notices opens in a new tab, without a link title.
 void CMainFrame::OpenInNewTab(const QString& url) {
   if (CMarvik_mView* view = OpenNewTab()) view->Navigate2(url);
+}
+
+// The downloads window comes forward by its command and whenever a download starts.
+void CMainFrame::ShowDownloads() {
+  if (m_pDownloadWnd == nullptr) m_pDownloadWnd = new CDownloadWindow(CDownloadManager::Instance(), this);
+  m_pDownloadWnd->show();
+  m_pDownloadWnd->raise();
 }
 
 // The debug window comes and goes with its command; Esc and its close box end it at once.

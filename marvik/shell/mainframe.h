@@ -15,6 +15,7 @@ class CAppSettings;
 class CChildFrame;
 class CCommandActions;
 class CDebugDlg;
+class CDownloadWindow;
 class CGuiNotifier;
 class CIndexStore;
 class CIndexTreeBar;
@@ -95,6 +96,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QStatusBar* StatusBarWidget() const { return m_wndStatusBar; }
   QProgressBar* ProgressWidget() const { return m_pProgress; }
   QToolBar* ToolBarWidget() const { return m_wndToolBar; }
+  // The downloads window, null until it is first shown.
+  CDownloadWindow* DownloadWindow() const { return m_pDownloadWnd; }
   // The menu bar shows menu 129 while a tab is active, menu 128 otherwise.
   int CurrentMenuId() const { return m_nMenuId; }
 
@@ -123,6 +126,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
   void SyncLoadState();
+  void ShowDownloads();
 
   std::unique_ptr<CIndexStore> m_pIndexStore;
   CIndexTreeBar* m_wndTreeBar = nullptr;
@@ -136,6 +140,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
   CDebugDlg* m_pDebugDlg = nullptr;
   CNoticeDlg* m_pNoticeDlg = nullptr;
+  CDownloadWindow* m_pDownloadWnd = nullptr;  // made when first shown, a child of this window
   int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
   std::unique_ptr<CAppSettings> m_pSettings;
 

@@ -20,6 +20,7 @@
 
 #include "marvik/platform/codepage.h"
 #include "tests/support/indexsiteprocess.h"
+#include "tools/index-site/downloadbody.h"
 #include "tools/index-site/sitegenerator.h"
 
 namespace marvik::test {
@@ -388,6 +389,69 @@ TEST_F(IndexSiteTest, StallFaultSendsNothingUntilItsTimeIsUp) {
   ASSERT_TRUE(patient);
   EXPECT_GE(Clock::now() - start, milliseconds(400));
   EXPECT_EQ(patient->body, Expected().ArchivePage(2026, 11));
+}
+
+TEST_F(IndexSiteTest, DownloadSendsTheAnnouncedBytesAsAnAttachment) {
+  auto client = Client(Site());
+  const httplib::Result sized = client->Get("/download/big.bin?bytes=300001");
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(sized->status, 200);
+  EXPECT_EQ(sized->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(sized->get_header_value("Content-Disposition"), "attachment; filename=\"big.bin\"");
+  EXPECT_EQ(sized->body, site::DownloadBytes(0, 300001));
+  const httplib::Result plain = client->Get("/download/x.dat");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->body.size(), 1u << 20);
+  const httplib::Result range = client->Get("/download/x.dat", {{"Range", "bytes=100-"}});
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->status, 416);
+
+  const struct {
+    const char* path;
+    int status;
+  } refused[] = {{"/download/a%20b.bin", 404}, {"/download/", 404}, {"/download/a.bin?bytes=-1", 400},
+                 {"/download/a.bin?pause-at=x", 400}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    const httplib::Result result = client->Get(c.path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, c.status);
+  }
+}
+
+// The pause holds the body at its offset while the full length stands announced; the cut ends
+// the connection there.
+TEST_F(IndexSiteTest, DownloadPausesOrBreaksAtItsOffset) {
+  CRawConnection held(Site().Port(), "/download/held.bin?bytes=200000&pause-at=70000&pause-ms=60000");
+  ASSERT_TRUE(held.IsConnected());
+  held.Read(milliseconds(5000), 70000);
+  held.Read(milliseconds(200));
+  EXPECT_FALSE(held.IsClosedByServer());
+  EXPECT_NE(held.Head().find("Content-Length: 200000\r\n"), std::string::npos) << held.Head();
+  EXPECT_EQ(held.Body(), site::DownloadBytes(0, 70000));
+
+  CRawConnection cut(Site().Port(), "/download/cut.bin?bytes=200000&cut-at=90000");
+  ASSERT_TRUE(cut.IsConnected());
+  cut.Read(milliseconds(5000));
+  EXPECT_TRUE(cut.IsClosedByServer());
+  EXPECT_EQ(cut.Body(), site::DownloadBytes(0, 90000));
+}
+
+TEST_F(IndexSiteTest, PrivatePageAsksForTheAccount) {
+  auto client = Client(Site());
+  const httplib::Result anonymous = client->Get("/private/");
+  ASSERT_TRUE(anonymous);
+  EXPECT_EQ(anonymous->status, 401);
+  EXPECT_EQ(anonymous->get_header_value("WWW-Authenticate"), "Basic realm=\"Orvantis members\"");
+  client->set_basic_auth("reader", "wrong");
+  const httplib::Result wrong = client->Get("/private/");
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->status, 401);
+  client->set_basic_auth("reader", "orvantis");
+  const httplib::Result member = client->Get("/private/");
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->status, 200);
+  EXPECT_NE(member->body.find("<title>Members only</title>"), std::string::npos);
 }
 
 TEST_F(IndexSiteTest, FaultsAreClearedOneByOneOrAllAtOnce) {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <string_view>
 
 #include "marvik/platform/codepage.h"
 #include "tools/index-site/connectionreset.h"
+#include "tools/index-site/downloadbody.h"
 #include "tools/index-site/faulttable.h"
 #include "tools/index-site/fillerpage.h"
 #include "tools/index-site/fixturepages.h"
@@ -25,6 +27,14 @@ constexpr size_t kDripChunk = 16;
 // Long enough for the half body sent before a reset to reach the client's socket.
 constexpr auto kResetPause = std::chrono::milliseconds(50);
 constexpr const char* kTextContentType = "text/plain; charset=Shift_JIS";
+constexpr std::string_view kDownloadPrefix = "/download/";
+constexpr long long kDefaultDownloadBytes = 1 << 20;
+constexpr long long kMaxDownloadBytes = 1LL << 32;
+constexpr size_t kDownloadBlock = 64 * 1024;
+// The one account of the members' page.
+constexpr const char* kPrivateUser = "reader";
+constexpr const char* kPrivatePassword = "orvantis";
+constexpr const char* kPrivateRealm = "Orvantis members";
 
 // httplib files the peer's address under header-like names; they were not sent by the client.
 bool IsRequestHeader(const std::string& name) {
@@ -36,6 +46,25 @@ std::optional<int> ParseId(std::string_view digits) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
+}
+
+// A query value in [low, high]; `fallback` when absent, nothing when malformed or outside.
+std::optional<long long> NumberParam(const httplib::Request& request, const char* name, long long fallback,
+                                     long long low, long long high) {
+  if (!request.has_param(name)) return fallback;
+  const std::string text = request.get_param_value(name);
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A file name that needs no quoting in a header: letters, digits, '.', '-' and '_'.
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") ==
+                              std::string_view::npos;
 }
 
 // The number between `prefix` and `suffix` of `path`, if the path has that shape.
@@ -54,6 +83,7 @@ const char* ReasonPhrase(int status) {
     case 404: return "Not Found";
     case 408: return "Request Timeout";
     case 410: return "Gone";
+    case 416: return "Range Not Satisfiable";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
@@ -138,6 +168,14 @@ void CSiteServer::HandleSite(const httplib::Request& request, httplib::Response&
   m_log.Write(request.method, request.path, headers);
   if (m_nDelayMs > 0 && !m_shutdown.SleepFor(std::chrono::milliseconds(m_nDelayMs))) return;
 
+  if (request.path.starts_with(kDownloadPrefix)) {
+    SendDownload(request, response);
+    return;
+  }
+  if (request.path == "/private/") {
+    SendPrivate(request, response);
+    return;
+  }
   Page page = Route(request, headers);
   if (const std::optional<FaultMode> fault = m_faults.Find(request.path)) {
     ApplyFault(*fault, std::move(page), request.remote_port, response);
@@ -179,6 +217,19 @@ CSiteServer::Page CSiteServer::Route(const httplib::Request& request, const Head
     if (std::optional<std::string> page = m_generator.SourcePage(*source)) return HtmlPage(std::move(*page));
   }
   return ErrorPage(404);
+}
+
+// The members' page asks for the one account with HTTP basic authentication.
+void CSiteServer::SendPrivate(const httplib::Request& request, httplib::Response& response) const {
+  const auto expected = httplib::make_basic_authentication_header(kPrivateUser, kPrivatePassword);
+  if (request.get_header_value("Authorization") == expected.second) {
+    SendPage(HtmlPage("<html><head><title>Members only</title></head><body><p id=\"members\">Welcome, reader.</p>"
+                      "</body></html>\n"),
+             response);
+    return;
+  }
+  SendPage(ErrorPage(401), response);
+  response.set_header("WWW-Authenticate", std::string("Basic realm=\"") + kPrivateRealm + "\"");
 }
 
 // "saYYMM.html": the last two digits are the month, the ones before them the year - 2000.
@@ -301,6 +352,49 @@ void CSiteServer::SendBig(long long bytes, httplib::Response& response) const {
                                   state->pending.erase(0, n);
                                   return true;
                                 });
+}
+
+// "/download/NAME?bytes=N&pause-at=K&pause-ms=MS&cut-at=C": an attachment NAME of N bytes (see
+// DownloadBytes) whose Content-Length is announced at once; after K bytes the sending waits MS
+// milliseconds (or until the server stops), so that a client can act on a download half done;
+// after C bytes the connection closes, so that the download breaks. A request for a range is
+// refused (416): a broken download stays broken rather than resume.
+void CSiteServer::SendDownload(const httplib::Request& request, httplib::Response& response) const {
+  const std::string name = request.path.substr(kDownloadPrefix.size());
+  const std::optional<long long> bytes = NumberParam(request, "bytes", kDefaultDownloadBytes, 0, kMaxDownloadBytes);
+  const std::optional<long long> pauseAt = NumberParam(request, "pause-at", -1, 0, kMaxDownloadBytes);
+  const std::optional<long long> pauseMs = NumberParam(request, "pause-ms", 0, 0, 3'600'000);
+  const std::optional<long long> cutAt = NumberParam(request, "cut-at", -1, 0, kMaxDownloadBytes);
+  if (!IsPlainFileName(name) || !bytes || !pauseAt || !pauseMs || !cutAt) {
+    SendPage(ErrorPage(IsPlainFileName(name) ? 400 : 404), response);
+    return;
+  }
+  if (request.has_header("Range")) {
+    SendPage(ErrorPage(416), response);
+    return;
+  }
+  response.status = 200;
+  response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+  auto paused = std::make_shared<bool>(false);
+  const auto offsetOrNever = [](long long at) {
+    return at < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(at);
+  };
+  const size_t stop = offsetOrNever(*pauseAt);
+  const size_t cut = offsetOrNever(*cutAt);
+  response.set_content_provider(
+      static_cast<size_t>(*bytes), "application/octet-stream",
+      [this, paused, stop, cut, pauseMs = *pauseMs](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (m_shutdown.IsRaised() || offset >= cut) return false;
+        if (offset == stop && !*paused) {
+          *paused = true;
+          if (!m_shutdown.SleepFor(std::chrono::milliseconds(pauseMs))) return false;
+        }
+        size_t n = std::min(length, kDownloadBlock);
+        if (offset < stop) n = std::min(n, stop - offset);
+        if (offset < cut) n = std::min(n, cut - offset);
+        const std::string block = DownloadBytes(offset, n);
+        return sink.write(block.data(), block.size());
+      });
 }
 
 void CSiteServer::SendEndless(httplib::Response& response) const {

@@ -53,6 +53,8 @@ class CSiteServer final {
   void SendDrip(long long intervalMs, Page page, httplib::Response& response) const;
   void SendBig(long long bytes, httplib::Response& response) const;
   void SendEndless(httplib::Response& response) const;
+  void SendDownload(const httplib::Request& request, httplib::Response& response) const;
+  void SendPrivate(const httplib::Request& request, httplib::Response& response) const;
   Page ErrorPage(int status) const;
   std::string InfoStamp() const;
 
