@@ -55,9 +55,12 @@ const std::vector<MenuEntry>& TabMenu() {
                                   Item(ID_TREE_RELOAD, "再読み込み((&R)"),
                                   Item(ID_TREE_FOCUS, "フォーカスを移す(&S)\tF8"),
                                   Item(ID_TREE_DATE_RANGE, "日付を指定(&T)")}),
-             Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R")}),
+             Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R"), Separator(),
+             Popup("拡大/縮小(&Z)", {Item(ID_ZOOM_IN, "拡大(&I)\tCtrl++"), Item(ID_ZOOM_OUT, "縮小(&O)\tCtrl+-"),
+                                     Item(ID_ZOOM_RESET, "元のサイズ(&R)\tCtrl+0")})}),
       Popup("移動(&G)", {Item(ID_GO_BACK, "戻る(&B)\tAlt+←"), Item(ID_GO_FORWARD, "次へ(&F)\tAlt+→"),
-                         Item(ID_GO_HOME, "ホーム(&H)\tAlt+Home"), Separator(), NextTab(), PrevTab()}),
+                         Item(ID_GO_HOME, "ホーム(&H)\tAlt+Home"), Separator(), NextTab(), PrevTab(), Separator(),
+                         Item(ID_ADDRESS_FOCUS, "アドレスバーへ(&D)\tCtrl+L")}),
       Popup("ｳｨﾝﾄﾞｳ(&W)", {Item(ID_WINDOW_NEW, "新しいｳｨﾝﾄﾞｳを開く(&N)"), Item(ID_WINDOW_CASCADE, "重ねて表示(&C)"),
                              Item(ID_WINDOW_TILE_HORZ, "並べて表示(&T)"), Item(ID_WINDOW_ARRANGE, "ｱｲｺﾝの整列(&A)")}),
       Popup("ﾍﾙﾌﾟ(&H)", {About(), Item(ID_OFFICIAL_PAGE, "公式ページへ(&G)"), Notices()}),
@@ -77,6 +80,10 @@ const std::vector<Accelerator>& Accelerators() {
       {"F8", ID_TREE_FOCUS},         {"F9", ID_VIEW_TREEBAR},         {"Alt+Home", ID_GO_HOME},
       {"Ctrl+Ins", ID_EDIT_COPY},    {"Shift+Ins", ID_EDIT_PASTE},    {"Alt+Left", ID_GO_BACK},
       {"Alt+Right", ID_GO_FORWARD},  {"Ctrl+X", ID_EDIT_CUT},
+      // Zoom, and the address bar's keys. F6 stays on ID_NEXT_PANE above, which has no handler
+      // and so releases the key; this entry is the one in force.
+      {"Ctrl++", ID_ZOOM_IN},        {"Ctrl+=", ID_ZOOM_IN},          {"Ctrl+-", ID_ZOOM_OUT},
+      {"Ctrl+0", ID_ZOOM_RESET},     {"Ctrl+L", ID_ADDRESS_FOCUS},    {"F6", ID_ADDRESS_FOCUS},
   };
   return table;
 }

@@ -55,6 +55,11 @@ constexpr int ID_VIEW_EMPTY_ITEM = 32800;
 constexpr int ID_TREE_FOCUS = 32801;
 constexpr int ID_TREE_DATE_RANGE = 32802;
 constexpr int ID_DEBUG_DIALOG = 32803;
+// Zoom and the address bar's focus key.
+constexpr int ID_ZOOM_IN = 32850;
+constexpr int ID_ZOOM_OUT = 32851;
+constexpr int ID_ZOOM_RESET = 32852;
+constexpr int ID_ADDRESS_FOCUS = 32853;
 
 // Bars and controls of the frame.
 constexpr int AFX_IDW_TOOLBAR = 59392;

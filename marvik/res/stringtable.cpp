@@ -48,6 +48,10 @@ const std::unordered_map<int, const char*>& Table() {
       {ID_NOTICES, "最新情報をチェックする\nお知らせ"},
       {ID_FILE_PRINT, "作業中のﾌｧｲﾙを印刷\n印刷"},
       {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"},
+      {ID_ZOOM_IN, "ページを拡大して表示する\n拡大"},
+      {ID_ZOOM_OUT, "ページを縮小して表示する\n縮小"},
+      {ID_ZOOM_RESET, "ページを元の大きさで表示する\n元のサイズ"},
+      {ID_ADDRESS_FOCUS, "アドレスバーにフォーカスを移す\nアドレスバーへ"},
   };
   return table;
 }

@@ -13,6 +13,7 @@
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
+#include "marvik/shell/pagezoom.h"
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/sharedprinter.h"
 #include "marvik/tree/indextreebar.h"
@@ -46,6 +47,10 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
   OnCommand(res::ID_FILE_SAVE, [this] { OnFileSaveAs(); });
   OnCommand(res::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+  m_pZoom = new CPageZoom(this, mainFrame->GetState(), [mainFrame] { mainFrame->RequestIdleUpdate(); });
+  OnCommand(res::ID_ZOOM_IN, [this] { m_pZoom->ZoomIn(); });
+  OnCommand(res::ID_ZOOM_OUT, [this] { m_pZoom->ZoomOut(); });
+  OnCommand(res::ID_ZOOM_RESET, [this] { m_pZoom->Reset(); });
   const int modes[][2] = {{res::ID_TREE_BY_DATE, CIndexTreeBar::VIEW_BY_DATE},
                           {res::ID_TREE_BY_SOURCE, CIndexTreeBar::VIEW_BY_SOURCE},
                           {res::ID_TREE_BY_DATE_SOURCE, CIndexTreeBar::VIEW_BY_DATE_SOURCE}};
@@ -63,6 +68,8 @@ int CMarvik_mView::SetLinkTitle(const QString& title) {
 }
 
 CIndexTreeBar* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
+
+int CMarvik_mView::ZoomPercent() const { return m_pZoom->Percent(); }
 
 void CMarvik_mView::OnInitialUpdate() {
   m_pFrame->showMaximized();

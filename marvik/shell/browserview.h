@@ -12,6 +12,7 @@ class CChildFrame;
 class CIndexTreeBar;
 class CMainFrame;
 class CMarvik_mDoc;
+class CPageZoom;
 class QPrinter;
 class QWebEnginePage;
 
@@ -51,6 +52,9 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void RunAfterFirstLoad(QObject* context, std::function<void()> work);
   static constexpr int kFirstLoadWaitMs = 1500;
 
+  // The page's zoom as a rounded percentage.
+  int ZoomPercent() const;
+
   CMarvik_mDoc* GetDocument() const { return m_pDocument; }
   CChildFrame* GetParentFrame() const { return m_pFrame; }
   const QString& LinkTitle() const { return m_strLinkTitle; }
@@ -70,4 +74,5 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   CChildFrame* m_pFrame;
   CMarvik_mDoc* m_pDocument;
   QString m_strLinkTitle;
+  CPageZoom* m_pZoom = nullptr;  // a child of this view
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CAddressHistory;
 class CAppSettings;
 class CChildFrame;
 class CCommandActions;
@@ -20,10 +21,12 @@ class CMarvik_mApp;
 class CMarvik_mView;
 class CNoticeDlg;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
 class CSettingSheet;
+class CStateDatabase;
 class QToolBar;
 
 // The program's top-level window and the hub through which every part reaches the shared
@@ -45,8 +48,11 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   // Shows `text` (UTF-8) in status pane 0; from any thread, returning once it is shown.
   int ShowStatusText(const char* text) override;
   virtual CIndexStore* GetIndexStore();
+  // The state database (zoom per host, address history, session).
+  CStateDatabase* GetState() { return m_pState.get(); }
   virtual int ToggleNoticeDialog();
-  // Puts `url` into the address bar's edit field and appends it to its list; the new index.
+  // Puts `url` into the address bar's edit field and first in its list (each address is listed
+  // once); its index (0), or -1 for an empty text, which is not listed.
   virtual int SetAddressText(const QString& url);
   // The tree bar's first index load waits for the first page of the start (see CreateTreeBar).
   virtual int CreateTreeBar();
@@ -110,18 +116,23 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void OpenInNewTab(const QString& url);
   void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
+  void FocusAddressBar();
+  void UpdateZoomPane();
 
   std::unique_ptr<CIndexStore> m_pIndexStore;
   CIndexTreeBar* m_wndTreeBar = nullptr;
   QComboBox* m_wndAddress = nullptr;
   QStatusBar* m_wndStatusBar = nullptr;
   QProgressBar* m_pProgress = nullptr;  // months of a range load, while it runs
+  QLabel* m_pZoomPane = nullptr;
+  CAddressHistory* m_pAddressHistory = nullptr;  // owned by the address bar
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
   CDebugDlg* m_pDebugDlg = nullptr;
   CNoticeDlg* m_pNoticeDlg = nullptr;
   int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
   std::unique_ptr<CAppSettings> m_pSettings;
+  std::unique_ptr<CStateDatabase> m_pState;
 
   CMarvik_mApp* m_pApp;
   std::unique_ptr<CGuiNotifier> m_pNotifier;
