@@ -4,6 +4,7 @@
 #include "marvik/res/dialogtemplates.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 
 namespace {
@@ -12,11 +13,13 @@ constexpr int kUseBrowserHome = 1001;
 constexpr int kUseOwnHome = 1002;
 constexpr int kHomeURL = 1003;
 constexpr int kZelURL = 1004;
+constexpr int kRestoreSession = 1040;
 
 }  // namespace
 
 CMainPage::CMainPage(QWidget* parent) : CSettingPage(res::kDialogMainPage, parent) {
   m_editHomeURL = ControlAs<QLineEdit>(kHomeURL);
+  ControlAs<QCheckBox>(kRestoreSession)->setAccessibleName(QStringLiteral("起動時に前回のタブを開く"));
   for (const int id : {kUseBrowserHome, kUseOwnHome}) {
     connect(ControlAs<QAbstractButton>(id), &QAbstractButton::clicked, this, &CMainPage::OnHomeModeClicked);
   }
@@ -35,6 +38,7 @@ void CMainPage::DoDataExchange(bool save) {
   ExchangeRadio(save, res::RadioGroup(this, kUseBrowserHome), m_nHomeMode);
   ExchangeText(save, ControlAs<QLineEdit>(kZelURL), m_strZelURL);
   ExchangeText(save, m_editHomeURL, m_strHomeURL);
+  ExchangeCheck(save, ControlAs<QCheckBox>(kRestoreSession), m_bRestoreSession);
 }
 
 void CMainPage::OnInitDialog() {
