@@ -16,9 +16,14 @@
 #include "marvik/shell/pagezoom.h"
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/sharedprinter.h"
+#include "marvik/shell/sessionkeeper.h"
+#include "marvik/state/statedatabase.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
+#include <QDataStream>
+#include <QMdiArea>
+#include <QWebEngineHistory>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -51,6 +56,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_ZOOM_IN, [this] { m_pZoom->ZoomIn(); });
   OnCommand(res::ID_ZOOM_OUT, [this] { m_pZoom->ZoomOut(); });
   OnCommand(res::ID_ZOOM_RESET, [this] { m_pZoom->Reset(); });
+  if (CSessionKeeper* keeper = mainFrame->SessionKeeper()) keeper->Watch(this);
   const int modes[][2] = {{res::ID_TREE_BY_DATE, CIndexTreeBar::VIEW_BY_DATE},
                           {res::ID_TREE_BY_SOURCE, CIndexTreeBar::VIEW_BY_SOURCE},
                           {res::ID_TREE_BY_DATE_SOURCE, CIndexTreeBar::VIEW_BY_DATE_SOURCE}};
@@ -73,6 +79,11 @@ int CMarvik_mView::ZoomPercent() const { return m_pZoom->Percent(); }
 
 void CMarvik_mView::OnInitialUpdate() {
   m_pFrame->showMaximized();
+  if (m_pRestored != nullptr) {
+    const QString title = QString::fromStdString(m_pRestored->title);
+    m_pDocument->SetFrameTitle(m_pFrame, title.isEmpty() ? QString::fromStdString(m_pRestored->url) : title);
+    return;
+  }
   m_pDocument->SetFrameTitle(m_pFrame, QString::fromUtf8(kNewTabTitle));
   // A tab opened for a file shows that file.
   if (!m_pDocument->GetPathName().isEmpty()) {
@@ -80,8 +91,47 @@ void CMarvik_mView::OnInitialUpdate() {
   } else {
     OnGoHome();
   }
-  // The notices are checked in the background: a slow notices server never holds up a tab. The
-  // check starts once the page has loaded, so that it does not compete with it.
+  CheckNoticesAfterLoad();
+}
+
+void CMarvik_mView::SetRestoredTab(const CSavedTab& tab) { m_pRestored = std::make_unique<CSavedTab>(tab); }
+
+// The saved history puts back every entry and goes to the current one; without a usable
+// history the saved address is loaded.
+void CMarvik_mView::LoadRestored() {
+  if (m_pRestored == nullptr) return;
+  const std::unique_ptr<CSavedTab> tab = std::move(m_pRestored);
+  QByteArray bytes = QByteArray::fromStdString(tab->history);
+  if (!bytes.isEmpty()) {
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in >> *history();
+    if (in.status() == QDataStream::Ok && history()->count() > 0) return;
+  }
+  Navigate2(QString::fromStdString(tab->url));
+}
+
+// The area also activates tabs in passing (as the window is shown, as tabs close); only a tab
+// that is still the current one, and shown, once those events are over loads.
+void CMarvik_mView::LoadRestoredWhenActivated() {
+  connect(m_pMainFrame->MdiClient(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (window != m_pFrame) return;
+    QTimer::singleShot(0, this, [this] {
+      if (m_pMainFrame->MdiClient()->currentSubWindow() == m_pFrame && m_pFrame->isVisible()) LoadRestored();
+    });
+  });
+}
+
+CSavedTab CMarvik_mView::SavedTab() const {
+  if (m_pRestored != nullptr) return *m_pRestored;
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << *history();
+  return {url().toString().toStdString(), title().toStdString(), bytes.toStdString()};
+}
+
+// The notices are checked in the background: a slow notices server never holds up a tab. The
+// check starts once the page has loaded, so that it does not compete with it.
+void CMarvik_mView::CheckNoticesAfterLoad() {
   RunAfterFirstLoad(this, [this] {
     CNoticeDlg::CheckInBackground(m_pDocument->GetSettings(), this, [this](bool news) {
       if (news) AskToShowNotices();

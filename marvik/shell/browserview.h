@@ -15,6 +15,7 @@ class CMarvik_mDoc;
 class CPageZoom;
 class QPrinter;
 class QWebEnginePage;
+struct CSavedTab;
 
 // The view of one browser tab: a web view that puts the tab's request headers on every page
 // navigation, opens the windows a page asks for as new tabs, titles the tab (preferring the
@@ -37,8 +38,22 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   // The main frame's tree bar.
   virtual CIndexTreeBar* GetTreeBar();
 
-  // Runs once, when the tab has been created: maximise, title, first page, notices check.
+  // Runs once, when the tab has been created: maximise, title, first page, notices check. A tab
+  // of a restored session (see SetRestoredTab) shows its saved title and loads nothing yet.
   void OnInitialUpdate();
+
+  // Makes this a tab of a restored session; call before OnInitialUpdate.
+  void SetRestoredTab(const CSavedTab& tab);
+  // Brings a restored tab's page back with its back and forward history; once, and nothing for
+  // a tab that was not restored or has done so already.
+  void LoadRestored();
+  // Lets a restored tab load when it is first activated rather than now.
+  void LoadRestoredWhenActivated();
+  bool IsWaitingToLoad() const { return m_pRestored != nullptr; }
+  // The tab as a saved session keeps it: a tab still waiting gives what it was restored from.
+  CSavedTab SavedTab() const;
+  // The start-up check for new notices, once the page being loaded has finished.
+  void CheckNoticesAfterLoad();
   // Navigates to `text` as typed: an address, a host name or a file path.
   void Navigate2(const QString& text) override;
   void OnGoHome();
@@ -75,4 +90,5 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   CMarvik_mDoc* m_pDocument;
   QString m_strLinkTitle;
   CPageZoom* m_pZoom = nullptr;  // a child of this view
+  std::unique_ptr<CSavedTab> m_pRestored;  // set while a restored tab has not loaded yet
 };

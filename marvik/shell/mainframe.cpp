@@ -20,6 +20,7 @@
 #include "marvik/shell/document.h"
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/recentfilelist.h"
+#include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/tabbar.h"
 #include "marvik/shell/userguide.h"
 #include "marvik/shell/windowplacement.h"
@@ -54,6 +55,7 @@ CMainFrame::CMainFrame(CMarvik_mApp* app)
     : m_pIndexStore(std::make_unique<CIndexStore>()),
       m_pSettings(std::make_unique<CAppSettings>()),
       m_pState(std::make_unique<CStateDatabase>(marvik::DataDirectory() + CStateDatabase::kFileName)),
+      m_pSessionKeeper(std::make_unique<CSessionKeeper>(this, m_pState.get(), m_pSettings.get())),
       m_pApp(app) {
   setAttribute(Qt::WA_DeleteOnClose);
   CNetDownloader::Resume();  // a window closed earlier in this process cut downloads off
@@ -71,6 +73,7 @@ CMainFrame::~CMainFrame() {
   disconnect(MdiClient(), nullptr, this, nullptr);
   if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, this, nullptr);
   m_idleTimer.stop();
+  m_pSessionKeeper.reset();  // the tabs that go with the window are not a session to save
   marvik::SetNotifier(nullptr);
   m_pSettings.reset();
   m_pIndexStore.reset();
@@ -513,6 +516,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   window_placement::Store(*this, *m_pSettings);
   CNetDownloader::Shutdown();
   m_wndTreeBar->Shutdown();
+  m_pSessionKeeper->SaveAndStop();
   MdiClient()->closeAllSubWindows();
   event->accept();
 }

@@ -25,6 +25,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class CSessionKeeper;
 class CSettingSheet;
 class CStateDatabase;
 class QToolBar;
@@ -50,6 +51,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   virtual CIndexStore* GetIndexStore();
   // The state database (zoom per host, address history, session).
   CStateDatabase* GetState() { return m_pState.get(); }
+  // Keeps and restores the open tabs.
+  CSessionKeeper* SessionKeeper() { return m_pSessionKeeper.get(); }
   virtual int ToggleNoticeDialog();
   // Puts `url` into the address bar's edit field and first in its list (each address is listed
   // once); its index (0), or -1 for an empty text, which is not listed.
@@ -133,6 +136,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
   std::unique_ptr<CAppSettings> m_pSettings;
   std::unique_ptr<CStateDatabase> m_pState;
+  std::unique_ptr<CSessionKeeper> m_pSessionKeeper;  // goes before the database it writes to
 
   CMarvik_mApp* m_pApp;
   std::unique_ptr<CGuiNotifier> m_pNotifier;

@@ -2,10 +2,15 @@
 // keys and Ctrl+wheel over the page, the address bar's keys and drop-down history, each checked
 // again after a second start on the same data folder. Real key and wheel events go to the
 // focused widget, against the demo index site and the real browser engine.
+#include "marvik/platform/programpath.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/shell/application.h"
 #include "marvik/shell/browserview.h"
+#include "marvik/shell/childframe.h"
 #include "marvik/shell/mainframe.h"
+#include "marvik/shell/sessionkeeper.h"
+#include "marvik/shell/tabbar.h"
+#include "marvik/state/statedatabase.h"
 #include "tests/shell/guitestsupport.h"
 
 #include <QAbstractItemView>
@@ -13,10 +18,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QWheelEvent>
 #include <cmath>
+#include <sqlite3.h>
 
 using marvik::test::CProgramFixture;
 using marvik::test::WaitFor;
@@ -101,6 +110,60 @@ bool TypeAddress(CProgramFixture& program, const QString& address) {
   return WaitFor([&] { return program.ActiveView()->url().toString() == address; });
 }
 
+CMarvik_mView* TabView(CMainFrame& frame, int index) {
+  auto* child = qobject_cast<CChildFrame*>(frame.TabBar()->TabChild(index));
+  return child != nullptr ? child->GetActiveView() : nullptr;
+}
+
+bool Load(CMarvik_mView* view, const QString& address) {
+  view->Navigate2(address);
+  return WaitFor([&] { return view->url().toString() == address && !view->page()->isLoading(); });
+}
+
+// The rows of the saved session, read from the database file as another program would; -1 while
+// it cannot be read.
+int SavedTabCount(const std::string& dataDir) {
+  sqlite3* db = nullptr;
+  const std::string path = dataDir + CStateDatabase::kFileName;
+  int count = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM session_tab", -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW) {
+      count = sqlite3_column_int(query, 0);
+    }
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+std::string RestoringDataIni() { return CProgramFixture::DefaultDataIni() + "[Session]\r\nRestore=enable\r\n"; }
+
+// What every restored start shows of the three tabs the session test makes: their order and
+// titles, the middle one active and loaded, the first one loading only once chosen, with its back
+// and forward history.
+void CheckRestoredTabs(CProgramFixture& program, int tabs, int active) {
+  CMainFrame& frame = program.Frame();
+  QVERIFY(WaitFor([&] {
+    frame.OnIdle();
+    return frame.TabBar()->TabCount() == tabs;
+  }));
+  QCOMPARE(frame.GetActiveView(), TabView(frame, active));
+  QVERIFY(WaitFor([&] { return !frame.GetActiveView()->url().isEmpty(); }));
+  QCOMPARE(frame.TabBar()->TabCtrl().tabText(0), QStringLiteral("Request headers"));
+  QCOMPARE(frame.TabBar()->TabCtrl().tabText(2), kStartTitle);
+  CMarvik_mView* first = TabView(frame, 0);
+  QVERIFY(first->IsWaitingToLoad());
+  QVERIFY(first->url().isEmpty());
+  frame.TabBar()->TabCtrl().setCurrentIndex(0);  // as a click on the tab does
+  QVERIFY(WaitFor([&] { return first->url().toString() == SiteUrl(program, "headers"); }));
+  QCOMPARE(first->history()->count(), 3);
+  QVERIFY(first->history()->canGoBack());
+  QVERIFY(first->history()->canGoForward());
+  QCOMPARE(first->history()->forwardItem().url().toString(), SiteUrl(program, "orvantis/"));
+}
+
 }  // namespace
 
 class BrowserStateTest : public QObject {
@@ -110,6 +173,8 @@ class BrowserStateTest : public QObject {
   void zoomKeysAndWheelScaleThePageAndAreKeptForTheHost();
   void addressKeysFocusTheAddressBarWithItsTextSelected();
   void addressHistoryListsEachAddressOnceAndIsKept();
+  void sessionRestoreBringsBackTheTabsWithTheirHistory();
+  void sessionIsOffByDefault();
 };
 
 void BrowserStateTest::zoomKeysAndWheelScaleThePageAndAreKeptForTheHost() {
@@ -234,6 +299,64 @@ void BrowserStateTest::addressHistoryListsEachAddressOnceAndIsKept() {
   QCOMPARE(combo->itemText(1), archive);
   QCOMPARE(combo->itemText(2), headers);
   for (const QString& address : {start, headers, archive}) QCOMPARE(CountOf(combo, address), 1);
+}
+
+void BrowserStateTest::sessionRestoreBringsBackTheTabsWithTheirHistory() {
+  CProgramFixture program(RestoringDataIni());
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  CMainFrame& frame = program.Frame();
+  // Tab 1: start, headers, archive, then back to headers. Tab 2: start, archive. Tab 3: start.
+  CMarvik_mView* first = program.ActiveView();
+  QVERIFY(Load(first, SiteUrl(program, "headers")));
+  QVERIFY(Load(first, SiteUrl(program, "orvantis/")));
+  first->back();
+  QVERIFY(WaitFor([&] { return first->url().toString() == SiteUrl(program, "headers"); }));
+  QVERIFY(frame.RouteCommand(res::ID_FILE_NEW));
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  CMarvik_mView* second = program.ActiveView();
+  QVERIFY(Load(second, SiteUrl(program, "orvantis/")));
+  QVERIFY(frame.RouteCommand(res::ID_FILE_NEW));
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  frame.MdiClient()->setActiveSubWindow(second->GetParentFrame());
+  QVERIFY(Quit(program));
+
+  QVERIFY(program.Start());
+  CheckRestoredTabs(program, 3, 1);
+  if (QTest::currentTestFailed()) return;
+  QVERIFY(TabView(program.Frame(), 1)->history()->canGoBack());
+  QVERIFY(Quit(program));
+
+  // The real program restores them too, opens one more tab and is killed a moment later: the
+  // next start has all four, the new one active.
+  QProcess killed;
+  killed.setProcessChannelMode(QProcess::ForwardedChannels);
+  killed.start(QString::fromStdString(marvik::ProgramDirectory() + "marvik"), {SiteUrl(program, "headers?fourth")});
+  QVERIFY(killed.waitForStarted());
+  QVERIFY(WaitFor([&] { return SavedTabCount(program.DataDir()) == 4; }, 60000));
+  killed.kill();  // SIGKILL: nothing runs at exit
+  QVERIFY(killed.waitForFinished());
+  QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+
+  QVERIFY(program.Start());
+  CheckRestoredTabs(program, 4, 3);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(TabView(program.Frame(), 3)->url().toString(), SiteUrl(program, "headers?fourth"));
+}
+
+// Without the setting a start opens the start page alone, whatever the last run had open.
+void BrowserStateTest::sessionIsOffByDefault() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  QVERIFY(program.Frame().RouteCommand(res::ID_FILE_NEW));
+  QVERIFY(WaitFor([&] { return program.Frame().MdiClient()->subWindowList().size() == 2; }));
+  QVERIFY(Quit(program));
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  QTest::qWait(CSessionKeeper::kSaveDelayMs);
+  QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 1);
+  QCOMPARE(SavedTabCount(program.DataDir()), 0);
 }
 
 MARVIK_GUI_TEST_MAIN(BrowserStateTest)

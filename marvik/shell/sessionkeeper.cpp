@@ -1,0 +1,87 @@
+#include "marvik/shell/sessionkeeper.h"
+
+#include "marvik/settings/appsettings.h"
+#include "marvik/shell/browserview.h"
+#include "marvik/shell/childframe.h"
+#include "marvik/shell/doctemplate.h"
+#include "marvik/shell/mainframe.h"
+#include "marvik/shell/tabbar.h"
+
+#include <QMdiArea>
+#include <algorithm>
+
+CSessionKeeper::CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings)
+    : m_pFrame(frame), m_pState(state), m_pSettings(settings) {
+  m_saveTimer.setSingleShot(true);
+  m_saveTimer.setInterval(kSaveDelayMs);
+  connect(&m_saveTimer, &QTimer::timeout, this, &CSessionKeeper::Save);
+}
+
+bool CSessionKeeper::Restore(CMultiDocTemplate& documents) {
+  if (!m_pSettings->GetSessionRestore()) return false;
+  const CSavedSession session = m_pState->Session();
+  std::vector<CMarvik_mView*> views;
+  m_bRestoring = true;
+  for (const CSavedTab& tab : session.tabs) {
+    if (CChildFrame* frame = documents.OpenRestoredTab(m_pFrame, tab)) views.push_back(frame->GetActiveView());
+  }
+  m_bRestoring = false;
+  if (views.empty()) return false;
+  const size_t active = std::clamp<size_t>(session.active < 0 ? 0 : session.active, 0, views.size() - 1);
+  for (size_t i = 0; i < views.size(); ++i) {
+    if (i != active) views[i]->LoadRestoredWhenActivated();
+  }
+  m_pFrame->MdiClient()->setActiveSubWindow(views[active]->GetParentFrame());
+  views[active]->LoadRestored();
+  views[active]->CheckNoticesAfterLoad();
+  m_lastSaved = session;
+  return true;
+}
+
+void CSessionKeeper::Watch(CMarvik_mView* view) {
+  connect(view, &QWebEngineView::urlChanged, this, &CSessionKeeper::RequestSave);
+  connect(view, &QWebEngineView::titleChanged, this, &CSessionKeeper::RequestSave);
+  connect(view, &QWebEngineView::loadFinished, this, &CSessionKeeper::RequestSave);
+  // Closing a tab activates another one, or none for the last.
+  connect(view, &QObject::destroyed, this, &CSessionKeeper::RequestSave);
+  if (m_pFrame->MdiClient() != nullptr) {
+    connect(m_pFrame->MdiClient(), &QMdiArea::subWindowActivated, this, &CSessionKeeper::RequestSave,
+            Qt::UniqueConnection);
+  }
+  RequestSave();
+}
+
+void CSessionKeeper::SaveAndStop() {
+  m_saveTimer.stop();
+  Save();
+  m_bStopped = true;
+}
+
+// The first change starts the timer and later ones ride along, so that a stream of changes (a
+// title that keeps changing) still saves every kSaveDelayMs.
+void CSessionKeeper::RequestSave() {
+  if (!m_bStopped && !m_bRestoring && !m_saveTimer.isActive()) m_saveTimer.start();
+}
+
+// With restoring off nothing of the tabs is kept: an earlier session is cleared.
+void CSessionKeeper::Save() {
+  if (m_bStopped) return;
+  CSavedSession session = m_pSettings->GetSessionRestore() ? Collect() : CSavedSession();
+  if (session == m_lastSaved) return;
+  m_lastSaved = session;
+  m_pState->SaveSession(std::move(session));
+}
+
+// The tabs in the strip's order.
+CSavedSession CSessionKeeper::Collect() const {
+  CSavedSession session;
+  const QMdiSubWindow* current = m_pFrame->MdiClient()->currentSubWindow();
+  for (int i = 0; i < m_pFrame->TabBar()->TabCount(); ++i) {
+    auto* frame = qobject_cast<CChildFrame*>(m_pFrame->TabBar()->TabChild(i));
+    if (frame == nullptr || frame->GetActiveView() == nullptr) continue;
+    if (frame == current) session.active = static_cast<int>(session.tabs.size());
+    session.tabs.push_back(frame->GetActiveView()->SavedTab());
+  }
+  if (session.active < 0 && !session.tabs.empty()) session.active = 0;
+  return session;
+}
