@@ -94,13 +94,19 @@ void CMarvik_mView::OnInitialUpdate() {
   CheckNoticesAfterLoad();
 }
 
-void CMarvik_mView::SetRestoredTab(const CSavedTab& tab) { m_pRestored = std::make_unique<CSavedTab>(tab); }
+// Hidden until it loads: the engine sets a page up (and starts a renderer process for it) once
+// its view is shown, and thirty waiting tabs would otherwise cost thirty renderers at start.
+void CMarvik_mView::SetRestoredTab(const CSavedTab& tab) {
+  m_pRestored = std::make_unique<CSavedTab>(tab);
+  setVisible(false);
+}
 
 // The saved history puts back every entry and goes to the current one; without a usable
 // history the saved address is loaded.
 void CMarvik_mView::LoadRestored() {
   if (m_pRestored == nullptr) return;
   const std::unique_ptr<CSavedTab> tab = std::move(m_pRestored);
+  setVisible(true);
   QByteArray bytes = QByteArray::fromStdString(tab->history);
   if (!bytes.isEmpty()) {
     QDataStream in(&bytes, QIODevice::ReadOnly);

@@ -156,6 +156,7 @@ void CheckRestoredTabs(CProgramFixture& program, int tabs, int active) {
   CMarvik_mView* first = TabView(frame, 0);
   QVERIFY(first->IsWaitingToLoad());
   QVERIFY(first->url().isEmpty());
+  QCOMPARE(first->page()->renderProcessPid(), 0);  // a waiting tab costs no renderer process
   frame.TabBar()->TabCtrl().setCurrentIndex(0);  // as a click on the tab does
   QVERIFY(WaitFor([&] { return first->url().toString() == SiteUrl(program, "headers"); }));
   QCOMPARE(first->history()->count(), 3);
