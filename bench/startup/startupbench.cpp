@@ -139,13 +139,18 @@ bool WriteDataIni(const std::filesystem::path& folder, const std::string& url, b
   return static_cast<bool>(file.flush());
 }
 
-// A saved session of `tabs` pages of the site, the first (the start page) active, as the program
-// leaves it at exit. The histories are empty: a restored tab then loads its address.
+// A saved session of `tabs` pages of the site as the program leaves it at exit, the middle one
+// (the start page) active. The histories are empty: a restored tab then loads its address.
 bool WriteSession(const std::filesystem::path& folder, const std::string& url, int tabs) {
   CSavedSession session;
-  session.active = 0;
-  session.tabs.push_back({url + "start.html", "Orvantis demo", ""});
-  for (int i = 1; i < tabs; ++i) session.tabs.push_back({url + "headers?tab=" + std::to_string(i), "Request headers", ""});
+  session.active = tabs / 2;
+  for (int i = 0; i < tabs; ++i) {
+    if (i == session.active) {
+      session.tabs.push_back({url + "start.html", "Orvantis demo", ""});
+    } else {
+      session.tabs.push_back({url + "headers?tab=" + std::to_string(i), "Request headers", ""});
+    }
+  }
   CStateDatabase state((folder / CStateDatabase::kFileName).string());
   state.SaveSession(std::move(session));
   return state.Problem().empty();

@@ -8,6 +8,9 @@
 #include "marvik/shell/tabbar.h"
 
 #include <QMdiArea>
+#include <QPointer>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <algorithm>
 
 CSessionKeeper::CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings)
@@ -17,25 +20,48 @@ CSessionKeeper::CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSet
   connect(&m_saveTimer, &QTimer::timeout, this, &CSessionKeeper::Save);
 }
 
-bool CSessionKeeper::Restore(CMultiDocTemplate& documents) {
+// The tabs up to the active one open before the window is shown, so that it shows with its
+// active tab in its place; the ones after it open right after, at the first turn of the event
+// loop, so that a long session does not hold the window back. Tabs that open after the restore
+// (the command line's) would land among those: with `allNow` every tab opens at once.
+bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
   if (!m_pSettings->GetSessionRestore()) return false;
   const CSavedSession session = m_pState->Session();
-  std::vector<CMarvik_mView*> views;
+  if (session.tabs.empty()) return false;
+  const size_t active = std::clamp<size_t>(session.active < 0 ? 0 : session.active, 0, session.tabs.size() - 1);
   m_bRestoring = true;
-  for (const CSavedTab& tab : session.tabs) {
-    if (CChildFrame* frame = documents.OpenRestoredTab(m_pFrame, tab)) views.push_back(frame->GetActiveView());
+  CMarvik_mView* activeView = nullptr;
+  for (size_t i = 0; i <= active; ++i) {
+    if (CMarvik_mView* view = OpenWaitingTab(documents, session.tabs[i])) activeView = view;
   }
-  m_bRestoring = false;
-  if (views.empty()) return false;
-  const size_t active = std::clamp<size_t>(session.active < 0 ? 0 : session.active, 0, views.size() - 1);
-  for (size_t i = 0; i < views.size(); ++i) {
-    if (i != active) views[i]->LoadRestoredWhenActivated();
+  if (activeView == nullptr) {
+    m_bRestoring = false;
+    return false;
   }
-  m_pFrame->MdiClient()->setActiveSubWindow(views[active]->GetParentFrame());
-  views[active]->LoadRestored();
-  views[active]->CheckNoticesAfterLoad();
+  m_pFrame->MdiClient()->setActiveSubWindow(activeView->GetParentFrame());
+  activeView->LoadRestored();
+  activeView->CheckNoticesAfterLoad();
   m_lastSaved = session;
+  const std::vector<CSavedTab> rest(session.tabs.begin() + static_cast<std::ptrdiff_t>(active) + 1, session.tabs.end());
+  const auto openRest = [this, &documents, rest, frame = QPointer<QMdiSubWindow>(activeView->GetParentFrame())] {
+    for (const CSavedTab& tab : rest) OpenWaitingTab(documents, tab);
+    if (frame) m_pFrame->MdiClient()->setActiveSubWindow(frame);
+    m_bRestoring = false;
+  };
+  if (allNow) {
+    openRest();
+  } else {
+    QTimer::singleShot(0, this, openRest);
+  }
   return true;
+}
+
+// A restored tab that loads once it is first chosen (the active one is loaded by Restore).
+CMarvik_mView* CSessionKeeper::OpenWaitingTab(CMultiDocTemplate& documents, const CSavedTab& tab) {
+  CChildFrame* frame = documents.OpenRestoredTab(m_pFrame, tab);
+  if (frame == nullptr) return nullptr;
+  frame->GetActiveView()->LoadRestoredWhenActivated();
+  return frame->GetActiveView();
 }
 
 void CSessionKeeper::Watch(CMarvik_mView* view) {

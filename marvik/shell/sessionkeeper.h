@@ -25,14 +25,16 @@ class CSessionKeeper final : public QObject {
   CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings);
 
   // Opens the saved tabs in their order: the active one loads at once, the others when first
-  // shown. False when restoring is off or nothing was saved.
-  bool Restore(CMultiDocTemplate& documents);
+  // shown; the tabs after the active one open at the next turn of the event loop, unless
+  // `allNow`. False when restoring is off or nothing was saved.
+  bool Restore(CMultiDocTemplate& documents, bool allNow);
   // A change of `view` (address, title, history) asks for a save.
   void Watch(CMarvik_mView* view);
   // Saves now and stops following the tabs (the window is closing: its tabs are about to go).
   void SaveAndStop();
 
  private:
+  CMarvik_mView* OpenWaitingTab(CMultiDocTemplate& documents, const CSavedTab& tab);
   void RequestSave();
   void Save();
   CSavedSession Collect() const;
@@ -43,5 +45,5 @@ class CSessionKeeper final : public QObject {
   QTimer m_saveTimer;
   CSavedSession m_lastSaved;
   bool m_bStopped = false;
-  bool m_bRestoring = false;  // tabs being opened by Restore do not save half a session
+  bool m_bRestoring = false;  // until Restore has opened every tab, no half session is saved
 };

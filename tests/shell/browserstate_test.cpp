@@ -149,7 +149,7 @@ void CheckRestoredTabs(CProgramFixture& program, int tabs, int active) {
     frame.OnIdle();
     return frame.TabBar()->TabCount() == tabs;
   }));
-  QCOMPARE(frame.GetActiveView(), TabView(frame, active));
+  QVERIFY(WaitFor([&] { return frame.GetActiveView() == TabView(frame, active); }));
   QVERIFY(WaitFor([&] { return !frame.GetActiveView()->url().isEmpty(); }));
   QCOMPARE(frame.TabBar()->TabCtrl().tabText(0), QStringLiteral("Request headers"));
   QCOMPARE(frame.TabBar()->TabCtrl().tabText(2), kStartTitle);
