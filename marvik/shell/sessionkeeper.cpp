@@ -21,9 +21,10 @@ CSessionKeeper::CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSet
 }
 
 // The tabs up to the active one open before the window is shown, so that it shows with its
-// active tab in its place; the ones after it open right after, at the first turn of the event
-// loop, so that a long session does not hold the window back. Tabs that open after the restore
-// (the command line's) would land among those: with `allNow` every tab opens at once.
+// active tab in its place; the ones after it open once the active page has loaded (as other
+// start-up work waits for it), so that a long session holds back neither the window nor that
+// page. Tabs opened after the restore (the command line's) would land among those: with `allNow`
+// every tab opens at once.
 bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
   if (!m_pSettings->GetSessionRestore()) return false;
   const CSavedSession session = m_pState->Session();
@@ -47,11 +48,12 @@ bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
     for (const CSavedTab& tab : rest) OpenWaitingTab(documents, tab);
     if (frame) m_pFrame->MdiClient()->setActiveSubWindow(frame);
     m_bRestoring = false;
+    RequestSave();  // whatever changed meanwhile
   };
-  if (allNow) {
+  if (allNow || rest.empty()) {
     openRest();
   } else {
-    QTimer::singleShot(0, this, openRest);
+    activeView->RunAfterFirstLoad(this, openRest);
   }
   return true;
 }

@@ -25,8 +25,8 @@ class CSessionKeeper final : public QObject {
   CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings);
 
   // Opens the saved tabs in their order: the active one loads at once, the others when first
-  // shown; the tabs after the active one open at the next turn of the event loop, unless
-  // `allNow`. False when restoring is off or nothing was saved.
+  // shown; the tabs after the active one open once the active page has loaded, unless `allNow`.
+  // False when restoring is off or nothing was saved.
   bool Restore(CMultiDocTemplate& documents, bool allNow);
   // A change of `view` (address, title, history) asks for a save.
   void Watch(CMarvik_mView* view);
