@@ -176,6 +176,7 @@ class BrowserStateTest : public QObject {
   void addressHistoryListsEachAddressOnceAndIsKept();
   void sessionRestoreBringsBackTheTabsWithTheirHistory();
   void sessionIsOffByDefault();
+  void damagedStateFileIsReportedAndTheProgramStarts();
 };
 
 void BrowserStateTest::zoomKeysAndWheelScaleThePageAndAreKeptForTheHost() {
@@ -358,6 +359,24 @@ void BrowserStateTest::sessionIsOffByDefault() {
   QTest::qWait(CSessionKeeper::kSaveDelayMs);
   QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 1);
   QCOMPARE(SavedTabCount(program.DataDir()), 0);
+}
+
+// A state file that is not a database is put aside with a message; the program starts on a fresh
+// one and keeps what it is given from then on.
+void BrowserStateTest::damagedStateFileIsReportedAndTheProgramStarts() {
+  CProgramFixture program;
+  QVERIFY(marvik::test::WriteFileBytes(program.DataDir() + CStateDatabase::kFileName, "not a database at all"));
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  QVERIFY(WaitFor([&] { return !program.Dismisser().Texts().isEmpty(); }));
+  QVERIFY2(program.Dismisser().Texts().first().contains(QStringLiteral("壊れていた")),
+           qPrintable(program.Dismisser().Texts().first()));
+  program.Frame().RouteCommand(res::ID_ZOOM_IN);
+  QVERIFY(Quit(program));
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  QCOMPARE(std::lround(program.ActiveView()->zoomFactor() * 100), 110L);
+  QCOMPARE(program.Dismisser().Texts().size(), 1);
 }
 
 MARVIK_GUI_TEST_MAIN(BrowserStateTest)
