@@ -11,9 +11,6 @@
 #include "marvik/shell/startuptrace.h"
 
 #include <QFileInfo>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <cstdio>
 #include <QPageSetupDialog>
 #include <QPrinter>
 
@@ -32,17 +29,12 @@ CMarvik_mApp::~CMarvik_mApp() { delete m_pMainWnd.data(); }
 CMainFrame* CMarvik_mApp::MainFrame() const { return m_pMainWnd; }
 
 bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
-  QElapsedTimer t; t.start();
   m_pDocTemplate = std::make_unique<CMultiDocTemplate>(res::IDR_MARVIKTYPE);
   m_pMainWnd = new CMainFrame(this);
   if (!m_pMainWnd->LoadFrame()) return false;
 
-  fprintf(stderr, "INIT frame %lld ms\n", (long long)t.elapsed());
   if (!OpenCommandLine(arguments)) return false;
-  fprintf(stderr, "INIT tabs %lld ms\n", (long long)t.elapsed());
   m_pMainWnd->show();
-  fprintf(stderr, "INIT show %lld ms\n", (long long)t.elapsed());
-  QTimer::singleShot(0, [t] { fprintf(stderr, "INIT shown %lld ms\n", (long long)t.elapsed()); });
   m_pMainWnd->ReleaseTreeBarAfter(m_pMainWnd->GetActiveView());
   TraceStartup(m_pMainWnd);
   return true;

@@ -15,20 +15,20 @@
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/pagezoom.h"
 #include "marvik/shell/requestheaders.h"
-#include "marvik/shell/sharedprinter.h"
 #include "marvik/shell/sessionkeeper.h"
+#include "marvik/shell/sharedprinter.h"
 #include "marvik/state/statedatabase.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
 #include <QDataStream>
-#include <QMdiArea>
-#include <QWebEngineHistory>
 #include <QFileDialog>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <utility>
 
 CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document)

@@ -9,8 +9,6 @@
 
 #include <QMdiArea>
 #include <QPointer>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <algorithm>
 
 CSessionKeeper::CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings)
