@@ -12,7 +12,7 @@
 #include <algorithm>
 
 CSessionKeeper::CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings)
-    : m_pFrame(frame), m_pState(state), m_pSettings(settings) {
+    : m_pFrame(frame), m_pState(state), m_pSettings(settings), m_lastSaved(state->Session()) {
   m_saveTimer.setSingleShot(true);
   m_saveTimer.setInterval(kSaveDelayMs);
   connect(&m_saveTimer, &QTimer::timeout, this, &CSessionKeeper::Save);

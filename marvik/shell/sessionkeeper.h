@@ -43,7 +43,7 @@ class CSessionKeeper final : public QObject {
   CStateDatabase* m_pState;
   CAppSettings* m_pSettings;
   QTimer m_saveTimer;
-  CSavedSession m_lastSaved;
+  CSavedSession m_lastSaved;  // what the database holds; a save that changes nothing is skipped
   bool m_bStopped = false;
   bool m_bRestoring = false;  // until Restore has opened every tab, no half session is saved
 };

@@ -177,6 +177,7 @@ class BrowserStateTest : public QObject {
   void sessionRestoreBringsBackTheTabsWithTheirHistory();
   void sessionIsOffByDefault();
   void damagedStateFileIsReportedAndTheProgramStarts();
+  void switchingRestoreOffForgetsTheSavedTabs();
 };
 
 void BrowserStateTest::zoomKeysAndWheelScaleThePageAndAreKeptForTheHost() {
@@ -377,6 +378,24 @@ void BrowserStateTest::damagedStateFileIsReportedAndTheProgramStarts() {
   QVERIFY(program.WaitForTitle(kStartTitle));
   QCOMPARE(std::lround(program.ActiveView()->zoomFactor() * 100), 110L);
   QCOMPARE(program.Dismisser().Texts().size(), 1);
+}
+
+// Tabs saved while restoring was on neither come back nor stay stored once it is off, so that
+// switching it on again later brings back no stale tabs.
+void BrowserStateTest::switchingRestoreOffForgetsTheSavedTabs() {
+  CProgramFixture program(RestoringDataIni());
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  QVERIFY(program.Frame().RouteCommand(res::ID_FILE_NEW));
+  QVERIFY(Quit(program));
+  QCOMPARE(SavedTabCount(program.DataDir()), 2);
+  QVERIFY(marvik::test::WriteFileBytes(program.DataDir() + "data.ini",
+                                       program.WithSite(CProgramFixture::DefaultDataIni() +
+                                                        "[Session]\r\nRestore=disable\r\n")));
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(kStartTitle));
+  QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 1);
+  QVERIFY(WaitFor([&] { return SavedTabCount(program.DataDir()) == 0; }));
 }
 
 MARVIK_GUI_TEST_MAIN(BrowserStateTest)
