@@ -1,13 +1,15 @@
 // marvik_startup_bench: starts marvik and a minimal one-view WebEngine browser on the same page of
 // a local index site, several times each and in turn, and compares the medians: time from exec to
 // the main window shown, time from exec to the start page loaded, and PSS of the whole process
-// tree (the program and Chromium's helpers) once settled. Exits 0 whether or not the targets
+// tree (the program and Chromium's helpers) once settled. Then it compares marvik restoring a
+// session of 30 tabs of the site with marvik opening its one start page, the same way. Exits 0 whether or not the targets
 // hold; 1 when a program failed to run; 2 for a bad command line. With MARVIK_BENCH_ROWS set,
 // the medians are also appended to that file in the rows all benchmarks share.
 #include "bench/startup/childprocess.h"
 #include "bench/startup/startuprun.h"
 #include "bench/startup/startuptable.h"
 #include "marvik/platform/programpath.h"
+#include "marvik/state/statedatabase.h"
 
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ using namespace marvik::bench;
 
 constexpr double kTimeTarget = 1.3;
 constexpr double kMemoryTarget = 1.2;
+constexpr double kRestoreTimeTarget = 1.1;
+constexpr double kRestoreMemoryTarget = 1.3;
+constexpr int kRestoredTabs = 30;
 
 constexpr const char* kUsage =
     "usage: marvik_startup_bench [--runs N] [--warmup N] [--timeout SECONDS] [--settle MS]\n"
@@ -46,10 +51,15 @@ struct Options {
 
 // One of the two programs compared.
 struct Contender {
-  const char* name;  // "marvik" or "peer"
+  const char* name;  // "marvik", "peer", "restore" or "one-tab"
   std::string program;
   bool bMarvik;
+  bool bOurs;            // the first of a comparison; the other is its peer
+  int restoredTabs = 0;  // marvik restores a saved session of this many tabs
 };
+
+// Which value of a sample each row of a comparison takes.
+using Fields = std::vector<double StartupSample::*>;
 
 bool ParseCount(const char* text, int low, int& value) {
   char* end = nullptr;
@@ -121,11 +131,29 @@ bool StartIndexSite(CChildProcess& site, const std::string& program, const std::
 }
 
 // data.ini as the Windows program would have it: CR LF line ends.
-bool WriteDataIni(const std::filesystem::path& folder, const std::string& url) {
+bool WriteDataIni(const std::filesystem::path& folder, const std::string& url, bool restore) {
   std::ofstream file(folder / "data.ini", std::ios::binary);
   file << "[Main]\r\nhome=Original_Setting\r\nHomeURL=" << url << "start.html\r\nZelURL=" << url
        << "orvantis/\r\n[Web]\r\nUserAgent=Marvik/1.0\r\n";
+  if (restore) file << "[Session]\r\nRestore=enable\r\n";
   return static_cast<bool>(file.flush());
+}
+
+// A saved session of `tabs` pages of the site as the program leaves it at exit, the middle one
+// (the start page) active. The histories are empty: a restored tab then loads its address.
+bool WriteSession(const std::filesystem::path& folder, const std::string& url, int tabs) {
+  CSavedSession session;
+  session.active = tabs / 2;
+  for (int i = 0; i < tabs; ++i) {
+    if (i == session.active) {
+      session.tabs.push_back({url + "start.html", "Orvantis demo", ""});
+    } else {
+      session.tabs.push_back({url + "headers?tab=" + std::to_string(i), "Request headers", ""});
+    }
+  }
+  CStateDatabase state((folder / CStateDatabase::kFileName).string());
+  state.SaveSession(std::move(session));
+  return state.Problem().empty();
 }
 
 // A start in a folder of its own: home, configuration, caches, data and profile are fresh, so
@@ -152,12 +180,13 @@ bool PrepareStart(const Contender& contender, const std::filesystem::path& folde
     return true;
   }
   plan.environment.emplace_back("MARVIK_DATA_DIR", (folder / "data").string());
-  return WriteDataIni(folder / "data", url);
+  if (contender.restoredTabs > 0 && !WriteSession(folder / "data", url, contender.restoredTabs)) return false;
+  return WriteDataIni(folder / "data", url, contender.restoredTabs > 0);
 }
 
 // One start of one program; its sample joins `rows` when it counts.
 bool RunOnce(const Contender& contender, int start, bool counted, const std::string& scratch,
-             const std::string& url, const Options& options, std::vector<FigureRow>& rows) {
+             const std::string& url, const Options& options, const Fields& fields, std::vector<FigureRow>& rows) {
   const std::filesystem::path folder =
       std::filesystem::path(scratch) / (std::to_string(start) + "-" + contender.name);
   LaunchPlan plan;
@@ -177,21 +206,21 @@ bool RunOnce(const Contender& contender, int start, bool counted, const std::str
               sample->processes);
   std::fflush(stdout);
   if (!counted) return true;
-  const double values[] = {sample->shownMs, sample->loadedMs, sample->pssMiB};
-  for (size_t i = 0; i < rows.size(); ++i) (contender.bMarvik ? rows[i].ours : rows[i].peer).push_back(values[i]);
+  // The first contender of a comparison is "ours", the second its peer.
+  for (size_t i = 0; i < rows.size(); ++i) (contender.bOurs ? rows[i].ours : rows[i].peer).push_back((*sample).*fields[i]);
   return true;
 }
 
 // Starts both programs in turn, the first of each pair alternating, so that both share the
 // machine's drift. False at the first start that fails.
 bool RunAll(const Contender (&contenders)[2], const std::string& scratch, const std::string& url,
-            const Options& options, std::vector<FigureRow>& rows) {
+            const Options& options, const Fields& fields, std::vector<FigureRow>& rows) {
   int start = 0;
   for (int round = 0; round < options.warmup + options.runs; ++round) {
     const bool counted = round >= options.warmup;
     for (int turn = 0; turn < 2; ++turn) {
       const Contender& contender = contenders[(round + turn) % 2];
-      if (!RunOnce(contender, ++start, counted, scratch, url, options, rows)) return false;
+      if (!RunOnce(contender, ++start, counted, scratch, url, options, fields, rows)) return false;
     }
   }
   return true;
@@ -199,8 +228,8 @@ bool RunAll(const Contender (&contenders)[2], const std::string& scratch, const 
 
 bool FindPrograms(const std::string& folder, std::string& site, Contender (&contenders)[2]) {
   site = folder + "index-site";
-  contenders[0] = {"marvik", folder + "marvik", true};
-  contenders[1] = {"peer", folder + "minimal_browser", false};
+  contenders[0] = {"marvik", folder + "marvik", true, true};
+  contenders[1] = {"peer", folder + "minimal_browser", false, false};
   bool found = true;
   for (const std::string& program : {site, contenders[0].program, contenders[1].program}) {
     if (::access(program.c_str(), X_OK) == 0) continue;
@@ -236,6 +265,14 @@ int main(int argc, char** argv) {
   std::vector<FigureRow> rows = {{"start-up: exec to main window shown", "ms", {}, {}, kTimeTarget},
                                  {"start-up: exec to start page loaded", "ms", {}, {}, kTimeTarget},
                                  {"start-up: PSS of the process tree", "MiB", {}, {}, kMemoryTarget}};
+  const Fields fields = {&StartupSample::shownMs, &StartupSample::loadedMs, &StartupSample::pssMiB};
+  // A start restoring 30 tabs against a start with one, both marvik.
+  const Contender restoring[2] = {{"restore", contenders[0].program, true, true, kRestoredTabs},
+                                  {"one-tab", contenders[0].program, true, false, 0}};
+  std::vector<FigureRow> restoreRows = {
+      {"session restore of 30 tabs vs one tab: window shown", "ms", {}, {}, kRestoreTimeTarget},
+      {"session restore of 30 tabs vs one tab: PSS", "MiB", {}, {}, kRestoreMemoryTarget}};
+  const Fields restoreFields = {&StartupSample::shownMs, &StartupSample::pssMiB};
   bool ran = false;
   {
     CChildProcess site;
@@ -243,9 +280,12 @@ int main(int argc, char** argv) {
     if (StartIndexSite(site, siteProgram, scratch, url)) {
       std::printf("page %sstart.html, %d start(s) of each program after %d warm-up(s), %s\n", url.c_str(),
                   options.runs, options.warmup, options.bDisplay ? "on $DISPLAY" : "offscreen");
-      ran = RunAll(contenders, scratch, url, options, rows);
+      ran = RunAll(contenders, scratch, url, options, fields, rows);
+      std::printf("\nmarvik restoring %d tabs against marvik with its one start page\n", kRestoredTabs);
+      ran = RunAll(restoring, scratch, url, options, restoreFields, restoreRows) && ran;
     }
   }
+  rows.insert(rows.end(), restoreRows.begin(), restoreRows.end());
   PrintStartupTable(rows);
   if (!AppendSharedRows(rows)) std::fputs("marvik_startup_bench: cannot append to $MARVIK_BENCH_ROWS\n", stderr);
 

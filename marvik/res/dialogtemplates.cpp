@@ -42,6 +42,8 @@ DialogTemplate MainPage() {
               {IDC_MAIN_HOME_URL, K::Edit, "", 29, 50, 192, 12, kEdit | F::AutoHScroll},
               {kNone, K::GroupBox, "Orvantis", 6, 75, 221, 35, 0},
               {IDC_MAIN_ZEL_URL, K::Edit, "", 29, 89, 192, 12, kEdit},
+              {kNone, K::GroupBox, "起動時", 6, 114, 221, 30, 0},
+              {IDC_MAIN_RESTORE_SESSION, K::CheckBox, "起動時に前回のタブを開く", 15, 127, 120, 10, F::Auto | F::TabStop},
           },
           S::PropertyPage};
 }

@@ -62,9 +62,12 @@ const std::vector<MenuEntry>& TabMenu() {
                                   Item(ID_TREE_FOCUS, "フォーカスを移す(&S)\tF8"),
                                   Item(ID_TREE_DATE_RANGE, "日付を指定(&T)")}),
              Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R"), Separator(),
+             Popup("拡大/縮小(&Z)", {Item(ID_ZOOM_IN, "拡大(&I)\tCtrl++"), Item(ID_ZOOM_OUT, "縮小(&O)\tCtrl+-"),
+                                     Item(ID_ZOOM_RESET, "元のサイズ(&R)\tCtrl+0")}),
              FullScreen()}),
       Popup("移動(&G)", {Item(ID_GO_BACK, "戻る(&B)\tAlt+←"), Item(ID_GO_FORWARD, "次へ(&F)\tAlt+→"),
-                         Item(ID_GO_HOME, "ホーム(&H)\tAlt+Home"), Separator(), NextTab(), PrevTab()}),
+                         Item(ID_GO_HOME, "ホーム(&H)\tAlt+Home"), Separator(), NextTab(), PrevTab(), Separator(),
+                         Item(ID_ADDRESS_FOCUS, "アドレスバーへ(&D)\tCtrl+L")}),
       Popup("ｳｨﾝﾄﾞｳ(&W)", {Item(ID_WINDOW_NEW, "新しいｳｨﾝﾄﾞｳを開く(&N)"), Item(ID_WINDOW_CASCADE, "重ねて表示(&C)"),
                              Item(ID_WINDOW_TILE_HORZ, "並べて表示(&T)"), Item(ID_WINDOW_ARRANGE, "ｱｲｺﾝの整列(&A)")}),
       Popup("ﾍﾙﾌﾟ(&H)", {About(), Item(ID_OFFICIAL_PAGE, "公式ページへ(&G)"), Notices()}),
@@ -89,6 +92,10 @@ const std::vector<Accelerator>& Accelerators() {
       {"Ctrl+Shift+Tab", ID_PREV_TAB}, {"Ctrl+Shift+Backtab", ID_PREV_TAB}, {"Ctrl+PgUp", ID_PREV_TAB},
       {"Ctrl+Shift+T", ID_REOPEN_TAB}, {"Ctrl+F", ID_FIND},           {"F3", ID_FIND_NEXT},
       {"Shift+F3", ID_FIND_PREV},    {"F11", ID_FULL_SCREEN},
+      // Zoom, and the address bar's keys. F6 stays on ID_NEXT_PANE above, which has no handler
+      // and so releases the key; this entry is the one in force.
+      {"Ctrl++", ID_ZOOM_IN},        {"Ctrl+=", ID_ZOOM_IN},          {"Ctrl+-", ID_ZOOM_OUT},
+      {"Ctrl+0", ID_ZOOM_RESET},     {"Ctrl+L", ID_ADDRESS_FOCUS},    {"F6", ID_ADDRESS_FOCUS},
   };
   return table;
 }

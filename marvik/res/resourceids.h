@@ -66,6 +66,11 @@ constexpr int ID_LINK_COPY = 32846;
 constexpr int ID_LINK_EXTERNAL = 32847;
 // The downloads window.
 constexpr int ID_VIEW_DOWNLOADS = 32848;
+// Zoom and the address bar's focus key.
+constexpr int ID_ZOOM_IN = 32850;
+constexpr int ID_ZOOM_OUT = 32851;
+constexpr int ID_ZOOM_RESET = 32852;
+constexpr int ID_ADDRESS_FOCUS = 32853;
 
 // Bars and controls of the frame.
 constexpr int AFX_IDW_TOOLBAR = 59392;
@@ -102,6 +107,7 @@ constexpr int IDC_MAIN_HOME_BROWSER = 1001;  // radio group start: the browser's
 constexpr int IDC_MAIN_HOME_OWN = 1002;
 constexpr int IDC_MAIN_HOME_URL = 1003;
 constexpr int IDC_MAIN_ZEL_URL = 1004;
+constexpr int IDC_MAIN_RESTORE_SESSION = 1040;
 
 // Settings page "ツリー" (kDialogTreePage).
 constexpr int IDC_TREEPAGE_BY_DATE = 1005;  // radio group start: the first view

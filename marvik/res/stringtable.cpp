@@ -57,6 +57,10 @@ const std::unordered_map<int, const char*>& Table() {
       {ID_LINK_COPY, "リンクのアドレスをクリップボードにコピーする\nリンクのアドレスをコピー"},
       {ID_LINK_EXTERNAL, "リンク先をデスクトップの既定のブラウザで開く\n既定のブラウザで開く"},
       {ID_VIEW_DOWNLOADS, "ダウンロードの一覧を表示する\nダウンロード"},
+      {ID_ZOOM_IN, "ページを拡大して表示する\n拡大"},
+      {ID_ZOOM_OUT, "ページを縮小して表示する\n縮小"},
+      {ID_ZOOM_RESET, "ページを元の大きさで表示する\n元のサイズ"},
+      {ID_ADDRESS_FOCUS, "アドレスバーにフォーカスを移す\nアドレスバーへ"},
   };
   return table;
 }

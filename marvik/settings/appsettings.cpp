@@ -309,3 +309,23 @@ int CAppSettings::GetHomeMode() const {
   std::lock_guard lock(m_mutex);
   return ReadWord(*this, kHomeMode, m_nHomeMode);
 }
+
+int CAppSettings::SetSessionRestore(int nRestore) {
+  std::lock_guard lock(m_mutex);
+  const bool enable = nRestore == 1;
+  m_nSessionRestore = enable ? 0 : 1;
+  return WriteString("Session", "Restore", enable ? "enable" : "disable");
+}
+
+bool CAppSettings::GetSessionRestore() const {
+  std::lock_guard lock(m_mutex);
+  if (m_nSessionRestore == -1) {
+    const std::string value = ReadString("Session", "Restore");
+    if (value == "enable") {
+      m_nSessionRestore = 0;
+    } else if (value == "disable") {
+      m_nSessionRestore = 1;
+    }
+  }
+  return m_nSessionRestore == 0;
+}

@@ -85,6 +85,11 @@ class CAppSettings : public CIniFile {
   // "Main" / "home": 0 "IE_Setting" (the browser's own home page), 1 "Original_Setting" (HomeURL).
   virtual int SetHomeMode(int nMode);
   virtual int GetHomeMode() const;
+  // "Session" / "Restore": whether the tabs of the last run come back at start. 1 writes
+  // "enable", any other number "disable". The getter is true for "enable" only; anything else,
+  // a missing key included, gives false (the default) and is read again next time.
+  virtual int SetSessionRestore(int nRestore);
+  virtual bool GetSessionRestore() const;
 
  private:
   // Caches; each holds its "not loaded" value (-1, empty, all 0) until a read or a set loads it.
@@ -104,4 +109,5 @@ class CAppSettings : public CIniFile {
   mutable std::string m_strZelURL;
   mutable std::string m_strHomeURL;
   mutable int m_nHomeMode = -1;
+  mutable int m_nSessionRestore = -1;  // 0 for enabled, 1 for disabled
 };

@@ -4,9 +4,11 @@
 
 #include <string>
 
+class QCheckBox;
 class QLineEdit;
 
-// Settings page "一般": how the start page is chosen, the start page and the index site's URL.
+// Settings page "一般": how the start page is chosen, the start page, the index site's URL and
+// whether the last run's tabs come back at start.
 class CMainPage final : public CSettingPage {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMainPage)
@@ -21,6 +23,7 @@ class CMainPage final : public CSettingPage {
   int m_nHomeMode = -1;       // radio group 1001, 1002; -1 none checked
   std::string m_strZelURL;    // edit 1004
   std::string m_strHomeURL;   // edit 1003
+  bool m_bRestoreSession = false;  // check box 1040: the last run's tabs come back at start
 
  protected:
   void DoDataExchange(bool save) override;

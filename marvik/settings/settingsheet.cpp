@@ -81,6 +81,7 @@ int FillSettingSheetFrom(CSettingSheet& sheet, const CAppSettings& settings) {
           main->m_nHomeMode = settings.GetHomeMode();
           main->m_strHomeURL = settings.GetHomeURL();
           main->m_strZelURL = settings.GetZelURL();
+          main->m_bRestoreSession = settings.GetSessionRestore();
         }
         break;
       case 1:
@@ -119,6 +120,10 @@ int ApplySettingSheetTo(CSettingSheet& sheet, CAppSettings& settings) {
           settings.SetHomeMode(main->m_nHomeMode);
           settings.SetHomeURL(main->m_strHomeURL);
           settings.SetZelURL(main->m_strZelURL);
+          // Written only when changed, so that a data.ini without the section stays as it was.
+          if (main->m_bRestoreSession != settings.GetSessionRestore()) {
+            settings.SetSessionRestore(main->m_bRestoreSession ? 1 : 0);
+          }
         }
         break;
       case 1:

@@ -8,6 +8,7 @@
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/qttranslations.h"
+#include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/startuptrace.h"
 
 #include <QFileInfo>
@@ -45,13 +46,16 @@ void CMarvik_mApp::NewTab() {
   if (m_pMainWnd) m_pDocTemplate->OpenDocumentFile(m_pMainWnd, QString());
 }
 
-// Each argument opens in a tab of its own; the program goes on while at least one did.
+// The saved tabs come back first when restoring is on. Each argument opens in a tab of its own;
+// the program goes on while at least one tab did.
 bool CMarvik_mApp::OpenCommandLine(const QStringList& arguments) {
+  // The command line's tabs go after every restored one.
+  const bool restored = m_pMainWnd->SessionKeeper()->Restore(*m_pDocTemplate, !arguments.isEmpty());
   if (arguments.isEmpty()) {
-    NewTab();
+    if (!restored) NewTab();
     return m_pMainWnd->MDIGetActive() != nullptr;
   }
-  bool opened = false;
+  bool opened = restored;
   for (const CCommandLineItem& item : ParseCommandLine(arguments)) {
     opened = (item.isAddress ? OpenAddress(item.text) : OpenDocumentFile(item.text)) || opened;
   }

@@ -18,14 +18,18 @@
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/pageprompts.h"
+#include "marvik/shell/pagezoom.h"
 #include "marvik/shell/requestheaders.h"
+#include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/sharedprinter.h"
+#include "marvik/state/statedatabase.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDataStream>
 #include <QFileDialog>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -89,6 +93,11 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
   OnCommand(res::ID_FILE_SAVE, [this] { OnFileSaveAs(); });
   OnCommand(res::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+  m_pZoom = new CPageZoom(this, mainFrame->GetState(), [mainFrame] { mainFrame->RequestIdleUpdate(); });
+  OnCommand(res::ID_ZOOM_IN, [this] { m_pZoom->ZoomIn(); });
+  OnCommand(res::ID_ZOOM_OUT, [this] { m_pZoom->ZoomOut(); });
+  OnCommand(res::ID_ZOOM_RESET, [this] { m_pZoom->Reset(); });
+  if (CSessionKeeper* keeper = mainFrame->SessionKeeper()) keeper->Watch(this);
   const int modes[][2] = {{res::ID_TREE_BY_DATE, CIndexTreeBar::VIEW_BY_DATE},
                           {res::ID_TREE_BY_SOURCE, CIndexTreeBar::VIEW_BY_SOURCE},
                           {res::ID_TREE_BY_DATE_SOURCE, CIndexTreeBar::VIEW_BY_DATE_SOURCE}};
@@ -107,8 +116,15 @@ int CMarvik_mView::SetLinkTitle(const QString& title) {
 
 CIndexTreeBar* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
 
+int CMarvik_mView::ZoomPercent() const { return m_pZoom->Percent(); }
+
 void CMarvik_mView::OnInitialUpdate() {
   m_pFrame->showMaximized();
+  if (m_pRestored != nullptr) {
+    const QString title = QString::fromStdString(m_pRestored->title);
+    m_pDocument->SetFrameTitle(m_pFrame, title.isEmpty() ? QString::fromStdString(m_pRestored->url) : title);
+    return;
+  }
   m_pDocument->SetFrameTitle(m_pFrame, res::Tr(kNewTabTitle));
   // A tab opened for a file shows that file.
   if (!m_pDocument->GetPathName().isEmpty()) {
@@ -116,8 +132,59 @@ void CMarvik_mView::OnInitialUpdate() {
   } else {
     OnGoHome();
   }
-  // The notices are checked in the background: a slow notices server never holds up a tab. The
-  // check starts once the page has loaded, so that it does not compete with it.
+  CheckNoticesAfterLoad();
+}
+
+// Hidden until it loads: the engine sets a page up (and starts a renderer process for it) once
+// its view is shown, and thirty waiting tabs would otherwise cost thirty renderers at start.
+void CMarvik_mView::SetRestoredTab(const CSavedTab& tab) {
+  m_pRestored = std::make_unique<CSavedTab>(tab);
+  setVisible(false);
+}
+
+// The saved history puts back every entry and goes to the current one; without a usable
+// history the saved address is loaded.
+void CMarvik_mView::LoadRestored() {
+  if (m_pRestored == nullptr) return;
+  const std::unique_ptr<CSavedTab> tab = std::move(m_pRestored);
+  setVisible(true);
+  const QByteArray bytes = QByteArray::fromStdString(tab->history);
+  if (!bytes.isEmpty() && ReadHistory(bytes) && history()->count() > 0) return;
+  Navigate2(QString::fromStdString(tab->url));
+}
+
+// Puts back a history saved with QDataStream; false when the bytes cannot be read.
+bool CMarvik_mView::ReadHistory(const QByteArray& bytes) {
+  QDataStream in(bytes);
+  in >> *history();
+  // Restoring makes the engine's page anew, without the interceptor; its first request is
+  // issued later in the event loop, so it still gets the headers.
+  page()->setUrlRequestInterceptor(m_pInterceptor);
+  return in.status() == QDataStream::Ok;
+}
+
+// The area also activates tabs in passing (as the window is shown, as tabs close); only a tab
+// that is still the current one, and shown, once those events are over loads.
+void CMarvik_mView::LoadRestoredWhenActivated() {
+  connect(m_pMainFrame->MdiClient(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (window != m_pFrame) return;
+    QTimer::singleShot(0, this, [this] {
+      if (m_pMainFrame->MdiClient()->currentSubWindow() == m_pFrame && m_pFrame->isVisible()) LoadRestored();
+    });
+  });
+}
+
+CSavedTab CMarvik_mView::SavedTab() const {
+  if (m_pRestored != nullptr) return *m_pRestored;
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << *history();
+  return {url().toString().toStdString(), title().toStdString(), bytes.toStdString()};
+}
+
+// The notices are checked in the background: a slow notices server never holds up a tab. The
+// check starts once the page has loaded, so that it does not compete with it.
+void CMarvik_mView::CheckNoticesAfterLoad() {
   RunAfterFirstLoad(this, [this] {
     CNoticeDlg::CheckInBackground(m_pDocument->GetSettings(), this, [this](bool news) {
       if (news) AskToShowNotices();
@@ -236,11 +303,7 @@ void CMarvik_mView::OnTabClosing() {
 
 void CMarvik_mView::RestoreHistory(const QString& linkTitle, const QByteArray& bytes) {
   SetLinkTitle(linkTitle);
-  QDataStream in(bytes);
-  in >> *history();
-  // Restoring makes the engine's page anew, without the interceptor; its first request is
-  // issued later in the event loop, so it still gets the headers.
-  page()->setUrlRequestInterceptor(m_pInterceptor);
+  ReadHistory(bytes);
 }
 
 // The engine's menu, with the link entries of this program in place of the engine's own.

@@ -14,10 +14,12 @@ class CFindBar;
 class CIndexTreeBar;
 class CMainFrame;
 class CMarvik_mDoc;
+class CPageZoom;
 class QPrinter;
 class QWebEngineFullScreenRequest;
 class QWebEnginePage;
 class QWebEngineUrlRequestInterceptor;
+struct CSavedTab;
 
 // The view of one browser tab: a web view that puts the tab's request headers on every page
 // navigation, opens the windows a page asks for as new tabs, titles the tab (preferring the
@@ -41,8 +43,22 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   // The main frame's tree bar.
   virtual CIndexTreeBar* GetTreeBar();
 
-  // Runs once, when the tab has been created: maximise, title, first page, notices check.
+  // Runs once, when the tab has been created: maximise, title, first page, notices check. A tab
+  // of a restored session (see SetRestoredTab) shows its saved title and loads nothing yet.
   void OnInitialUpdate();
+
+  // Makes this a tab of a restored session; call before OnInitialUpdate.
+  void SetRestoredTab(const CSavedTab& tab);
+  // Brings a restored tab's page back with its back and forward history; once, and nothing for
+  // a tab that was not restored or has done so already.
+  void LoadRestored();
+  // Lets a restored tab load when it is first activated rather than now.
+  void LoadRestoredWhenActivated();
+  bool IsWaitingToLoad() const { return m_pRestored != nullptr; }
+  // The tab as a saved session keeps it: a tab still waiting gives what it was restored from.
+  CSavedTab SavedTab() const;
+  // The start-up check for new notices, once the page being loaded has finished.
+  void CheckNoticesAfterLoad();
   // Navigates to `text` as typed: an address, a host name or a file path.
   void Navigate2(const QString& text) override;
   void OnGoHome();
@@ -64,6 +80,8 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   int LoadProgress() const { return m_nProgress; }
   // The tab's find bar, made when first asked for.
   CFindBar* FindBar();
+  // The page's zoom as a rounded percentage.
+  int ZoomPercent() const;
 
   CMarvik_mDoc* GetDocument() const { return m_pDocument; }
   CChildFrame* GetParentFrame() const { return m_pFrame; }
@@ -75,6 +93,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   bool IsUrlTitle(const QString& text) const;
   QWebEnginePage* OnNewWindow(QWebEnginePage::WebWindowType type);
   void OnFullScreenRequested(QWebEngineFullScreenRequest request);
+  bool ReadHistory(const QByteArray& bytes);
   void OnLoadState(bool loading, int progress);
   void contextMenuEvent(QContextMenuEvent* event) override;
   void AskToShowNotices();
@@ -93,4 +112,6 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   int m_nProgress = 0;
   bool m_bPageFullScreen = false;
   CCrashRecovery* m_pCrashRecovery;  // a child of the page
+  CPageZoom* m_pZoom = nullptr;  // a child of this view
+  std::unique_ptr<CSavedTab> m_pRestored;  // set while a restored tab has not loaded yet
 };

@@ -18,8 +18,20 @@ CMarvik_mDoc* CMultiDocTemplate::OpenDocumentFile(CMainFrame* mainFrame, const Q
 }
 
 CChildFrame* CMultiDocTemplate::CreateNewFrame(CMainFrame* mainFrame, CMarvik_mDoc* document) {
+  return CreateFrame(mainFrame, document, nullptr);
+}
+
+CChildFrame* CMultiDocTemplate::OpenRestoredTab(CMainFrame* mainFrame, const CSavedTab& tab) {
+  auto* document = new CMarvik_mDoc(mainFrame);
+  CChildFrame* frame = document->OnNewDocument() ? CreateFrame(mainFrame, document, &tab) : nullptr;
+  if (frame == nullptr) delete document;
+  return frame;
+}
+
+CChildFrame* CMultiDocTemplate::CreateFrame(CMainFrame* mainFrame, CMarvik_mDoc* document, const CSavedTab* restored) {
   auto* frame = new CChildFrame(document);
   auto* view = new CMarvik_mView(mainFrame, frame, document);
+  if (restored != nullptr) view->SetRestoredTab(*restored);
   frame->SetView(view);
   mainFrame->MdiClient()->addSubWindow(frame);
   frame->show();

@@ -5,6 +5,8 @@
 class CChildFrame;
 class CMainFrame;
 class CMarvik_mDoc;
+class CMarvik_mView;
+struct CSavedTab;
 
 // Makes the parts of a browser tab: the document, its child frame and its view, in the main
 // frame's MDI area, and runs the view's initial update.
@@ -17,8 +19,13 @@ class CMultiDocTemplate final {
   CMarvik_mDoc* OpenDocumentFile(CMainFrame* mainFrame, const QString& path);
   // A further frame and view on an existing document (the window menu's new window).
   CChildFrame* CreateNewFrame(CMainFrame* mainFrame, CMarvik_mDoc* document);
+  // A new tab for a tab of a saved session: titled, nothing loaded yet (see
+  // CMarvik_mView::SetRestoredTab). Returns its frame, or null on failure.
+  CChildFrame* OpenRestoredTab(CMainFrame* mainFrame, const CSavedTab& tab);
   int ResourceId() const { return m_nResourceId; }
 
  private:
+  CChildFrame* CreateFrame(CMainFrame* mainFrame, CMarvik_mDoc* document, const CSavedTab* restored);
+
   int m_nResourceId;
 };

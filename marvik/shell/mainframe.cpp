@@ -1,6 +1,7 @@
 #include "marvik/shell/mainframe.h"
 
 #include "marvik/index/indexstore.h"
+#include "marvik/platform/datadirectory.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/index/netdownloader.h"
 #include "marvik/dialogs/debugdlg.h"
@@ -13,6 +14,7 @@
 #include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/settings/settingsheet.h"
+#include "marvik/shell/addresshistory.h"
 #include "marvik/shell/application.h"
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/childframe.h"
@@ -23,10 +25,12 @@
 #include "marvik/shell/downloads/downloadwindow.h"
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/recentfilelist.h"
+#include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/tabbar.h"
 #include "marvik/shell/tabbarctrl.h"
 #include "marvik/shell/userguide.h"
 #include "marvik/shell/windowplacement.h"
+#include "marvik/state/statedatabase.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QAction>
@@ -59,7 +63,11 @@ constexpr int kMaxTabWidth = 100;
 }  // namespace
 
 CMainFrame::CMainFrame(CMarvik_mApp* app)
-    : m_pIndexStore(std::make_unique<CIndexStore>()), m_pSettings(std::make_unique<CAppSettings>()), m_pApp(app) {
+    : m_pIndexStore(std::make_unique<CIndexStore>()),
+      m_pSettings(std::make_unique<CAppSettings>()),
+      m_pState(std::make_unique<CStateDatabase>(marvik::DataDirectory() + CStateDatabase::kFileName)),
+      m_pSessionKeeper(std::make_unique<CSessionKeeper>(this, m_pState.get(), m_pSettings.get())),
+      m_pApp(app) {
   setAttribute(Qt::WA_DeleteOnClose);
   CNetDownloader::Resume();  // a window closed earlier in this process cut downloads off
   m_idleTimer.setSingleShot(true);
@@ -76,6 +84,7 @@ CMainFrame::~CMainFrame() {
   disconnect(MdiClient(), nullptr, this, nullptr);
   if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, this, nullptr);
   m_idleTimer.stop();
+  m_pSessionKeeper.reset();  // the tabs that go with the window are not a session to save
   marvik::SetNotifier(nullptr);
   m_pSettings.reset();
   m_pIndexStore.reset();
@@ -103,6 +112,10 @@ bool CMainFrame::LoadFrame() {
     ShowStatusTextHere(QString::fromStdString(text));
   });
   marvik::SetNotifier(m_pNotifier.get());
+  // A state file that had to be replaced is reported once the window is up.
+  if (!m_pState->Problem().empty()) {
+    QTimer::singleShot(0, this, [this] { marvik::Notifier().ShowMessage(m_pState->Problem()); });
+  }
   connect(MdiClient(), &QMdiArea::subWindowActivated, this, &CMainFrame::RequestIdleUpdate);
   window_placement::Restore(*this, *m_pSettings, QSize(1024, 768));
   OnIdle();
@@ -144,6 +157,12 @@ bool CMainFrame::CreateStatusBar() {
   m_pPageProgress->setMaximumWidth(120);
   m_pPageProgress->hide();
   m_wndStatusBar->addPermanentWidget(m_pPageProgress);
+  // The active tab's zoom, shown while it is not 100 %.
+  m_pZoomPane = new QLabel(m_wndStatusBar);
+  m_pZoomPane->setObjectName(QStringLiteral("zoom"));
+  m_pZoomPane->setAccessibleName(QStringLiteral("拡大率"));
+  m_pZoomPane->hide();
+  m_wndStatusBar->addPermanentWidget(m_pZoomPane);
   for (int id : {res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM, res::ID_INDICATOR_SCRL}) {
     auto* pane = new QLabel(Text(id), m_wndStatusBar);
     pane->setObjectName(QString::number(id));
@@ -160,8 +179,12 @@ bool CMainFrame::CreateAddressBar() {
   m_wndAddress = new QComboBox(m_wndReBar);
   m_wndAddress->setObjectName(QString::number(res::IDC_ADDRESS));
   m_wndAddress->setEditable(true);
-  m_wndAddress->setInsertPolicy(QComboBox::NoInsert);  // the frame appends; nothing is merged
-  m_wndAddress->setDuplicatesEnabled(true);
+  m_wndAddress->setInsertPolicy(QComboBox::NoInsert);  // the history adds, each address once
+  m_wndAddress->setAccessibleName(QStringLiteral("アドレス"));
+  m_pAddressHistory = new CAddressHistory(m_wndAddress, m_pState.get(), [this](const QString& url) {
+    m_wndAddress->setEditText(url);
+    NavigateToAddress();
+  });
   m_wndAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_wndAddress->setMinimumWidth(200);
   m_wndReBar->addWidget(m_wndAddress);
@@ -192,6 +215,7 @@ void CMainFrame::CreateMenus() {
 
 void CMainFrame::RegisterCommands() {
   OnCommand(res::IDOK, [this] { NavigateToAddress(); });
+  OnCommand(res::ID_ADDRESS_FOCUS, [this] { FocusAddressBar(); });
   OnCommand(res::ID_NEXT_TAB, [this] { OnNextTab(); });
   OnCommand(res::ID_PREV_TAB, [this] { OnPrevTab(); });
   OnCommand(res::ID_APP_EXIT, [this] { close(); });
@@ -279,10 +303,12 @@ void CMainFrame::OnDebugDialog() {
   m_pDebugDlg->Open();
 }
 
-int CMainFrame::SetAddressText(const QString& url) {
-  m_wndAddress->setEditText(url);
-  m_wndAddress->addItem(url);
-  return m_wndAddress->count() - 1;
+int CMainFrame::SetAddressText(const QString& url) { return m_pAddressHistory->Add(url); }
+
+// The whole address is selected, so that typing replaces it.
+void CMainFrame::FocusAddressBar() {
+  m_wndAddress->setFocus(Qt::ShortcutFocusReason);
+  m_wndAddress->lineEdit()->selectAll();
 }
 
 // The tree bar docks at the left; its width is the low 16 bits of TreeRight, sign-extended
@@ -343,7 +369,7 @@ void CMainFrame::NavigateToAddress() {
   CMarvik_mView* view = GetActiveView();
   if (view == nullptr) view = OpenNewTab();
   if (view != nullptr) view->Navigate2(text);
-  m_wndAddress->addItem(text);
+  m_pAddressHistory->Add(text);
 }
 
 int CMainFrame::ApplySettingSheet(CSettingSheet* sheet) { return ApplySettingSheetTo(*sheet, *m_pSettings); }
@@ -449,6 +475,14 @@ void CMainFrame::OnIdle() {
   m_pCommands->UpdateAll();
   TabBar()->SyncTabs();
   SyncLoadState();
+  UpdateZoomPane();
+}
+
+void CMainFrame::UpdateZoomPane() {
+  const CMarvik_mView* view = GetActiveView();
+  const int percent = view != nullptr ? view->ZoomPercent() : 100;
+  m_pZoomPane->setText(QStringLiteral("%1%").arg(percent));
+  m_pZoomPane->setVisible(percent != 100);
 }
 
 void CMainFrame::UpdateMenus() {
@@ -549,6 +583,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   window_placement::Store(*this, *m_pSettings);
   CNetDownloader::Shutdown();
   m_wndTreeBar->Shutdown();
+  m_pSessionKeeper->SaveAndStop();
   MdiClient()->closeAllSubWindows();
   event->accept();
 }

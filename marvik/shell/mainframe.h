@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class CAddressHistory;
 class CAppSettings;
 class CChildFrame;
 class CCommandActions;
@@ -23,10 +24,13 @@ class CMarvik_mApp;
 class CMarvik_mView;
 class CNoticeDlg;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class CSessionKeeper;
 class CSettingSheet;
+class CStateDatabase;
 class QToolBar;
 
 // The program's top-level window and the hub through which every part reaches the shared
@@ -48,8 +52,13 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   // Shows `text` (UTF-8) in status pane 0; from any thread, returning once it is shown.
   int ShowStatusText(const char* text) override;
   virtual CIndexStore* GetIndexStore();
+  // The state database (zoom per host, address history, session).
+  CStateDatabase* GetState() { return m_pState.get(); }
+  // Keeps and restores the open tabs.
+  CSessionKeeper* SessionKeeper() { return m_pSessionKeeper.get(); }
   virtual int ToggleNoticeDialog();
-  // Puts `url` into the address bar's edit field and appends it to its list; the new index.
+  // Puts `url` into the address bar's edit field and first in its list (each address is listed
+  // once); its index (0), or -1 for an empty text, which is not listed.
   virtual int SetAddressText(const QString& url);
   // The tree bar's first index load waits for the first page of the start (see CreateTreeBar).
   virtual int CreateTreeBar();
@@ -127,6 +136,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void ShowStatusTextHere(const QString& text);
   void SyncLoadState();
   void ShowDownloads();
+  void FocusAddressBar();
+  void UpdateZoomPane();
 
   std::unique_ptr<CIndexStore> m_pIndexStore;
   CIndexTreeBar* m_wndTreeBar = nullptr;
@@ -136,6 +147,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QProgressBar* m_pPageProgress = nullptr;  // the active tab's page load, while it runs
   CClosedTabs m_closedTabs;
   CFullScreen m_fullScreen{this};
+  QLabel* m_pZoomPane = nullptr;
+  CAddressHistory* m_pAddressHistory = nullptr;  // owned by the address bar
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
   CDebugDlg* m_pDebugDlg = nullptr;
@@ -143,6 +156,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CDownloadWindow* m_pDownloadWnd = nullptr;  // made when first shown, a child of this window
   int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
   std::unique_ptr<CAppSettings> m_pSettings;
+  std::unique_ptr<CStateDatabase> m_pState;
+  std::unique_ptr<CSessionKeeper> m_pSessionKeeper;  // goes before the database it writes to
 
   CMarvik_mApp* m_pApp;
   std::unique_ptr<CGuiNotifier> m_pNotifier;

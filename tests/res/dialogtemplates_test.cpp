@@ -127,6 +127,7 @@ TEST(DialogTemplatesTest, ControlIdsKeepTheirNumbers) {
       {res::kDialogMainPage, res::IDC_MAIN_HOME_OWN, 1002},
       {res::kDialogMainPage, res::IDC_MAIN_HOME_URL, 1003},
       {res::kDialogMainPage, res::IDC_MAIN_ZEL_URL, 1004},
+      {res::kDialogMainPage, res::IDC_MAIN_RESTORE_SESSION, 1040},
       {res::kDialogTreeBar, res::IDC_TREEBAR_TREE, 1000},
       {res::kDialogTreePage, res::IDC_TREEPAGE_BY_DATE, 1005},
       {res::kDialogTreePage, res::IDC_TREEPAGE_BY_SOURCE, 1006},

@@ -183,7 +183,19 @@ TEST_F(AppSettingsTest, TreeViewSetterWritesThreeWords) {
   }
 }
 
-TEST_F(AppSettingsTest, AutoCheckIsEnabledOnlyByTheExactWord) {
+// AutoCheck and Session/Restore share their words and their rules.
+struct SwitchSetting {
+  const char* section;
+  const char* key;
+  bool (CAppSettings::*get)() const;
+  int (CAppSettings::*set)(int);
+};
+const SwitchSetting kSwitches[] = {
+    {"Headline", "AutoCheck", &CAppSettings::GetAutoCheck, &CAppSettings::SetAutoCheck},
+    {"Session", "Restore", &CAppSettings::GetSessionRestore, &CAppSettings::SetSessionRestore},
+};
+
+TEST_F(AppSettingsTest, SwitchesAreEnabledOnlyByTheExactWord) {
   struct Case {
     const char* name;
     std::optional<std::string> value;
@@ -195,31 +207,35 @@ TEST_F(AppSettingsTest, AutoCheckIsEnabledOnlyByTheExactWord) {
       {"Enable is not recognised", "Enable", false, false},
       {"missing key", std::nullopt, false, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteIni(c.value ? Ini("Headline", "AutoCheck", *c.value) : std::string());
-    CAppSettings settings(m_path);
-    EXPECT_EQ(settings.GetAutoCheck(), c.expected);
-    WriteIni(Ini("Headline", "AutoCheck", c.expected ? "disable" : "enable"));
-    EXPECT_EQ(settings.GetAutoCheck(), c.cached ? c.expected : !c.expected);
+  for (const SwitchSetting& s : kSwitches) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(s.key) + ": " + c.name);
+      WriteIni(c.value ? Ini(s.section, s.key, *c.value) : std::string());
+      CAppSettings settings(m_path);
+      EXPECT_EQ((settings.*s.get)(), c.expected);
+      WriteIni(Ini(s.section, s.key, c.expected ? "disable" : "enable"));
+      EXPECT_EQ((settings.*s.get)(), c.cached ? c.expected : !c.expected);
+    }
   }
 }
 
-TEST_F(AppSettingsTest, AutoCheckSetterEnablesFor1Only) {
+TEST_F(AppSettingsTest, SwitchSettersEnableFor1Only) {
   const struct {
     int value;
     const char* written;
     bool readBack;
   } cases[] = {{1, "enable", true}, {0, "disable", false}, {2, "disable", false}, {-1, "disable", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    WriteIni(std::nullopt);
-    CAppSettings settings(m_path);
-    EXPECT_EQ(settings.SetAutoCheck(c.value), 0);
-    EXPECT_EQ(IniBytes(), Ini("Headline", "AutoCheck", c.written));
-    // The cache holds the value: a change on disk is not seen.
-    WriteIni(Ini("Headline", "AutoCheck", c.readBack ? "disable" : "enable"));
-    EXPECT_EQ(settings.GetAutoCheck(), c.readBack);
+  for (const SwitchSetting& s : kSwitches) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(s.key) + ": " + std::to_string(c.value));
+      WriteIni(std::nullopt);
+      CAppSettings settings(m_path);
+      EXPECT_EQ((settings.*s.set)(c.value), 0);
+      EXPECT_EQ(IniBytes(), Ini(s.section, s.key, c.written));
+      // The cache holds the value: a change on disk is not seen.
+      WriteIni(Ini(s.section, s.key, c.readBack ? "disable" : "enable"));
+      EXPECT_EQ((settings.*s.get)(), c.readBack);
+    }
   }
 }
 

@@ -298,6 +298,41 @@ TEST_F(SettingSheetTest, OkStoresTheChangesOfEveryPage) {
   EXPECT_FALSE(stored.GetAutoCheck());
 }
 
+// The session switch of page 0 shows the stored word and writes its own section only when the
+// user changes it.
+TEST_F(SettingSheetTest, SessionRestoreCheckBoxShowsAndStoresItsWord) {
+  const struct {
+    const char* name;
+    std::string stored;  // the [Session] part of data.ini before
+    bool checked;        // what the check box shows
+    bool click;
+    std::string after;   // the [Session] part after OK
+  } cases[] = {
+      {"nothing stored, left alone", "", false, false, ""},
+      {"nothing stored, checked", "", false, true, "[Session]\r\nRestore=enable\r\n"},
+      {"enabled, unchecked", "[Session]\r\nRestore=enable\r\n", true, true, "[Session]\r\nRestore=disable\r\n"},
+      {"unknown word, left alone", "[Session]\r\nRestore=on\r\n", false, false, "[Session]\r\nRestore=on\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSettingSheet sheet(U("設定"));
+    CAppSettings settings(m_path);
+    WriteIni(FullIni() + c.stored);
+    FillSettingSheetFrom(sheet, settings);
+    QTimer::singleShot(0, &sheet, [&] {
+      auto* box = Control<QCheckBox>(sheet.GetPage(0), res::IDC_MAIN_RESTORE_SESSION);
+      EXPECT_EQ(box->isChecked(), c.checked);
+      EXPECT_EQ(box->text(), U("起動時に前回のタブを開く"));
+      if (c.click) box->click();
+      PressOk(sheet);
+    });
+    ASSERT_EQ(sheet.DoModal(), CSettingSheet::kIdOk);
+    ApplySettingSheetTo(sheet, settings);
+    EXPECT_EQ(IniBytes(), FullIni() + c.after);
+    EXPECT_EQ(Reread().GetSessionRestore(), c.checked != c.click);
+  }
+}
+
 TEST_F(SettingSheetTest, StartPageEditFollowsTheHomeModeAtStart) {
   const struct {
     const char* name;

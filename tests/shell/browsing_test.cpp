@@ -101,7 +101,7 @@ class BrowsingTest : public QObject {
   void officialPageOpensInOneNewTab();
   void urlTitlesGiveWayToTheLinkTitle_data();
   void urlTitlesGiveWayToTheLinkTitle();
-  void focusingATabAppendsItsAddress();
+  void focusingATabShowsItsAddress();
   void statusTextFromAWorker();
   void toolbarAndStatusPanes();
 };
@@ -337,8 +337,9 @@ void BrowsingTest::urlTitlesGiveWayToTheLinkTitle() {
 }
 
 // Choosing a tab while the address bar has the focus moves the focus into that tab's page; the
-// address list gains that tab's address, and only that.
-void BrowsingTest::focusingATabAppendsItsAddress() {
+// address bar shows that tab's address, listed first and once (a tab without a page shows an
+// empty field and lists nothing).
+void BrowsingTest::focusingATabShowsItsAddress() {
   CProgramFixture program;
   QVERIFY(program.Start());
   CMainFrame& frame = program.Frame();
@@ -364,14 +365,19 @@ void BrowsingTest::focusingATabAppendsItsAddress() {
   for (const auto& c : cases) {
     address->lineEdit()->setFocus();
     QVERIFY2(WaitFor([&] { return address->lineEdit()->hasFocus(); }), c.name);
+    address->lineEdit()->setText(QStringLiteral("typed"));
     const int before = address->count();
     frame.TabBar()->TabCtrl().setCurrentIndex(c.tab);
     CMarvik_mView* view = frame.GetActiveView();
     QVERIFY2(view == static_cast<CChildFrame*>(frame.TabBar()->TabChild(c.tab))->GetActiveView(), c.name);
     view->setFocus();
-    QVERIFY2(WaitFor([&] { return address->count() > before; }), c.name);
-    QVERIFY2(address->count() == before + 1, c.name);
-    QVERIFY2(address->itemText(before) == c.entry, qPrintable(address->itemText(before)));
+    QVERIFY2(WaitFor([&] { return address->currentText() == c.entry; }), c.name);
+    if (c.entry.isEmpty()) {
+      QVERIFY2(address->count() == before, c.name);
+    } else {
+      QVERIFY2(address->itemText(0) == c.entry, qPrintable(address->itemText(0)));
+      QVERIFY2(address->findText(c.entry, Qt::MatchExactly) == 0 && address->count() == before, c.name);
+    }
   }
   program.Site().ClearFaults();
 }
@@ -450,6 +456,12 @@ void BrowsingTest::toolbarAndStatusPanes() {
 
   QStatusBar* bar = frame.StatusBarWidget();
   QList<QLabel*> panes = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  // The indicator panes, named by their string ids (the zoom pane shows only while zoomed).
+  panes.removeIf([](QLabel* p) {
+    bool isId = false;
+    p->objectName().toInt(&isId);
+    return !isId;
+  });
   QVERIFY(WaitFor([&] { return std::all_of(panes.begin(), panes.end(), [](QLabel* p) { return p->isVisible(); }); }));
   std::sort(panes.begin(), panes.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
   QStringList texts;

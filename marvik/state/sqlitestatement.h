@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+// One prepared statement, finalised with the object. Binds and reads by 0-based position
+// (SQLite's own binds count from 1).
+class CSqliteStatement final {
+ public:
+  CSqliteStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+  ~CSqliteStatement() { sqlite3_finalize(m_stmt); }
+  CSqliteStatement(const CSqliteStatement&) = delete;
+  CSqliteStatement& operator=(const CSqliteStatement&) = delete;
+
+  bool Ok() const { return m_stmt != nullptr; }
+  void Bind(int i, std::string_view text) {
+    sqlite3_bind_text(m_stmt, i + 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  void BindBlob(int i, std::string_view bytes) {
+    sqlite3_bind_blob(m_stmt, i + 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  }
+  void Bind(int i, double value) { sqlite3_bind_double(m_stmt, i + 1, value); }
+  void Bind(int i, long long value) { sqlite3_bind_int64(m_stmt, i + 1, value); }
+  // One step of a query: true while it yields a row.
+  bool Step() { return m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_ROW; }
+  // Runs a statement that yields no rows, then makes it ready for new binds.
+  bool Run() {
+    const bool ok = m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_DONE;
+    sqlite3_reset(m_stmt);
+    return ok;
+  }
+  std::string Text(int i) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return text != nullptr ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i))) : std::string();
+  }
+  std::string Blob(int i) const {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+    return bytes != nullptr ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i))) : std::string();
+  }
+  double Double(int i) const { return sqlite3_column_double(m_stmt, i); }
+  long long Int(int i) const { return sqlite3_column_int64(m_stmt, i); }
+
+ private:
+  sqlite3_stmt* m_stmt = nullptr;
+};

@@ -1,0 +1,241 @@
+#include "marvik/state/statedatabase.h"
+
+#include "marvik/state/sqlitestatement.h"
+#include "marvik/state/stateschema.h"
+#include "marvik/state/statewriter.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+namespace {
+
+enum class OpenResult { Ok, Damaged, Newer, Unavailable };
+
+// Errors that say the file itself is unreadable, not that the folder or the disk failed.
+bool IsDamage(int code) {
+  code &= 0xFF;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
+}
+
+OpenResult Failure(sqlite3* db) {
+  const OpenResult result = IsDamage(sqlite3_errcode(db)) ? OpenResult::Damaged : OpenResult::Unavailable;
+  sqlite3_close(db);
+  return result;
+}
+
+int UserVersion(sqlite3* db) {
+  CSqliteStatement query(db, "PRAGMA user_version");
+  return query.Step() ? static_cast<int>(query.Int(0)) : -1;
+}
+
+bool PassesQuickCheck(sqlite3* db) {
+  CSqliteStatement query(db, "PRAGMA quick_check");
+  return query.Step() && query.Text(0) == "ok";
+}
+
+// Opens `path` in WAL mode and brings its tables up to date; `*out` is set only on success.
+OpenResult TryOpen(const std::string& path, sqlite3** out) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return Failure(db);
+  // Another copy of the program on the same folder may hold the write lock for a moment.
+  sqlite3_busy_timeout(db, 5000);
+  const int version = UserVersion(db);
+  if (version < 0) return Failure(db);
+  if (version > state_schema::CurrentVersion()) {
+    sqlite3_close(db);
+    return OpenResult::Newer;
+  }
+  if (!PassesQuickCheck(db)) {
+    sqlite3_close(db);
+    return OpenResult::Damaged;
+  }
+  // WAL: readers of another copy never block the writer; NORMAL: a killed process loses no
+  // committed transaction (only a power cut may lose the last few).
+  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) !=
+          SQLITE_OK ||
+      !state_schema::Migrate(db, version)) {
+    return Failure(db);
+  }
+  *out = db;
+  return OpenResult::Ok;
+}
+
+// A name beside `path` that no file has yet: path + "." + why + "-" + local date and time.
+std::string AsideName(const std::string& path, const char* why) {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = path + "." + why + "-" + stamp;
+  std::string name = base;
+  for (int n = 2; access(name.c_str(), F_OK) == 0; ++n) name = base + "-" + std::to_string(n);
+  return name;
+}
+
+// Moves the database and its write-ahead log aside together, so that the pair can still be
+// opened; the shared-memory index is rebuilt from them and is simply dropped.
+bool MoveAside(const std::string& path, const std::string& aside) {
+  if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+  std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+  std::remove((path + "-shm").c_str());
+  return true;
+}
+
+std::string FileName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Message(OpenResult result, const std::string& path, const std::string& aside) {
+  const std::string name = FileName(path);
+  const std::string lost = "ズームの倍率、アドレスの履歴と前回のタブは引き継がれません。";
+  switch (result) {
+    case OpenResult::Damaged:
+      return name + " が壊れていたため、" + FileName(aside) + " に移して新しく作りました。" + lost;
+    case OpenResult::Newer:
+      return name + " はこのプログラムより新しい版のものなので、" + FileName(aside) + " に移して新しく作りました。" + lost;
+    default:
+      return name + " を開けません。ズームの倍率、アドレスの履歴と開いているタブはこの回の間だけ保たれます。";
+  }
+}
+
+// The open connection, or null when the state must live in memory; `problem` says why not or
+// what was moved aside.
+sqlite3* OpenOrReplace(const std::string& path, std::string& problem) {
+  sqlite3* db = nullptr;
+  const OpenResult first = TryOpen(path, &db);
+  if (first == OpenResult::Ok) return db;
+  if (first == OpenResult::Unavailable) {
+    problem = Message(first, path, "");
+    return nullptr;
+  }
+  const std::string aside = AsideName(path, first == OpenResult::Newer ? "newer" : "damaged");
+  if (!MoveAside(path, aside) || TryOpen(path, &db) != OpenResult::Ok) {
+    problem = Message(OpenResult::Unavailable, path, "");
+    return nullptr;
+  }
+  problem = Message(first, path, aside);
+  return db;
+}
+
+}  // namespace
+
+CStateDatabase::CStateDatabase(const std::string& path) {
+  sqlite3* db = OpenOrReplace(path, m_problem);
+  if (!m_problem.empty()) std::fprintf(stderr, "marvik: %s\n", m_problem.c_str());
+  if (db != nullptr) Load(db);
+  m_writer = std::make_unique<CStateWriter>(db);
+}
+
+CStateDatabase::~CStateDatabase() = default;
+
+// Runs before the writer thread exists, on the opening thread: the one read of the disk.
+void CStateDatabase::Load(sqlite3* db) {
+  CSqliteStatement zoom(db, "SELECT host, factor FROM zoom");
+  while (zoom.Step()) m_zoom[zoom.Text(0)] = zoom.Double(1);
+  CSqliteStatement addresses(db, "SELECT url, used FROM address_history ORDER BY used DESC LIMIT ?");
+  addresses.Bind(0, static_cast<long long>(kMaxAddresses));
+  while (addresses.Step()) {
+    m_addresses.push_back(addresses.Text(0));
+    m_lastUse = std::max(m_lastUse, addresses.Int(1));
+  }
+  CSqliteStatement tabs(db, "SELECT url, title, history, active FROM session_tab ORDER BY position");
+  while (tabs.Step()) {
+    if (tabs.Int(3) != 0) m_session.active = static_cast<int>(m_session.tabs.size());
+    m_session.tabs.push_back({tabs.Text(0), tabs.Text(1), tabs.Blob(2)});
+  }
+  if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
+}
+
+double CStateDatabase::Zoom(const std::string& host) const {
+  const std::lock_guard lock(m_mutex);
+  const auto it = m_zoom.find(host);
+  return it == m_zoom.end() ? 1.0 : it->second;
+}
+
+// Posting under the lock keeps the writer's order the same as the order of the changes here.
+void CStateDatabase::SetZoom(const std::string& host, double factor) {
+  const std::lock_guard lock(m_mutex);
+  const bool reset = factor == 1.0;
+  if (reset) {
+    m_zoom.erase(host);
+  } else {
+    m_zoom[host] = factor;
+  }
+  m_writer->Post([host, factor, reset](sqlite3* db) {
+    CSqliteStatement write(db, reset ? "DELETE FROM zoom WHERE host = ?"
+                                     : "INSERT INTO zoom (host, factor) VALUES (?, ?)"
+                                       " ON CONFLICT (host) DO UPDATE SET factor = excluded.factor");
+    write.Bind(0, host);
+    if (!reset) write.Bind(1, factor);
+    return write.Run();
+  });
+}
+
+std::vector<std::string> CStateDatabase::Addresses() const {
+  const std::lock_guard lock(m_mutex);
+  return m_addresses;
+}
+
+void CStateDatabase::AddAddress(const std::string& url) {
+  if (url.empty()) return;
+  const std::lock_guard lock(m_mutex);
+  m_addresses.erase(std::remove(m_addresses.begin(), m_addresses.end(), url), m_addresses.end());
+  m_addresses.insert(m_addresses.begin(), url);
+  if (m_addresses.size() > kMaxAddresses) m_addresses.resize(kMaxAddresses);
+  const long long use = ++m_lastUse;
+  m_writer->Post([url, use](sqlite3* db) {
+    CSqliteStatement write(db, "INSERT INTO address_history (url, used) VALUES (?, ?)"
+                               " ON CONFLICT (url) DO UPDATE SET used = excluded.used");
+    write.Bind(0, url);
+    write.Bind(1, use);
+    CSqliteStatement trim(db, "DELETE FROM address_history WHERE used <="
+                              " (SELECT used FROM address_history ORDER BY used DESC LIMIT 1 OFFSET ?)");
+    trim.Bind(0, static_cast<long long>(kMaxAddresses));
+    return write.Run() && trim.Run();
+  });
+}
+
+CSavedSession CStateDatabase::Session() const {
+  const std::lock_guard lock(m_mutex);
+  return m_session;
+}
+
+void CStateDatabase::SaveSession(CSavedSession session) {
+  const std::lock_guard lock(m_mutex);
+  m_session = std::move(session);
+  if (m_sessionPending) return;  // the queued save takes this session when it runs
+  m_sessionPending = true;
+  m_writer->Post([this](sqlite3* db) { return WritePendingSession(db); });
+}
+
+bool CStateDatabase::WritePendingSession(sqlite3* db) {
+  CSavedSession session;
+  {
+    const std::lock_guard lock(m_mutex);
+    session = m_session;
+    m_sessionPending = false;
+  }
+  CSqliteStatement clear(db, "DELETE FROM session_tab");
+  bool ok = clear.Run();
+  CSqliteStatement insert(db, "INSERT INTO session_tab (position, url, title, history, active) VALUES (?, ?, ?, ?, ?)");
+  for (size_t i = 0; i < session.tabs.size(); ++i) {
+    const CSavedTab& tab = session.tabs[i];
+    insert.Bind(0, static_cast<long long>(i));
+    insert.Bind(1, tab.url);
+    insert.Bind(2, tab.title);
+    insert.BindBlob(3, tab.history);
+    insert.Bind(4, static_cast<long long>(static_cast<int>(i) == session.active ? 1 : 0));
+    ok = insert.Run() && ok;
+  }
+  return ok;
+}
+
+void CStateDatabase::Flush() { m_writer->Flush(); }

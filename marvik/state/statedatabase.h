@@ -1,0 +1,81 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CStateWriter;
+struct sqlite3;
+
+// One tab of a saved session: its address, title and the engine's serialised back and forward
+// history (opaque bytes).
+struct CSavedTab {
+  std::string url;
+  std::string title;
+  std::string history;
+  bool operator==(const CSavedTab&) const = default;
+};
+
+// The open tabs in strip order and the index of the active one (-1 with no tabs).
+struct CSavedSession {
+  std::vector<CSavedTab> tabs;
+  int active = -1;
+  bool operator==(const CSavedSession&) const = default;
+};
+
+// The program's state database (state.db in the data folder, SQLite in WAL mode): zoom per host,
+// the address bar's history and the saved session. Everything is read once when the object is
+// made and then kept in memory, so reads never touch the disk; every change updates memory at
+// once and is queued for the one writer thread. Safe to call from any thread.
+//
+// A file that SQLite cannot read, or one from a newer program (a higher schema version), is
+// moved aside under a new name and a fresh database made; Problem() then says so. When not even
+// a fresh one can be made the state lives in memory for the run.
+class CStateDatabase final {
+ public:
+  static constexpr const char* kFileName = "state.db";
+  static constexpr size_t kMaxAddresses = 100;
+
+  // Opens the database at `path` (made when missing).
+  explicit CStateDatabase(const std::string& path);
+  // Writes what is queued before it closes.
+  ~CStateDatabase();
+  CStateDatabase(const CStateDatabase&) = delete;
+  CStateDatabase& operator=(const CStateDatabase&) = delete;
+
+  // What happened to an unusable file at open, for the user (UTF-8); "" when nothing did.
+  const std::string& Problem() const { return m_problem; }
+
+  // The zoom factor kept for `host`; 1.0 when none is.
+  double Zoom(const std::string& host) const;
+  // Keeps `factor` for `host`; 1.0 forgets the host.
+  void SetZoom(const std::string& host, double factor);
+
+  // The addresses typed or visited, each once, most recent first, at most kMaxAddresses.
+  std::vector<std::string> Addresses() const;
+  // Puts `url` first (moving it when it is listed already); an empty text is ignored.
+  void AddAddress(const std::string& url);
+
+  CSavedSession Session() const;
+  // Replaces the saved session as a whole, in one transaction. Of several saves queued at once
+  // only the latest is written.
+  void SaveSession(CSavedSession session);
+
+  // Returns once every change made before the call is on disk.
+  void Flush();
+
+ private:
+  void Load(sqlite3* db);
+  bool WritePendingSession(sqlite3* db);
+
+  std::string m_problem;
+  mutable std::mutex m_mutex;  // guards the copies below
+  std::map<std::string, double> m_zoom;
+  std::vector<std::string> m_addresses;
+  long long m_lastUse = 0;  // the address history's order key
+  CSavedSession m_session;
+  bool m_sessionPending = false;  // a session save is queued and not yet taken
+  std::unique_ptr<CStateWriter> m_writer;
+};

@@ -1,0 +1,43 @@
+#include "marvik/state/stateschema.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace state_schema {
+namespace {
+
+// Step i takes a database from version i to version i + 1. Append; never edit a step.
+const std::vector<const char*>& Steps() {
+  static const std::vector<const char*> steps = {
+      // 0 -> 1: zoom per host, the address bar's history, the open tabs.
+      "CREATE TABLE zoom (host TEXT PRIMARY KEY, factor REAL NOT NULL);"
+      "CREATE TABLE address_history (url TEXT PRIMARY KEY, used INTEGER NOT NULL);"
+      "CREATE INDEX address_history_used ON address_history (used);"
+      "CREATE TABLE session_tab (position INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL,"
+      " history BLOB, active INTEGER NOT NULL DEFAULT 0);",
+  };
+  return steps;
+}
+
+}  // namespace
+
+int CurrentVersion() { return static_cast<int>(Steps().size()); }
+
+bool Migrate(sqlite3* db, int from) {
+  if (from < 0 || from > CurrentVersion()) return false;
+  if (from == CurrentVersion()) return true;
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  bool ok = true;
+  for (int version = from; ok && version < CurrentVersion(); ++version) {
+    ok = sqlite3_exec(db, Steps()[version], nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  const std::string stamp = "PRAGMA user_version = " + std::to_string(CurrentVersion());
+  ok = ok && sqlite3_exec(db, stamp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return ok;
+}
+
+}  // namespace state_schema

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+struct sqlite3;
+
+// The one thread that writes the state database: jobs queued from any thread run in order, each
+// inside its own transaction, so that no caller ever waits on the disk (Flush aside).
+class CStateWriter final {
+ public:
+  using Job = std::function<bool(sqlite3* db)>;  // false rolls the job's transaction back
+
+  // Takes over `db` (may be null: jobs are then dropped) and starts the thread. The connection
+  // must not be used by anyone else from now on; the destructor closes it.
+  explicit CStateWriter(sqlite3* db);
+  ~CStateWriter();  // runs what is queued, then ends the thread and closes the connection
+  CStateWriter(const CStateWriter&) = delete;
+  CStateWriter& operator=(const CStateWriter&) = delete;
+
+  void Post(Job job);
+  // Returns once every job posted before the call has run.
+  void Flush();
+
+ private:
+  void Run();
+  void RunJob(const Job& job);
+
+  sqlite3* m_db;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_done;
+  std::deque<Job> m_jobs;
+  std::uint64_t m_posted = 0;
+  std::uint64_t m_finished = 0;
+  bool m_stopping = false;
+  std::thread m_thread;  // last: starts once everything above exists
+};

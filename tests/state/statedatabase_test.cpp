@@ -1,0 +1,214 @@
+#include "marvik/state/statedatabase.h"
+#include "marvik/state/stateschema.h"
+
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using marvik::test::CTempDir;
+using marvik::test::ReadFileBytes;
+using marvik::test::WriteFileBytes;
+
+class StateDatabaseTest : public ::testing::Test {
+ protected:
+  std::string Path() const { return m_dir.File(CStateDatabase::kFileName); }
+  std::unique_ptr<CStateDatabase> Open() const { return std::make_unique<CStateDatabase>(Path()); }
+
+  // The files of the folder whose names start with the database's name and `infix`.
+  std::vector<std::string> FilesNamed(const std::string& infix) const {
+    std::vector<std::string> names;
+    const std::string prefix = std::string(CStateDatabase::kFileName) + infix;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  // Writes some of everything the database keeps.
+  static void Fill(CStateDatabase& db) {
+    db.SetZoom("example.org", 1.5);
+    db.SetZoom("127.0.0.1", 0.67);
+    db.AddAddress("http://a.example/");
+    db.AddAddress("http://b.example/");
+    db.SaveSession(Session());
+  }
+  static CSavedSession Session() {
+    return {{{"http://a.example/", "A", std::string("\0\1history", 9)}, {"http://b.example/", "B ページ", ""}}, 1};
+  }
+
+  CTempDir m_dir;
+};
+
+TEST_F(StateDatabaseTest, ReopenKeepsEverything) {
+  {
+    auto db = Open();
+    EXPECT_EQ(db->Problem(), "");
+    Fill(*db);
+  }
+  auto db = Open();
+  EXPECT_EQ(db->Problem(), "");
+  EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.5);
+  EXPECT_DOUBLE_EQ(db->Zoom("127.0.0.1"), 0.67);
+  EXPECT_DOUBLE_EQ(db->Zoom("other.example"), 1.0);
+  EXPECT_EQ(db->Addresses(), (std::vector<std::string>{"http://b.example/", "http://a.example/"}));
+  EXPECT_EQ(db->Session(), Session());
+}
+
+// The file is in WAL mode and stamped with the schema version, so a later program can migrate it.
+TEST_F(StateDatabaseTest, FileIsWalWithSchemaVersion) {
+  Open()->SetZoom("example.org", 2.0);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &raw), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+  sqlite3_finalize(stmt);
+  sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), state_schema::CurrentVersion());
+  sqlite3_finalize(stmt);
+  sqlite3_close(raw);
+}
+
+TEST_F(StateDatabaseTest, AddressHistoryHoldsEachAddressOnceMostRecentFirst) {
+  {
+    auto db = Open();
+    for (const char* url : {"http://a/", "http://b/", "http://a/", "http://c/", "", "http://b/"}) db->AddAddress(url);
+    EXPECT_EQ(db->Addresses(), (std::vector<std::string>{"http://b/", "http://c/", "http://a/"}));
+  }
+  EXPECT_EQ(Open()->Addresses(), (std::vector<std::string>{"http://b/", "http://c/", "http://a/"}));
+}
+
+TEST_F(StateDatabaseTest, AddressHistoryKeepsTheNewestUpToItsLimit) {
+  const size_t limit = CStateDatabase::kMaxAddresses;
+  {
+    auto db = Open();
+    for (size_t i = 0; i < limit + 5; ++i) db->AddAddress("http://site/" + std::to_string(i));
+    ASSERT_EQ(db->Addresses().size(), limit);
+  }
+  const std::vector<std::string> kept = Open()->Addresses();
+  ASSERT_EQ(kept.size(), limit);
+  EXPECT_EQ(kept.front(), "http://site/" + std::to_string(limit + 4));
+  EXPECT_EQ(kept.back(), "http://site/5");
+}
+
+// A zoom back to 100 % is forgotten rather than kept as 1.0.
+TEST_F(StateDatabaseTest, ZoomOfOneForgetsTheHost) {
+  {
+    auto db = Open();
+    db->SetZoom("example.org", 1.25);
+    db->SetZoom("example.org", 1.0);
+  }
+  EXPECT_DOUBLE_EQ(Open()->Zoom("example.org"), 1.0);
+}
+
+TEST_F(StateDatabaseTest, SessionIsReplacedAsAWhole) {
+  {
+    auto db = Open();
+    db->SaveSession(Session());
+    db->SaveSession({{{"http://only/", "Only", "h"}}, 0});
+  }
+  EXPECT_EQ(Open()->Session(), (CSavedSession{{{"http://only/", "Only", "h"}}, 0}));
+}
+
+// Files SQLite cannot use are moved aside with their bytes intact, and a fresh database works.
+TEST_F(StateDatabaseTest, DamagedFileIsMovedAsideAndAFreshOneMade) {
+  std::string realFile;
+  {
+    CTempDir other;
+    { CStateDatabase db(other.File("x.db")); Fill(db); }
+    realFile = ReadFileBytes(other.File("x.db"));
+  }
+  ASSERT_GT(realFile.size(), 1024u);
+  std::string corruptPages = realFile;
+  for (size_t i = 100; i < corruptPages.size(); ++i) corruptPages[i] = '\xFF';
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"text", std::string("this is not a database, just text that a user saved here\n", 58)},
+      {"truncated header", realFile.substr(0, 50)},
+      {"corrupt pages", corruptPages},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTempDir dir;
+    const std::string path = dir.File(CStateDatabase::kFileName);
+    ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+    {
+      CStateDatabase db(path);
+      EXPECT_NE(db.Problem().find("壊れていた"), std::string::npos) << db.Problem();
+      EXPECT_DOUBLE_EQ(db.Zoom("example.org"), 1.0);
+      db.SetZoom("example.org", 3.0);
+    }
+    bool foundAside = false;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("state.db.damaged-", 0) != 0) continue;
+      foundAside = true;
+      EXPECT_EQ(ReadFileBytes(entry.path().string()), c.bytes);
+    }
+    EXPECT_TRUE(foundAside);
+    CStateDatabase again(path);
+    EXPECT_EQ(again.Problem(), "");
+    EXPECT_DOUBLE_EQ(again.Zoom("example.org"), 3.0);
+  }
+}
+
+// A database of a newer program is kept for that program, unchanged, and not opened here.
+TEST_F(StateDatabaseTest, NewerVersionIsMovedAsideUntouched) {
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &raw), SQLITE_OK);
+    const std::string sql = "CREATE TABLE future (x); PRAGMA user_version = " +
+                            std::to_string(state_schema::CurrentVersion() + 1);
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  const std::string newer = ReadFileBytes(Path());
+  {
+    auto db = Open();
+    EXPECT_NE(db->Problem().find("新しい版"), std::string::npos) << db->Problem();
+    db->AddAddress("http://fresh/");
+  }
+  const std::vector<std::string> aside = FilesNamed(".newer-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(m_dir.File(aside[0])), newer);
+  auto db = Open();
+  EXPECT_EQ(db->Problem(), "");
+  EXPECT_EQ(db->Addresses(), std::vector<std::string>{"http://fresh/"});
+}
+
+// A folder that cannot hold the file leaves the state working for the run, in memory.
+TEST_F(StateDatabaseTest, UnopenableFileKeepsStateInMemory) {
+  CStateDatabase db(m_dir.File("missing-folder/state.db"));
+  EXPECT_NE(db.Problem(), "");
+  db.SetZoom("example.org", 2.0);
+  db.AddAddress("http://a/");
+  db.Flush();
+  EXPECT_DOUBLE_EQ(db.Zoom("example.org"), 2.0);
+  EXPECT_EQ(db.Addresses(), std::vector<std::string>{"http://a/"});
+}
+
+// A database of an earlier version is brought up to date and keeps its rows.
+TEST_F(StateDatabaseTest, MigrationRunsFromAnEmptyFile) {
+  ASSERT_TRUE(WriteFileBytes(Path(), ""));
+  auto db = Open();
+  EXPECT_EQ(db->Problem(), "");
+  db->SetZoom("example.org", 1.1);
+  db.reset();
+  EXPECT_DOUBLE_EQ(Open()->Zoom("example.org"), 1.1);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Writes to the state database from several threads at once, then a reopen: every change is on
+// disk once, in the order each thread made it.
+#include "marvik/state/statedatabase.h"
+
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using marvik::test::CTempDir;
+
+constexpr int kThreads = 6;
+constexpr int kRounds = 40;
+
+std::string Host(int thread) { return "host" + std::to_string(thread) + ".example"; }
+double Factor(int round) { return 0.25 + 0.05 * round; }
+
+TEST(StateDatabaseThreadsTest, WritesFromSeveralThreadsAllArrive) {
+  CTempDir dir;
+  const std::string path = dir.File(CStateDatabase::kFileName);
+  {
+    CStateDatabase db(path);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&db, t] {
+        for (int r = 0; r < kRounds; ++r) {
+          db.SetZoom(Host(t), Factor(r));
+          db.AddAddress("http://" + Host(t) + "/" + std::to_string(r % 8));
+          db.SaveSession({{{"http://" + Host(t) + "/", "t" + std::to_string(t), std::string(64, 'x')}}, 0});
+          (void)db.Zoom(Host((t + 1) % kThreads));
+          (void)db.Addresses();
+          if (r % 10 == 0) db.Flush();
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  CStateDatabase db(path);
+  EXPECT_EQ(db.Problem(), "");
+  for (int t = 0; t < kThreads; ++t) EXPECT_DOUBLE_EQ(db.Zoom(Host(t)), Factor(kRounds - 1)) << t;
+  const std::vector<std::string> addresses = db.Addresses();
+  EXPECT_EQ(addresses.size(), static_cast<size_t>(kThreads * 8));
+  EXPECT_EQ(std::set<std::string>(addresses.begin(), addresses.end()).size(), addresses.size());
+  ASSERT_EQ(db.Session().tabs.size(), 1u);
+}
+
+}  // namespace
