@@ -1,5 +1,6 @@
 #pragma once
 
+#include "marvik/index/enginelibrary.h"
 #include "marvik/index/indexstore.h"
 
 #include <atomic>
@@ -46,6 +47,10 @@ class CRangeJobs final {
   void Work();
   void Run(size_t i);
 
+  // Held for the length of the range, so that the analysis of each month, which loads the
+  // engine for itself, finds it loaded: no month loads and unloads the library again, and the
+  // workers never run the dynamic loader's load and unload paths at the same time.
+  CEngineLibrary m_engine;
   std::vector<Page> m_pages;  // the list never changes size once the workers run
   std::mutex m_mutex;
   std::condition_variable m_finished;
