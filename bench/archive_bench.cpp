@@ -15,6 +15,8 @@
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -74,6 +76,22 @@ Measure Time(const std::function<void()>& work) {
 }
 
 Measure Best(const Measure& a, const Measure& b) { return a.ns <= b.ns ? a : b; }
+
+// The cores this process may run on (taskset limits them; the site servers inherit the limit).
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+  return CPU_COUNT(&set);
+}
+
+// Small counts in kB, where "0.0 MB" would say nothing.
+std::string Bytes(double bytes) {
+  if (bytes >= 1e6) return marvik::bench::FormatBytes(bytes);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
+  return text;
+}
 
 // One range: every archive month of the site.
 class CRange {
@@ -187,8 +205,8 @@ marvik::bench::Row TimeRow(const std::string& figure, const Measure& ours, const
 marvik::bench::Row BytesRow(const std::string& figure, const Measure& ours, const Measure& against, double target) {
   marvik::bench::Row row;
   row.figure = figure;
-  row.ours = marvik::bench::FormatBytes(ours.bytes);
-  row.against = marvik::bench::FormatBytes(against.bytes);
+  row.ours = Bytes(ours.bytes);
+  row.against = Bytes(against.bytes);
   const double ratio = against.bytes > 0 ? ours.bytes / against.bytes : 1;
   char text[32];
   std::snprintf(text, sizeof text, "%.3f%%", ratio * 100);
@@ -220,7 +238,7 @@ int main(int argc, char** argv) {
   }
 
   const std::string range = std::to_string(size.months) + " months x " + std::to_string(size.articles);
-  const unsigned cores = std::thread::hardware_concurrency();
+  const int cores = UsableCores();
   const bool holds = marvik::bench::ReportRows({
       TimeRow("range again (all 304) vs first load, " + range + ", 100 ms", second, first, 10.0, true),
       BytesRow("bytes received, range again vs first load", second, first, 0.02),
