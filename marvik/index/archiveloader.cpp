@@ -5,86 +5,15 @@
 #include "marvik/index/netdownloader.h"
 #include "marvik/settings/appsettings.h"
 
+#include "marvik/index/rangejobs.h"
+
 #include <algorithm>
-#include <condition_variable>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
 
 // "0" + the number below 10, else the number itself: the archive file names' two-digit fields.
 std::string TwoDigits(int number) { return (number < 10 ? "0" : "") + std::to_string(number); }
-
-// Downloads a list of pages into their local copies on a few worker threads, which take the
-// pages in list order, and lets the owner wait for each page in turn. Every worker has been
-// joined when the object is destroyed.
-class CPageDownloads final {
- public:
-  CPageDownloads(const std::vector<std::string>& urls, int maxWorkers) {
-    m_pages.reserve(urls.size());
-    for (const std::string& url : urls) m_pages.push_back({url, CIndexStore::LocalCopyPath(url)});
-    const size_t workers = std::min(m_pages.size(), static_cast<size_t>(maxWorkers));
-    for (size_t i = 0; i < workers; ++i) {
-      try {
-        m_workers.emplace_back(&CPageDownloads::Work, this);
-      } catch (const std::system_error&) {
-        break;  // fewer workers, or none: WaitFor then downloads on the calling thread
-      }
-    }
-  }
-  ~CPageDownloads() {
-    for (std::thread& worker : m_workers) worker.join();
-  }
-  CPageDownloads(const CPageDownloads&) = delete;
-  CPageDownloads& operator=(const CPageDownloads&) = delete;
-
-  const std::string& Path(size_t i) const { return m_pages[i].path; }
-
-  // Waits until the download of page `i` has ended; how it ended. Pages must be waited for in
-  // list order.
-  FileDownloadResult WaitFor(size_t i) {
-    if (m_workers.empty()) Download(i);
-    std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [&] { return m_pages[i].bFinished; });
-    return m_pages[i].result;
-  }
-
- private:
-  struct Page {
-    std::string url;
-    std::string path;
-    bool bFinished = false;  // this and result are guarded by m_mutex
-    FileDownloadResult result = FileDownloadResult::kFailed;
-  };
-
-  void Work() {
-    for (;;) {
-      std::unique_lock lock(m_mutex);
-      if (m_nNext >= m_pages.size()) return;
-      const size_t i = m_nNext++;
-      lock.unlock();
-      Download(i);
-    }
-  }
-
-  void Download(size_t i) {
-    CNetDownloader downloader;
-    const FileDownloadResult result = downloader.DownloadIntoFile(m_pages[i].url, m_pages[i].path);
-    {
-      std::lock_guard lock(m_mutex);
-      m_pages[i].bFinished = true;
-      m_pages[i].result = result;
-    }
-    m_finished.notify_all();
-  }
-
-  std::vector<Page> m_pages;  // the list never changes size once the workers run
-  std::mutex m_mutex;
-  std::condition_variable m_finished;
-  size_t m_nNext = 0;  // the first page no worker has taken yet
-  std::vector<std::thread> m_workers;
-};
 
 }  // namespace
 
@@ -128,16 +57,44 @@ int CArchiveLoader::LoadRange(marvik::CTime from, marvik::CTime to) {
     }
   }
 
-  // Downloads overlap; the analysis follows month order, so the articles, their "0"-suffixed
-  // titles and the messages come out as they would with one month after another.
-  CPageDownloads downloads(urls, kMaxParallelDownloads);
-  const int total = static_cast<int>(urls.size());
-  if (m_progress) m_progress(0, total);
-  for (size_t i = 0; i < urls.size(); ++i) {
-    m_pIndexStore->AnalyseDownload(downloads.WaitFor(i), downloads.Path(i), urls[i]);
-    if (m_progress) m_progress(static_cast<int>(i) + 1, total);
-  }
+  // Downloads and analyses overlap; the months are added in month order, so the articles, their
+  // "0"-suffixed titles and the messages come out as they would with one month after another.
+  CRangeJobs jobs(urls, m_pSettings->GetArchiveJobs());
+  const RangeLoadOutcome outcome = AddInOrder(jobs, static_cast<int>(urls.size()));
+  std::lock_guard lock(m_mutex);
+  m_lastLoad = outcome;
   return 0;
+}
+
+CArchiveLoader::RangeLoadOutcome CArchiveLoader::AddInOrder(CRangeJobs& jobs, int total) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_running.push_back(&jobs);
+  }
+  RangeLoadOutcome outcome{total, 0, false};
+  if (m_progress) m_progress(0, total);
+  for (int i = 0; i < total; ++i) {
+    std::optional<CIndexStore::PageLoad> page = jobs.Take(static_cast<size_t>(i));
+    if (!page) break;  // cancelled: the months before stay, the later ones are dropped
+    m_pIndexStore->AddPage(std::move(*page));
+    ++outcome.done;
+    if (m_progress) m_progress(outcome.done, total);
+  }
+  std::lock_guard lock(m_mutex);
+  // Out of the list before the jobs end, so that a later cancel cannot reach them.
+  m_running.erase(std::find(m_running.begin(), m_running.end(), &jobs));
+  outcome.cancelled = outcome.done < total;
+  return outcome;
+}
+
+void CArchiveLoader::CancelRangeLoad() {
+  std::lock_guard lock(m_mutex);
+  for (CRangeJobs* jobs : m_running) jobs->Cancel();
+}
+
+CArchiveLoader::RangeLoadOutcome CArchiveLoader::LastRangeLoad() const {
+  std::lock_guard lock(m_mutex);
+  return m_lastLoad;
 }
 
 std::uintptr_t CArchiveLoader::GetItem(const std::string& label) {

@@ -8,11 +8,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "marvik/index/article.h"
 
 class CAppSettings;
 class CIndexStore;
+class CRangeJobs;
 
 // The tree bar's view of the index store: loads the archive pages of a range of months into the
 // store, hands out only the articles whose time lies inside the chosen range, finds an article's
@@ -22,9 +24,6 @@ class CIndexStore;
 // never held during a download.
 class CArchiveLoader {
  public:
-  // The most archive pages LoadRange downloads at once.
-  static constexpr int kMaxParallelDownloads = 4;
-
   // Borrows `store` and `settings`, which must outlive the loader.
   CArchiveLoader(CIndexStore* store, CAppSettings* settings);
   CArchiveLoader(const CArchiveLoader&) = delete;
@@ -41,10 +40,12 @@ class CArchiveLoader {
   // archive page of every local calendar month from from's month to to's month, oldest first,
   // to the store. Both 0: nothing is loaded, 0. from later than to: nothing is loaded, -1.
   // Otherwise 0; a month that fails is reported by the store's message and the others load.
-  // Pages are downloaded several at once but analysed strictly in month order, so the store
-  // ends up exactly as if the months had been loaded one after another with LoadMonth.
-  // Blocks until every download has finished or failed (CNetDownloader::Shutdown cuts them
-  // short).
+  // As many months as the settings' GetArchiveJobs() are downloaded (revalidated against
+  // their local copies) and analysed at once, each into a list of its own; the lists are added
+  // to the store strictly in month order, so the store ends up exactly as if the months had
+  // been loaded one after another with LoadMonth. Blocks until every month has been added, or
+  // until the load is cancelled (CancelRangeLoad, or CNetDownloader::Shutdown, which makes
+  // the months left fail quietly).
   virtual int LoadRange(marvik::CTime from, marvik::CTime to);
   // The value stored under `label`; an absent label is added with 0, and 0 is returned.
   virtual std::uintptr_t GetItem(const std::string& label);
@@ -76,7 +77,25 @@ class CArchiveLoader {
   using ProgressHandler = std::function<void(int done, int total)>;
   void SetProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
 
+  // From any thread: ends the range loads running now within a fraction of a second. Their
+  // transfers are aborted (no local copy is left half written); the months already added stay,
+  // and so do the ones after them that were analysed in time, as long as no month before them
+  // is missing, so the store holds the first months of the range in order. A load started after
+  // the call is not affected.
+  void CancelRangeLoad();
+  // How the last LoadRange that loaded months ended: the months of its range, how many of
+  // them were added to the store (the first ones), and whether it was cancelled before the end.
+  struct RangeLoadOutcome {
+    int months = 0;
+    int done = 0;
+    bool cancelled = false;
+  };
+  RangeLoadOutcome LastRangeLoad() const;
+
  private:
+  // Adds the months of `jobs` to the store in order until all `total` are in or the jobs are
+  // cancelled, reporting progress; how far it came.
+  RangeLoadOutcome AddInOrder(CRangeJobs& jobs, int total);
   // The archive page URL of a month, or "" when the month has none.
   std::string ArchiveUrl(int year, int month) const;
 
@@ -85,6 +104,8 @@ class CArchiveLoader {
   CIndexStore* m_pIndexStore;
   CAppSettings* m_pSettings;
   std::map<std::string, std::uintptr_t> m_groupItems;
-  mutable std::mutex m_mutex;  // guards the range and m_groupItems
+  std::vector<CRangeJobs*> m_running;  // the range loads under way, for CancelRangeLoad
+  RangeLoadOutcome m_lastLoad;
+  mutable std::mutex m_mutex;  // guards the range, m_groupItems, m_running and m_lastLoad
   ProgressHandler m_progress;  // set once, before any load
 };

@@ -50,7 +50,7 @@ void CIndexStore::Refresh(int mode, const std::string& path, const std::string& 
     return;
   }
   CNetDownloader downloader;
-  const FileDownloadResult result = downloader.DownloadIntoFile(url, path);
+  const FileDownloadResult result = downloader.RevalidateIntoFile(url, path);
   if (mode != kDownloadOnly) {
     AnalyseDownload(result, path, url);
   } else if (result == FileDownloadResult::kFailed) {
@@ -59,28 +59,51 @@ void CIndexStore::Refresh(int mode, const std::string& path, const std::string& 
 }
 
 void CIndexStore::AnalyseDownload(FileDownloadResult result, const std::string& path, const std::string& url) {
+  AddPage(ReadDownload(result, path, url));
+}
+
+CIndexStore::PageLoad CIndexStore::ReadDownload(FileDownloadResult result, const std::string& path,
+                                                const std::string& url) {
+  PageLoad page;
   switch (result) {
     case FileDownloadResult::kWritten:
     case FileDownloadResult::kErrorWritten:
-      if (AnalyseFile(path) != 0) marvik::Notifier().ShowMessage(kAnalysisFailed);
-      return;
+    case FileDownloadResult::kNotModified:
+      if (!ReadPageArticles(path, page.articles)) page.messages.push_back(PageLoad::Message::kAnalysisFailed);
+      return page;
     case FileDownloadResult::kFailed:
-      ReportDownloadFailed();
-      if (CNetDownloader::IsShutDown()) return;
+      page.messages.push_back(PageLoad::Message::kDownloadFailed);
+      if (CNetDownloader::IsShutDown()) return page;
       break;
     case FileDownloadResult::kErrorKept: break;
   }
   // The page could not be had: its last good local copy, if there is one, stands in for it.
   std::error_code error;
   const auto written = std::filesystem::last_write_time(path, error);
-  if (error) return;
-  if (AnalyseFile(path) != 0) {
-    marvik::Notifier().ShowMessage(kAnalysisFailed);
-    return;
+  if (error) return page;
+  if (!ReadPageArticles(path, page.articles)) {
+    page.articles.clear();
+    page.messages.push_back(PageLoad::Message::kAnalysisFailed);
+    return page;
   }
   const auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written));
-  std::lock_guard lock(m_mutex);
-  m_savedCopies.push_back({url, seconds.time_since_epoch().count()});
+  page.savedCopy = CSavedCopy{url, seconds.time_since_epoch().count()};
+  return page;
+}
+
+void CIndexStore::AddPage(PageLoad page) {
+  for (const PageLoad::Message message : page.messages) {
+    if (message == PageLoad::Message::kDownloadFailed) {
+      ReportDownloadFailed();
+    } else {
+      marvik::Notifier().ShowMessage(kAnalysisFailed);
+    }
+  }
+  AddAll(std::move(page.articles));
+  if (page.savedCopy) {
+    std::lock_guard lock(m_mutex);
+    m_savedCopies.push_back(std::move(*page.savedCopy));
+  }
 }
 
 std::vector<CSavedCopy> CIndexStore::SavedCopies() {
@@ -94,14 +117,19 @@ void CIndexStore::ReportDownloadFailed() {
 }
 
 int CIndexStore::AnalyseFile(const std::string& path) {
-  marvik::CTextFileReader reader(path);
-  if (!reader.IsOpen()) return -1;
-  CEngineLibrary engine;
-  if (!engine.IsLoaded()) return -1;
-
-  // The articles are made without the lock, straight from the lines, and added in one step at
-  // the end.
   std::vector<std::unique_ptr<CArticle>> found;
+  if (!ReadPageArticles(path, found)) return -1;
+  AddAll(std::move(found));
+  return 0;
+}
+
+bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::unique_ptr<CArticle>>& found) {
+  marvik::CTextFileReader reader(path);
+  if (!reader.IsOpen()) return false;
+  CEngineLibrary engine;
+  if (!engine.IsLoaded()) return false;
+
+  // The articles are made without the lock, straight from the lines, and added in one step.
   std::string date;
   std::string source;
   std::string title;
@@ -124,12 +152,18 @@ int CIndexStore::AnalyseFile(const std::string& path) {
       default: break;
     }
   }
+  return true;
+}
 
+void CIndexStore::AddAll(std::vector<std::unique_ptr<CArticle>> found) {
+  if (found.empty()) return;
   std::lock_guard lock(m_mutex);
-  m_articles.reserve(m_articles.size() + found.size());
+  // Grown by at least half at a time: room for exactly one more page each time would move
+  // the whole list again for every page of a long range.
+  const size_t needed = m_articles.size() + found.size();
+  if (needed > m_articles.capacity()) m_articles.reserve(std::max(needed, m_articles.capacity() * 3 / 2));
   ReserveLocked(found.size());
   for (auto& article : found) AddLocked(std::move(article));
-  return 0;
 }
 
 void CIndexStore::AddArticle(const std::string& date, const std::string& source, const std::string& title,

@@ -34,7 +34,8 @@ class CIndexStore {
   CIndexStore(const CIndexStore&) = delete;
   CIndexStore& operator=(const CIndexStore&) = delete;
 
-  // As `mode` says, downloads `url` into the local copy at `path` and analyses it (see
+  // As `mode` says, downloads `url` into the local copy at `path` (revalidating a copy that
+  // has validators, see CNetDownloader::RevalidateIntoFile) and analyses it (see
   // AnalyseDownload); a failure is shown as a message ("トップページのダウンロードに失敗しました。"
   // or "解析に失敗しました。").
   virtual void Refresh(int mode, const std::string& path, const std::string& url);
@@ -69,11 +70,28 @@ class CIndexStore {
   // stay as they are).
   void Clear();
   // Analyses the local copy at `path` after a download of `url` into it ended with `result`. A
-  // page written by the download is analysed. A page that could not be had is reported
-  // (refused or broken off: the download message; an error status: nothing, as such a page is
-  // a document) and, when a local copy exists, that last good copy is analysed in its place and
-  // recorded among SavedCopies().
+  // page written by the download, or confirmed unchanged by the server (304), is analysed. A
+  // page that could not be had is reported (refused or broken off: the download message; an
+  // error status: nothing, as such a page is a document) and, when a local copy exists, that
+  // last good copy is analysed in its place and recorded among SavedCopies().
+  // AnalyseDownload is AddPage(ReadDownload(...)).
   void AnalyseDownload(FileDownloadResult result, const std::string& path, const std::string& url);
+
+  // A page's articles and what its load has to report, made apart from the store so that the
+  // pages of a range can be analysed on several threads and added in their order.
+  struct PageLoad {
+    enum class Message { kDownloadFailed, kAnalysisFailed };
+    std::vector<Message> messages;                    // shown in this order
+    std::vector<std::unique_ptr<CArticle>> articles;  // in page order; titles not yet unique
+    std::optional<CSavedCopy> savedCopy;              // read from its last good copy
+  };
+  // What AnalyseDownload would report and add, read without touching the store. Safe on any
+  // number of threads at once (for different pages).
+  static PageLoad ReadDownload(FileDownloadResult result, const std::string& path, const std::string& url);
+  // Shows the page's messages, then appends its articles (each title made unique against
+  // everything stored before it) and records its saved copy. Pages read apart and added in
+  // one order give exactly the store of AnalyseDownload called in that order.
+  void AddPage(PageLoad page);
   // The pages analysed from a saved copy since the last Clear(), in load order.
   std::vector<CSavedCopy> SavedCopies();
   // Shows the message of a failed page download (not while the program is closing, when
@@ -97,6 +115,10 @@ class CIndexStore {
   void ReserveLocked(size_t more);
   // Appends the article, its title first made unique.
   void AddLocked(std::unique_ptr<CArticle> article);
+  // Appends one article per URL line of the page at `path` to `found`; false when the file
+  // cannot be opened or the engine is missing.
+  static bool ReadPageArticles(const std::string& path, std::vector<std::unique_ptr<CArticle>>& found);
+  void AddAll(std::vector<std::unique_ptr<CArticle>> found);
 
   std::mutex m_mutex;
   std::vector<std::unique_ptr<CArticle>> m_articles;

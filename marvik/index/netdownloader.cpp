@@ -1,11 +1,15 @@
 #include "marvik/index/netdownloader.h"
 
+#include "marvik/platform/atomicfile.h"
 #include "marvik/platform/textfile.h"
 
+#include <cctype>
 #include <chrono>
 #include <curl/curl.h>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -20,12 +24,45 @@ struct TransferState {
   size_t limit = 0;
   bool tooBig = false;
   Clock::time_point lastData = Clock::now();
+  CPageValidators validators;  // of the answer whose headers are arriving
+  std::atomic<std::uint64_t>* received = nullptr;
 };
+
+bool IsHttpSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The value of header line `line` when its name is `name` (ASCII case ignored), trimmed.
+std::optional<std::string_view> HeaderValue(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return std::nullopt;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i]))) {
+      return std::nullopt;
+    }
+  }
+  std::string_view value = line.substr(name.size() + 1);
+  while (!value.empty() && IsHttpSpace(value.front())) value.remove_prefix(1);
+  while (!value.empty() && IsHttpSpace(value.back())) value.remove_suffix(1);
+  return value;
+}
+
+// Keeps the validators of the answer being received. Each answer of a redirect chain starts
+// with its status line, which forgets those of the answer before.
+void NoteValidator(std::string_view line, CPageValidators& validators) {
+  if (line.starts_with("HTTP/")) {
+    validators = {};
+    return;
+  }
+  const auto keep = [](std::string_view value, std::string& field) {
+    field = CPageValidators::IsSafeValue(value) ? std::string(value) : std::string();
+  };
+  if (const auto etag = HeaderValue(line, "ETag")) keep(*etag, validators.strETag);
+  if (const auto date = HeaderValue(line, "Last-Modified")) keep(*date, validators.strLastModified);
+}
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   auto* state = static_cast<TransferState*>(user);
   const size_t n = size * count;
   state->lastData = Clock::now();
+  state->received->fetch_add(n, std::memory_order_relaxed);
   if (state->out->size() + n > state->limit) {
     state->tooBig = true;
     return 0;  // makes libcurl fail the transfer
@@ -34,9 +71,13 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-size_t NoteHeader(char*, size_t size, size_t count, void* user) {
-  static_cast<TransferState*>(user)->lastData = Clock::now();
-  return size * count;
+size_t NoteHeader(char* data, size_t size, size_t count, void* user) {
+  auto* state = static_cast<TransferState*>(user);
+  const size_t n = size * count;
+  state->lastData = Clock::now();
+  state->received->fetch_add(n, std::memory_order_relaxed);
+  NoteValidator(std::string_view(data, n), state->validators);
+  return n;
 }
 
 std::mutex g_registryMutex;
@@ -67,19 +108,43 @@ FileDownloadResult CNetDownloader::DownloadIntoFile(const std::string& url, cons
   return bGood ? FileDownloadResult::kWritten : FileDownloadResult::kErrorWritten;
 }
 
-int CNetDownloader::DownloadToString(const std::string& url, std::string& out) {
+FileDownloadResult CNetDownloader::RevalidateIntoFile(const std::string& url, const std::string& path) {
+  const std::optional<CPageValidators> kept = ReadCopyValidators(path);
+  const std::string headers = kept ? kept->ConditionalHeaders() : std::string();
+  std::string body;
+  if (Download(url, headers.empty() ? nullptr : headers.c_str(), body) == 0) return FileDownloadResult::kFailed;
+  if (m_nStatus == 304 && kept) return FileDownloadResult::kNotModified;
+  const bool bGood = m_nStatus >= 200 && m_nStatus <= 299;
+  std::error_code error;
+  if (!bGood && std::filesystem::exists(path, error)) return FileDownloadResult::kErrorKept;
+  const std::string bytes = marvik::ToCrLf(body);
+  if (!marvik::WriteFileAtomically(path, bytes)) return FileDownloadResult::kFailed;
+  // After the copy: a crash in between leaves validators that do not match the new bytes,
+  // which only costs one whole download.
+  if (bGood) {
+    WriteCopyValidators(path, bytes, m_validators);
+    return FileDownloadResult::kWritten;
+  }
+  RemoveCopyValidators(path);
+  return FileDownloadResult::kErrorWritten;
+}
+
+int CNetDownloader::DownloadToString(const std::string& url, std::string& out) { return Download(url, nullptr, out); }
+
+int CNetDownloader::Download(const std::string& url, const char* headers, std::string& out) {
   {
     std::lock_guard registry(g_registryMutex);
     if (g_shutDown) return 0;
     m_bAbort = false;
     m_nStatus = 0;
+    m_validators = {};
     g_running.insert(this);
   }
   int result = 0;
   bool opened;
   {
     std::lock_guard lock(m_wakeMutex);
-    opened = Open(kAgent) != nullptr && OpenUrl(url, nullptr) != nullptr;
+    opened = !IsCancelled() && Open(kAgent) != nullptr && OpenUrl(url, headers) != nullptr;
   }
   if (opened) {
     SetOption(kOptionReceiveTimeout, m_nTimeout);
@@ -101,6 +166,7 @@ int CNetDownloader::Transfer(std::string& out) {
   TransferState state;
   state.out = &out;
   state.limit = out.size() + kMaxBodyBytes;
+  state.received = &s_nReceivedBytes;
   curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(request, CURLOPT_WRITEDATA, &state);
   curl_easy_setopt(request, CURLOPT_HEADERFUNCTION, NoteHeader);
@@ -113,7 +179,7 @@ int CNetDownloader::Transfer(std::string& out) {
   while (running > 0) {
     if (curl_multi_perform(multi, &running) != CURLM_OK) return 0;
     if (running == 0) break;
-    if (m_bAbort || Clock::now() - state.lastData > timeout) return 0;
+    if (IsCancelled() || Clock::now() - state.lastData > timeout) return 0;
     curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
   }
   int messages = 0;
@@ -121,6 +187,7 @@ int CNetDownloader::Transfer(std::string& out) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == request) {
       long status = 0;
       if (curl_easy_getinfo(request, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) m_nStatus = static_cast<int>(status);
+      m_validators = std::move(state.validators);
       return message->data.result == CURLE_OK && !state.tooBig ? 1 : 0;
     }
   }

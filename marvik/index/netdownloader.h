@@ -1,9 +1,11 @@
 #pragma once
 
+#include "marvik/index/copyvalidators.h"
 #include "marvik/index/netsession.h"
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,6 +17,8 @@ enum class FileDownloadResult {
   kErrorKept,     // an answer with another status; the file there was kept as it was
   kFailed,        // no whole answer (refused, broken off, aborted), or the file could not be
                   // written; the file is untouched
+  kNotModified,   // the server answered 304 to the validators of the file: the file is the
+                  // page, kept byte for byte (RevalidateIntoFile only)
 };
 
 // Downloads whole documents over HTTP, blocking the calling thread. The body is returned
@@ -40,8 +44,19 @@ class CNetDownloader : public CNetSession {
   // existing file, so a local copy keeps its last good content; where no file exists yet it
   // is written as any answer.
   FileDownloadResult DownloadIntoFile(const std::string& url, const std::string& path);
+  // DownloadIntoFile for a local copy that is asked for again: the validators kept beside the
+  // file (see ReadCopyValidators) go with the request as If-None-Match and If-Modified-Since,
+  // so that an unchanged page comes back as a bodiless 304 and the file stays as it is
+  // (kNotModified). A file without validators, or whose validators were written for other
+  // bytes, is fetched unconditionally. A 2xx answer writes the file and then the validators
+  // it carried (or removes the old ones when it carried none); every other answer is
+  // DownloadIntoFile's, and an error page written where there was no file has no validators.
+  FileDownloadResult RevalidateIntoFile(const std::string& url, const std::string& path);
   // The HTTP status of the last answer received (after redirects); 0 when none arrived.
   int GetStatusCode() const { return m_nStatus; }
+  // The ETag and Last-Modified headers of the last answer received (the final one after
+  // redirects); values that could not be sent back safely are left empty.
+  const CPageValidators& GetValidators() const { return m_validators; }
 
   // The longest wait for data before the transfer fails (default 30000 ms).
   void SetTimeout(int milliseconds) { m_nTimeout = milliseconds; }
@@ -51,6 +66,14 @@ class CNetDownloader : public CNetSession {
   // Ends the running transfer of this downloader (from any thread) within a fraction of a
   // second; it then fails.
   void Abort();
+  // A flag that, once raised, fails this downloader's transfers as Abort() does: a transfer
+  // starting after it was raised fails at once, a running one within a fraction of a second. The flag is
+  // borrowed and must outlive the downloader; null for none. For callers that cancel a group
+  // of downloads, which cannot miss a download that is just starting.
+  void SetCancelFlag(const std::atomic<bool>* flag) { m_pCancel = flag; }
+
+  // Bytes received so far by every downloader of the process, headers and bodies.
+  static std::uint64_t ReceivedBytes() { return s_nReceivedBytes.load(std::memory_order_relaxed); }
 
   // Aborts every running transfer and makes new ones fail at once, until Resume(). The main
   // window calls it while closing so that workers finish quickly.
@@ -59,13 +82,19 @@ class CNetDownloader : public CNetSession {
   static bool IsShutDown();
 
  private:
+  // DownloadToString with extra request headers (null for none).
+  int Download(const std::string& url, const char* headers, std::string& out);
   int Transfer(std::string& out);
+  bool IsCancelled() const { return m_bAbort || (m_pCancel != nullptr && m_pCancel->load()); }
   static void Unregister(CNetDownloader* downloader);
 
   static inline std::atomic<int> s_nDefaultTimeout{kDefaultTimeoutMs};
+  static inline std::atomic<std::uint64_t> s_nReceivedBytes{0};
   int m_nTimeout = s_nDefaultTimeout;
   int m_nStatus = 0;
+  CPageValidators m_validators;
   std::atomic<bool> m_bAbort{false};
+  const std::atomic<bool>* m_pCancel = nullptr;
   std::mutex m_wakeMutex;  // guards the session handle against Abort() from another thread
 };
 

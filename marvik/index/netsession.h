@@ -22,8 +22,9 @@ class CNetSession {
   virtual void Close();
   // Opens a GET request for `url` in the open session: the URL read as AbsoluteUrl reads it (no
   // scheme: http; not parsable: no request), redirects followed (at most 10), only http and
-  // https, the proxy from the environment, no extra headers. `headers` must be null
-  // (extra headers are not supported). Returns the request handle or null.
+  // https, the proxy from the environment. `headers` is null or extra request header lines,
+  // each "Name: value" followed by CR LF; a line of another form, or a value with a control
+  // character, opens no request. Returns the request handle or null.
   virtual void* OpenUrl(const std::string& url, const char* headers);
   // Opens the session with the given User-Agent text. Returns the session handle or null.
   virtual void* Open(const std::string& agent);
@@ -33,6 +34,7 @@ class CNetSession {
  protected:
   void* m_hRequest = nullptr;   // CURL*
   void* m_hInternet = nullptr;  // CURLM*
+  void* m_pHeaders = nullptr;   // curl_slist* of the open request's extra headers
   std::string m_strAgent;
   long m_nReceiveTimeoutMs = 0;
 };

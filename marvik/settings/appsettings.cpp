@@ -1,5 +1,6 @@
 #include "marvik/settings/appsettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -328,4 +329,24 @@ bool CAppSettings::GetSessionRestore() const {
     }
   }
   return m_nSessionRestore == 0;
+}
+
+int CAppSettings::SetArchiveJobs(int nJobs) {
+  std::lock_guard lock(m_mutex);
+  // Cached as the getter would read what is written.
+  m_nArchiveJobs = nJobs >= 1 ? std::min(nJobs, kMaxArchiveJobs) : kDefaultArchiveJobs;
+  return WriteString("Archive", "Jobs", std::to_string(nJobs));
+}
+
+int CAppSettings::GetArchiveJobs() const {
+  std::lock_guard lock(m_mutex);
+  if (m_nArchiveJobs == 0) {
+    // Digits only: "4x" or " -2" are not numbers of jobs, and a stray value must not stop loads.
+    const std::string value = ReadString("Archive", "Jobs");
+    const bool digits = !value.empty() && value.size() <= 6 &&
+                        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int jobs = digits ? ToInt(value) : 0;
+    m_nArchiveJobs = jobs >= 1 ? std::min(jobs, kMaxArchiveJobs) : kDefaultArchiveJobs;
+  }
+  return m_nArchiveJobs;
 }

@@ -90,6 +90,13 @@ class CAppSettings : public CIniFile {
   // a missing key included, gives false (the default) and is read again next time.
   virtual int SetSessionRestore(int nRestore);
   virtual bool GetSessionRestore() const;
+  // "Archive" / "Jobs": how many archive months a range load downloads and analyses at once,
+  // written as a decimal number. The getter gives kDefaultArchiveJobs for a missing key or
+  // anything but a number from 1 up, and at most kMaxArchiveJobs.
+  virtual int SetArchiveJobs(int nJobs);
+  virtual int GetArchiveJobs() const;
+  static constexpr int kDefaultArchiveJobs = 4;
+  static constexpr int kMaxArchiveJobs = 32;
 
  private:
   // Caches; each holds its "not loaded" value (-1, empty, all 0) until a read or a set loads it.
@@ -110,4 +117,5 @@ class CAppSettings : public CIniFile {
   mutable std::string m_strHomeURL;
   mutable int m_nHomeMode = -1;
   mutable int m_nSessionRestore = -1;  // 0 for enabled, 1 for disabled
+  mutable int m_nArchiveJobs = 0;  // 0: not loaded
 };

@@ -557,3 +557,47 @@ TEST_F(IndexThreadsTest, ShutdownAndResumeWhileDownloadsStartAndEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cancel from another thread at every stage of a range load, while readers watch: the store
+// always holds the first months of the range, whole and in order, as many as the load says it
+// added, and no cancel leaves a message behind or stops the load after it.
+TEST_F(IndexThreadsTest, CancelAtAnyPointKeepsTheFirstMonthsInOrder) {
+  const std::vector<Page> pages = RangePages();
+  const std::set<int> boundaries = CountsAfterEachPage(pages);
+  const int months = static_cast<int>(pages.size());
+  std::atomic<int> badCounts{0};
+  CReaders readers(2, [&](int) {
+    if (boundaries.count(m_loader.GetCount()) == 0) ++badCounts;
+  });
+  std::set<int> doneSeen;
+  for (int delayMs = 0; delayMs <= 120; delayMs += 15) {
+    SCOPED_TRACE(delayMs);
+    m_store.Clear();
+    std::thread loading([&] { EXPECT_EQ(m_loader.LoadRange(kFrom, kTo), 0); });
+    std::thread cancelling([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      m_loader.CancelRangeLoad();
+    });
+    cancelling.join();
+    loading.join();
+    const CArchiveLoader::RangeLoadOutcome outcome = m_loader.LastRangeLoad();
+    EXPECT_EQ(outcome.months, months);
+    EXPECT_EQ(outcome.cancelled, outcome.done < months);
+    std::vector<int> firstMonths(static_cast<size_t>(outcome.done));
+    for (int m = 0; m < outcome.done; ++m) firstMonths[static_cast<size_t>(m)] = m;
+    EXPECT_EQ(PagesInStore(pages), firstMonths);
+    doneSeen.insert(outcome.done);
+  }
+  readers.Stop();
+  EXPECT_EQ(badCounts.load(), 0);
+  EXPECT_GT(doneSeen.size(), 1u) << "every cancel came at the same point";
+  EXPECT_TRUE(m_notifier.Messages().empty());
+
+  m_store.Clear();
+  EXPECT_EQ(m_loader.LoadRange(kFrom, kTo), 0);
+  EXPECT_EQ(PagesInStore(pages), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "marvik/platform/textfile.h"
 #include "marvik/settings/appsettings.h"
 #include "tests/index/recordingnotifier.h"
+#include "tests/index/storerows.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -340,30 +342,94 @@ TEST(SavedCopyTextTest, TellsTheDatesOfTheSavedCopies) {
   }
 }
 
+// Removes every local copy and its validators, so that the next load downloads every page.
+void RemoveLocalCopies(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".zel") || name.ends_with(".zel.etag")) std::filesystem::remove(entry.path());
+  }
+}
+
+// LoadRange against LoadMonth for one month after another, from the same state of the site and
+// of the local copies: the same rows (order, "0"-suffixed titles, times), the same messages at
+// the same points, the same saved copies, whatever the number of jobs and whichever months fail,
+// have no articles, or repeat titles of the months (and of the top page) before them.
 TEST_F(ArchiveLoaderTest, ParallelRangeLoadEqualsMonthByMonth) {
-  // The top page first, so that archive titles also collide with titles already stored.
-  const std::vector<SiteMonth> months = {{2002, 9}, {2002, 10}, {2002, 11}, {2002, 12}, {2003, 1}, {2003, 2}};
-  CIndexStore sequential;
-  CArchiveLoader reference(&sequential, &m_settings);
-  sequential.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse);
-  for (const SiteMonth& m : months) reference.LoadMonth(m.year, m.month);
-
-  m_store.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse);
-  ASSERT_EQ(m_loader.LoadRange(At(2002, 9, 10), At(2003, 2, 20)), 0);
-
-  ASSERT_EQ(m_store.GetCount(), sequential.GetCount());
+  const struct {
+    const char* name;
+    int jobs;
+    SiteMonth first, last;
+    std::vector<std::pair<SiteMonth, const char*>> faults;
+    bool bSavedCopies;  // the months were loaded once before, so failed ones have a copy
+    bool bRevalidated;  // the parallel load finds the copies the month-by-month load left
+  } cases[] = {
+      {"four jobs", 4, {2002, 9}, {2003, 2}, {}, false, false},
+      {"one job", 1, {2002, 9}, {2003, 2}, {}, false, false},
+      {"more jobs than months", 16, {2002, 9}, {2003, 2}, {}, false, false},
+      {"every month answered 304", 4, {2002, 9}, {2003, 2}, {}, false, true},
+      {"failed months", 3, {2002, 9}, {2003, 3},
+       {{{2002, 10}, "drop"}, {{2002, 12}, "status:404"}, {{2003, 3}, "reset"}}, false, false},
+      {"failed months shown from saved copies", 4, {2002, 9}, {2003, 3},
+       {{{2002, 10}, "reset"}, {{2003, 1}, "status:500"}, {{2003, 2}, "drop"}}, true, false},
+      {"months without articles", 2, {2002, 4}, {2002, 10}, {{{2002, 8}, "empty"}}, false, false},
+  };
   int repeated = 0;
-  for (int i = 0; i < sequential.GetCount(); ++i) {
-    SCOPED_TRACE("article " + std::to_string(i));
-    const std::optional<CArticle> expected = sequential.GetArticle(i);
-    const std::optional<CArticle> actual = m_store.GetArticle(i);
-    const std::string title = Field(expected, &CArticle::GetTitle);
-    EXPECT_EQ(Field(actual, &CArticle::GetTitle), title);
-    EXPECT_EQ(Field(actual, &CArticle::GetUrl), Field(expected, &CArticle::GetUrl));
-    EXPECT_EQ(Field(actual, &CArticle::GetDate), Field(expected, &CArticle::GetDate));
-    EXPECT_EQ(Field(actual, &CArticle::GetSource), Field(expected, &CArticle::GetSource));
-    const std::string unsuffixed = title.substr(0, title.find_last_not_of('0') + 1);
-    if (unsuffixed != title && sequential.FindIndex(unsuffixed) >= 0) ++repeated;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_settings.SetArchiveJobs(c.jobs);
+    RemoveLocalCopies(m_data.Path());
+    const CTime from = At(c.first.year, c.first.month, 10);
+    const CTime to = At(c.last.year, c.last.month, 20);
+    if (c.bSavedCopies) {
+      CIndexStore primed;
+      CArchiveLoader(&primed, &m_settings).LoadRange(from, to);
+    }
+    for (const auto& [month, fault] : c.faults) {
+      ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName(month), fault));
+    }
+
+    // The top page first, so that archive titles also collide with titles already stored.
+    CIndexStore sequential;
+    CPlacedMessages sequentialMessages(sequential);
+    marvik::SetNotifier(&sequentialMessages);
+    CArchiveLoader reference(&sequential, &m_settings);
+    sequential.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse);
+    for (int year = c.first.year, month = c.first.month; year * 12 + month <= c.last.year * 12 + c.last.month;) {
+      reference.LoadMonth(year, month);
+      if (++month > 12) month = 1, ++year;
+    }
+    if (!c.bSavedCopies && !c.bRevalidated) RemoveLocalCopies(m_data.Path());
+
+    CIndexStore parallel;
+    CPlacedMessages parallelMessages(parallel);
+    marvik::SetNotifier(&parallelMessages);
+    CArchiveLoader loader(&parallel, &m_settings);
+    parallel.Load(s_site->TopUrl(), CIndexStore::kDownloadAndAnalyse);
+    ASSERT_EQ(loader.LoadRange(from, to), 0);
+    marvik::SetNotifier(&m_notifier);
+    s_site->ClearFaults();
+
+    const std::vector<std::string> rows = marvik::test::StoreRows(sequential);
+    EXPECT_EQ(marvik::test::RowsDifference(marvik::test::StoreRows(parallel), rows), "");
+    EXPECT_EQ(parallelMessages.Messages(), sequentialMessages.Messages());
+    std::vector<std::string> savedSequential;
+    std::vector<std::string> savedParallel;
+    for (const CSavedCopy& copy : sequential.SavedCopies()) savedSequential.push_back(copy.strUrl);
+    for (const CSavedCopy& copy : parallel.SavedCopies()) savedParallel.push_back(copy.strUrl);
+    EXPECT_EQ(savedParallel, savedSequential);
+    EXPECT_EQ(savedParallel.empty(), !c.bSavedCopies);
+    // Only broken transfers are reported; error answers and empty pages are documents.
+    size_t broken = 0;
+    for (const auto& [month, fault] : c.faults) broken += std::string(fault) == "drop" || std::string(fault) == "reset";
+    EXPECT_EQ(sequentialMessages.Messages().size(), broken);
+    const CArchiveLoader::RangeLoadOutcome outcome = loader.LastRangeLoad();
+    EXPECT_EQ(outcome.done, outcome.months);
+    EXPECT_FALSE(outcome.cancelled);
+    for (int i = 0; i < sequential.GetCount(); ++i) {
+      const std::string title = std::string(sequential.GetArticle(i)->Title());
+      const std::string unsuffixed = title.substr(0, title.find_last_not_of('0') + 1);
+      if (unsuffixed != title && sequential.FindIndex(unsuffixed) >= 0) ++repeated;
+    }
   }
   EXPECT_GT(repeated, 0) << "the pages repeat no title, so the \"0\" suffixes go untested";
   EXPECT_TRUE(m_notifier.Messages().empty());
@@ -423,6 +489,64 @@ TEST_F(ArchiveLoaderTest, ShutdownEndsTheLoadQuietly) {
   s_site->ClearFaults();
   m_loader.LoadRange(At(2003, 1, 1), At(2003, 1, 31));
   ExpectStoreHolds(ArticlesOf({{2003, 1}}));
+}
+
+// A cancel while months are still arriving: the months added before stay, the rest are dropped,
+// no local copy is replaced by part of a page, and the next load is not affected.
+TEST_F(ArchiveLoaderTest, CancelKeepsTheMonthsDoneAndNoHalfWrittenCopy) {
+  const std::vector<SiteMonth> months = {{2003, 1}, {2003, 2}, {2003, 3}, {2003, 4}, {2003, 5}, {2003, 6}};
+  const CTime from = At(2003, 1, 1);
+  const CTime to = At(2003, 6, 30);
+  m_settings.SetArchiveJobs(2);
+  ASSERT_EQ(m_loader.LoadRange(from, to), 0);  // every month has a copy with validators now
+  m_store.Clear();
+  std::vector<std::string> copies;
+  std::vector<std::string> bytes;
+  for (const SiteMonth& m : months) {
+    copies.push_back(CIndexStore::LocalCopyPath(s_site->TopUrl() + CSiteGenerator::ArchiveFileName(m)));
+    bytes.push_back(marvik::test::ReadFileBytes(copies.back()));
+  }
+  std::filesystem::remove(copies[4]);  // these two months have no copy yet
+  std::filesystem::remove(copies[5]);
+  // The first two months are answered at once; the others come 16 bytes at a time, slower
+  // than anyone waits.
+  for (size_t m = 2; m < months.size(); ++m) {
+    ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName(months[m]), "drip:200"));
+  }
+
+  std::promise<void> twoMonths;
+  m_loader.SetProgressHandler([&](int done, int) {
+    if (done == 2) twoMonths.set_value();
+  });
+  auto load = std::async(std::launch::async, [&] { return m_loader.LoadRange(from, to); });
+  twoMonths.get_future().wait();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dripping transfers are under way
+  m_loader.CancelRangeLoad();
+  // A hang guard far beyond the drips' pace would be hit only if the transfers were not aborted.
+  ASSERT_EQ(load.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(load.get(), 0);
+  m_loader.SetProgressHandler(nullptr);
+
+  ExpectStoreHolds(ArticlesOf({months[0], months[1]}));
+  const CArchiveLoader::RangeLoadOutcome outcome = m_loader.LastRangeLoad();
+  EXPECT_EQ(outcome.months, 6);
+  EXPECT_EQ(outcome.done, 2);
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_TRUE(m_notifier.Messages().empty());
+  for (size_t m = 0; m < months.size(); ++m) {
+    SCOPED_TRACE(copies[m]);
+    EXPECT_EQ(std::filesystem::exists(copies[m]), m < 4);
+    if (m < 4) EXPECT_EQ(marvik::test::ReadFileBytes(copies[m]), bytes[m]);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(m_data.Path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+
+  s_site->ClearFaults();
+  m_store.Clear();
+  ASSERT_EQ(m_loader.LoadRange(from, to), 0);
+  ExpectStoreHolds(ArticlesOf(months));
+  EXPECT_FALSE(m_loader.LastRangeLoad().cancelled);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Local-copy names made from hostile URL paths stay one file name inside the data folder, and
 // loads from such URLs work or fail with the download message, writing nothing elsewhere.
+#include "marvik/index/copyvalidators.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/notifier.h"
@@ -168,6 +169,8 @@ TEST_F(LocalCopyPathTest, LoadsFromHostileUrlsWorkOrShowTheMessage) {
     EXPECT_EQ(notifier.Messages(), c.fails ? std::vector<std::string>{kDownloadFailed} : std::vector<std::string>{});
     EXPECT_EQ(store.GetCount(), before + c.added);
     if (!c.fails) names.insert(CIndexStore::LocalCopyPath(url).substr(Data().size()));
+    // Index pages come with validators, kept beside their copies; error pages come without.
+    if (c.added > 0) names.insert(ValidatorFilePath(CIndexStore::LocalCopyPath(url)).substr(Data().size()));
     notifier.Clear();
   }
   marvik::SetNotifier(nullptr);

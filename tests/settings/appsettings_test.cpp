@@ -183,6 +183,32 @@ TEST_F(AppSettingsTest, TreeViewSetterWritesThreeWords) {
   }
 }
 
+TEST_F(AppSettingsTest, ArchiveJobsAreAPositiveNumberWithADefaultOfFour) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> value;
+    int expected;
+  } const cases[] = {
+      {"missing key", std::nullopt, 4}, {"empty value", "", 4}, {"one", "1", 1},       {"eight", "8", 8},
+      {"zero", "0", 4},                 {"negative", "-2", 4},  {"not a number", "4x", 4},
+      {"beyond the most", "1000", CAppSettings::kMaxArchiveJobs}, {"far beyond int", "99999999999", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteIni(c.value ? Ini("Archive", "Jobs", *c.value) : std::string("[Archive]\r\n"));
+    CAppSettings settings(m_path);
+    EXPECT_EQ(settings.GetArchiveJobs(), c.expected);
+  }
+  // The setter writes the number, and caches what a later read of it would give.
+  WriteIni(std::nullopt);
+  CAppSettings settings(m_path);
+  EXPECT_EQ(settings.SetArchiveJobs(6), 0);
+  EXPECT_EQ(IniBytes(), Ini("Archive", "Jobs", "6"));
+  EXPECT_EQ(settings.GetArchiveJobs(), 6);
+  EXPECT_EQ(settings.SetArchiveJobs(0), 0);
+  EXPECT_EQ(settings.GetArchiveJobs(), CAppSettings(m_path).GetArchiveJobs());
+}
+
 // AutoCheck and Session/Restore share their words and their rules.
 struct SwitchSetting {
   const char* section;

@@ -150,4 +150,8 @@ bool CIndexSiteProcess::SetInfoStamp(const std::string& stamp) {
   return Control("/_control/info-stamp", {{"text", stamp}});
 }
 
+bool CIndexSiteProcess::SetValidators(const std::string& mode) { return Control("/_control/validators", {{"mode", mode}}); }
+
+bool CIndexSiteProcess::ChangeMonth(const std::string& month) { return Control("/_control/change", {{"month", month}}); }
+
 }  // namespace marvik::test

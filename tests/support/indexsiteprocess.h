@@ -38,6 +38,11 @@ class CIndexSiteProcess final {
   bool ClearFaults();
   // Makes info.dat start with `stamp` (UTF-8; served in code page 932) from now on.
   bool SetInfoStamp(const std::string& stamp);
+  // Switches how index pages answer conditional requests: "on", "ignore" or "off" (see
+  // index-site --validators).
+  bool SetValidators(const std::string& mode);
+  // Publishes a new revision of the archive month "YYYY-MM" (see index-site --change).
+  bool ChangeMonth(const std::string& month);
 
   // A plain GET of a path on the site through a client independent of the program's own.
   // Returns the body; `status` receives the HTTP status (0 when the request failed).

@@ -513,3 +513,112 @@ TEST(IndexSiteOptionsTest, StopsPromptlyWithConnectionsOpen) {
 
 }  // namespace
 }  // namespace marvik::test
+
+namespace marvik::test {
+namespace {
+
+// The answer to a GET of `path` with `headers`: status, ETag, Last-Modified and body.
+struct Answer {
+  int status = 0;
+  std::string etag;
+  std::string lastModified;
+  std::string body;
+};
+
+Answer Ask(const CIndexSiteProcess& site, const std::string& path, const httplib::Headers& headers = {}) {
+  const httplib::Result result = Client(site)->Get(path.c_str(), headers);
+  if (!result) return {};
+  return {result->status, result->get_header_value("ETag"), result->get_header_value("Last-Modified"), result->body};
+}
+
+TEST(IndexSiteValidatorsTest, IndexPagesAnswerConditionalRequests) {
+  CIndexSiteProcess site;
+  ASSERT_TRUE(site.IsRunning());
+  for (const char* path : {"/orvantis/", "/crlf/", "/orvantis/sa2611.html", "/index.cgi?path=/orvantis/sa2611.html"}) {
+    SCOPED_TRACE(path);
+    const Answer page = Ask(site, path);
+    ASSERT_EQ(page.status, 200);
+    ASSERT_FALSE(page.etag.empty());
+    ASSERT_FALSE(page.lastModified.empty());
+    const std::string& tag = page.etag;
+    const struct {
+      const char* name;
+      httplib::Headers headers;
+      int status;
+    } cases[] = {
+        {"its tag", {{"If-None-Match", tag}}, 304},
+        {"its tag, weak", {{"If-None-Match", "W/" + tag}}, 304},
+        {"a list holding it", {{"If-None-Match", "\"other\", " + tag}}, 304},
+        {"any tag", {{"If-None-Match", "*"}}, 304},
+        {"another tag", {{"If-None-Match", "\"other\""}}, 200},
+        {"its date", {{"If-Modified-Since", page.lastModified}}, 304},
+        {"a later date", {{"If-Modified-Since", "Fri, 31 Dec 2100 23:59:59 GMT"}}, 304},
+        {"an earlier date", {{"If-Modified-Since", "Sat, 01 Jan 2000 00:00:00 GMT"}}, 200},
+        {"no date", {{"If-Modified-Since", "yesterday"}}, 200},
+        {"another tag decides over the date",
+         {{"If-None-Match", "\"other\""}, {"If-Modified-Since", page.lastModified}}, 200},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const Answer answer = Ask(site, path, c.headers);
+      EXPECT_EQ(answer.status, c.status);
+      EXPECT_EQ(answer.etag, tag);
+      EXPECT_EQ(answer.lastModified, page.lastModified);
+      EXPECT_EQ(answer.body, c.status == 304 ? std::string() : page.body);
+    }
+  }
+  // Only index pages carry validators, and never an error page or a fault's answer.
+  ASSERT_TRUE(site.SetFault("/orvantis/sa2610.html", "status:503"));
+  for (const char* path : {"/articles/1.html", "/orvantis/sa2612.html", "/orvantis/sa2610.html", "/info.dat"}) {
+    SCOPED_TRACE(path);
+    const Answer answer = Ask(site, path, {{"If-None-Match", "*"}});
+    EXPECT_NE(answer.status, 304);
+    EXPECT_EQ(answer.etag, "");
+    EXPECT_EQ(answer.lastModified, "");
+  }
+}
+
+TEST(IndexSiteValidatorsTest, ModesAndChangedMonths) {
+  CIndexSiteProcess site({"--change", "2026-11", "--validators", "ignore"});
+  ASSERT_TRUE(site.IsRunning());
+  SiteOptions options;
+  options.baseUrl = site.Url();
+  const CSiteGenerator expected(options);
+  const std::string path = "/orvantis/sa2611.html";
+
+  // --change published revision 1; --validators ignore answers in full, with validators.
+  const Answer first = Ask(site, path);
+  EXPECT_EQ(first.body, *expected.ArchivePage(2026, 11, 1));
+  EXPECT_NE(first.body, *expected.ArchivePage(2026, 11));
+  EXPECT_EQ(Ask(site, path, {{"If-None-Match", first.etag}}).status, 200);
+  ASSERT_TRUE(site.SetValidators("on"));
+  EXPECT_EQ(Ask(site, path, {{"If-None-Match", first.etag}}).status, 304);
+  ASSERT_TRUE(site.SetValidators("off"));
+  const Answer off = Ask(site, path, {{"If-None-Match", first.etag}});
+  EXPECT_EQ(off.status, 200);
+  EXPECT_EQ(off.etag, "");
+  EXPECT_EQ(off.lastModified, "");
+  ASSERT_TRUE(site.SetValidators("on"));
+  EXPECT_FALSE(site.SetValidators("sometimes"));
+
+  // A change while running: a new page with a new tag and a later date; other months stay.
+  const std::string other = Ask(site, "/orvantis/sa2610.html").etag;
+  ASSERT_TRUE(site.ChangeMonth("2026-11"));
+  const Answer second = Ask(site, path, {{"If-None-Match", first.etag}, {"If-Modified-Since", first.lastModified}});
+  EXPECT_EQ(second.status, 200);
+  EXPECT_EQ(second.body, *expected.ArchivePage(2026, 11, 2));
+  EXPECT_NE(second.etag, first.etag);
+  EXPECT_EQ(Ask(site, path, {{"If-Modified-Since", first.lastModified}}).status, 200);
+  EXPECT_EQ(Ask(site, path, {{"If-Modified-Since", second.lastModified}}).status, 304);
+  EXPECT_EQ(Ask(site, "/orvantis/sa2610.html", {{"If-None-Match", other}}).status, 304);
+  EXPECT_FALSE(site.ChangeMonth("2026-13"));
+
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--validators", "sometimes"}, {"--change", "2026-13"}, {"--change", "next"}}) {
+    SCOPED_TRACE(bad[0] + " " + bad[1]);
+    EXPECT_FALSE(CIndexSiteProcess(bad).IsRunning());
+  }
+}
+
+}  // namespace
+}  // namespace marvik::test

@@ -1,5 +1,12 @@
 // marvik-index run as a separate program, the way scripts use it.
+#include "marvik/index/archiveloader.h"
+#include "marvik/index/article.h"
+#include "marvik/index/indexstore.h"
 #include "marvik/platform/codepage.h"
+#include "marvik/platform/localtime.h"
+#include "marvik/platform/notifier.h"
+#include "marvik/settings/appsettings.h"
+#include "tests/index/recordingnotifier.h"
 #include "marvik/platform/programpath.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
@@ -146,6 +153,80 @@ TEST_F(MarvikIndexTest, MissingEngineFailsTheAnalysisInsteadOfCrashing) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("解析に失敗しました。"), std::string::npos);
   EXPECT_NE(run.err.find("engine.so"), std::string::npos);  // the reason from the loader
+}
+
+}  // namespace
+
+namespace {
+
+// What marvik-index prints for the articles of `store`: one tab-separated line per article.
+std::string PrintedRows(CIndexStore& store) {
+  std::string out;
+  const auto field = [](std::string_view text) {
+    std::string value(text);
+    for (char& c : value) {
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return marvik::Cp932ToUtf8(value);
+  };
+  store.ForEachArticle(0, [&](int i, const CArticle& article) {
+    out += std::to_string(i) + '\t' + field(article.Date()) + '\t' + std::to_string(article.GetTime()) + '\t' +
+           field(article.Source()) + '\t' + field(article.Title()) + '\t' + field(article.Url()) + '\n';
+  });
+  return out;
+}
+
+// The range 2002-11 to 2003-02 loaded in this process through the loader, into a data folder
+// of its own.
+std::string LoaderRows(const CIndexSiteProcess& site) {
+  marvik::test::CScopedDataDir data;
+  CAppSettings settings(data.File("data.ini"));
+  settings.SetZelURL(site.TopUrl());
+  CIndexStore store;
+  CArchiveLoader loader(&store, &settings);
+  marvik::test::CRecordingNotifier quiet;
+  marvik::SetNotifier(&quiet);
+  loader.LoadRange(marvik::MakeLocalTime(2002, 11, 20, 0, 0, 0), marvik::MakeLocalTime(2003, 2, 3, 0, 0, 0));
+  marvik::SetNotifier(nullptr);
+  return PrintedRows(store);
+}
+
+TEST_F(MarvikIndexTest, RangePrintsTheRowsOfTheRangeLoader) {
+  CIndexSiteProcess site({"--last-month", "2003-06", "--months", "12"});
+  ASSERT_TRUE(site.IsRunning());
+  const std::string range = "--from 2002-11 --to 2003-02 " + site.TopUrl();
+  const std::string expected = LoaderRows(site);
+  ASSERT_FALSE(expected.empty());
+  const struct {
+    const char* name;
+    std::string args;
+  } runs[] = {
+      {"default jobs", range},
+      {"revalidated copies, one job", "--jobs 1 " + range},
+      {"eight jobs, no trailing slash", "--jobs 8 --from 2002-11 --to 2003-02 " + site.TopUrl().substr(0, site.TopUrl().size() - 1)},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    const RunResult run = RunTool(Tool(), r.args, m_data.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
+
+  // A month that cannot be had is reported, the others print, and the exit status says so.
+  ASSERT_TRUE(site.SetFault("/orvantis/sa0212.html", "drop"));
+  const std::string withFailure = LoaderRows(site);
+  EXPECT_NE(withFailure, expected);
+  CTempDir fresh;
+  const RunResult failed = RunTool(Tool(), range, fresh.Path());
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, withFailure);
+  EXPECT_NE(failed.err.find("トップページのダウンロードに失敗しました。"), std::string::npos);
+
+  for (const std::string& bad : std::vector<std::string>{"--from 2002-11 " + site.TopUrl(), "--from 2003-02 --to 2002-11 " + site.TopUrl(),
+                                "--jobs 0 " + range, "--jobs 2 " + site.TopUrl(), std::string("--from 2002-13 --to 2003-01 x")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(RunTool(Tool(), bad, m_data.Path()).status, 2);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tools/index-site/faulttable.h"
+#include "tools/index-site/monthrevisions.h"
 #include "tools/index-site/requestlog.h"
 #include "tools/index-site/serveroptions.h"
 #include "tools/index-site/shutdownflag.h"
@@ -112,8 +113,11 @@ int main(int argc, char** argv) {
   const CSiteGenerator generator(options->site);
   CFaultTable faults;
   for (const auto& [path, mode] : options->faults) faults.Set(path, mode);
+  CMonthRevisions revisions;
+  for (const SiteMonth& month : options->changes) revisions.Change(month);
   CShutdownFlag shutdown;
-  CSiteServer site(generator, faults, log, shutdown, options->delayMs, options->infoStamp);
+  CSiteServer site(generator, faults, revisions, log, shutdown, options->delayMs, options->infoStamp,
+                   options->validators);
   site.Register(server);
 
   CStopWatcher watcher(server, shutdown, stopSignals);

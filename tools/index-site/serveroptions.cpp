@@ -39,6 +39,17 @@ bool ApplyValue(ServerOptions& options, std::string_view name, std::string_view 
     options.infoStamp = Utf8ToCp932(value);
     return true;
   }
+  if (name == "--validators") {
+    const std::optional<ValidatorMode> mode = ParseValidatorMode(value);
+    if (mode) options.validators = *mode;
+    return mode.has_value();
+  }
+  if (name == "--change") {
+    SiteMonth month;
+    if (!ServerOptions::ParseMonth(value, month)) return false;
+    options.changes.push_back(month);
+    return true;
+  }
   if (name == "--fault") {
     const size_t equals = value.find('=');
     if (equals == std::string_view::npos || equals == 0) return false;
@@ -51,6 +62,10 @@ bool ApplyValue(ServerOptions& options, std::string_view name, std::string_view 
 }
 
 }  // namespace
+
+bool ServerOptions::ParseMonth(std::string_view text, SiteMonth& month) {
+  return ParseYearMonth(text, month.year, month.month);
+}
 
 std::optional<ServerOptions> ServerOptions::Parse(int argc, const char* const* argv, std::string& error) {
   ServerOptions options;
@@ -87,6 +102,13 @@ root URL, "http://127.0.0.1:PORT/". SIGTERM or SIGINT stops it.
   --delay-ms N          wait N ms before answering each request
   --log FILE            write one JSON line per request: method, path and headers
   --info-stamp TEXT     first line of /info.dat (UTF-8; served in code page 932)
+  --validators MODE     how index pages answer conditional requests, MODE one of:
+      on                (default) ETag and Last-Modified on every index page, and 304 to an
+                        If-None-Match or If-Modified-Since that the page still matches
+      ignore            both headers, but every request answered in full
+      off               neither header; conditional requests answered in full
+  --change YYYY-MM      publish a new revision of that archive month (repeatable): each adds
+                        the article "改訂 N" (N = 1, 2, ...) at the page's end
   --fault PATH=MODE     answer the exact path PATH with a fault (repeatable), MODE one of:
       drop              the full Content-Length, half the body, then the connection closes
       reset             the full Content-Length, half the body, then a TCP reset (RST)
@@ -117,6 +139,8 @@ Control (not logged, not delayed):
   /_control/fault?path=PATH&mode=MODE   set a fault; an empty or absent mode clears it
   /_control/reset                       clear every fault
   /_control/info-stamp?text=TEXT        change the first line of /info.dat
+  /_control/validators?mode=MODE        switch --validators
+  /_control/change?month=YYYY-MM        publish a new revision of a month (as --change)
 )";
 }
 

@@ -138,7 +138,8 @@ void CSiteGenerator::FillGroup(Page& page, Group& group, int count, int& nextId,
   }
 }
 
-std::string CSiteGenerator::RenderIndex(const Page& page, std::string_view title, std::string_view navigation) const {
+std::string CSiteGenerator::RenderIndex(const Page& page, std::string_view title, std::string_view navigation,
+                                        const std::vector<SiteArticle>& added) const {
   std::string html = PageHead(title);
   html.reserve(page.articles.size() * 160 + 1024);
   html += "<p>" + std::string(navigation) + "</p>\n";
@@ -153,6 +154,13 @@ std::string CSiteGenerator::RenderIndex(const Page& page, std::string_view title
         html += "<a href=\"" + article.url + "\">" + article.url + "</a><br><br>\n";
       }
     }
+  }
+  for (const SiteArticle& article : added) {
+    html += "<a name=" + article.dateKey.substr(7) + "><h1>" + article.dateKey + "</h1>\n";
+    html += "<a href=\"" + m_options.baseUrl + "sites/" + std::to_string(article.sourceIndex) + "/\" class=\"s\">";
+    html += article.source + "</a><br>\n";
+    html += kFullWidthSpace + article.title + "<br>\n";
+    html += "<a href=\"" + article.url + "\">" + article.url + "</a><br><br>\n";
   }
   html += "<p><a href=\"/start.html\">Orvantis demo</a></p>\n";
   return html + PageFoot();
@@ -202,16 +210,33 @@ const CSiteGenerator::Page* CSiteGenerator::FindArchive(int year, int month) con
   return it == m_archives.end() ? nullptr : &*it;
 }
 
-std::optional<std::string> CSiteGenerator::ArchivePage(int year, int month) const {
+std::optional<std::string> CSiteGenerator::ArchivePage(int year, int month, int revision) const {
   const Page* page = FindArchive(year, month);
   if (page == nullptr) return std::nullopt;
   const auto index = static_cast<size_t>(page - m_archives.data());
-  return RenderIndex(*page, "Orvantis " + MonthLabel(page->month), ArchiveNavigation(index));
+  std::vector<SiteArticle> added;
+  for (int r = 1; r <= revision; ++r) added.push_back(RevisedArticle(page->month, r));
+  return RenderIndex(*page, "Orvantis " + MonthLabel(page->month), ArchiveNavigation(index), added);
 }
 
-std::vector<SiteArticle> CSiteGenerator::ArchiveArticles(int year, int month) const {
+std::vector<SiteArticle> CSiteGenerator::ArchiveArticles(int year, int month, int revision) const {
   const Page* page = FindArchive(year, month);
-  return page == nullptr ? std::vector<SiteArticle>{} : page->articles;
+  if (page == nullptr) return {};
+  std::vector<SiteArticle> articles = page->articles;
+  for (int r = 1; r <= revision; ++r) articles.push_back(RevisedArticle(page->month, r));
+  return articles;
+}
+
+SiteArticle CSiteGenerator::RevisedArticle(SiteMonth month, int revision) const {
+  char dateKey[32];
+  std::snprintf(dateKey, sizeof dateKey, "%04d%02d-010000", month.year, month.month);
+  SiteArticle article;
+  article.dateKey = dateKey;
+  article.sourceIndex = 0;
+  article.source = m_pTitles->SourceNames().front();
+  article.title = Utf8ToCp932("改訂 ") + std::to_string(revision);
+  article.url = m_options.baseUrl + "revised/" + std::string(dateKey, 6) + "-" + std::to_string(revision) + ".html";
+  return article;
 }
 
 // Ids are handed out in page order (archives oldest first, then the top page), so an id

@@ -77,7 +77,9 @@ class CSiteGenerator final {
 
   // Pages (code page 932 bytes).
   std::string TopPage(LineEnds ends = LineEnds::Lf) const;
-  std::optional<std::string> ArchivePage(int year, int month) const;  // none outside the span
+  // A month's archive page. Revision 0 is the page as first published; each later revision
+  // adds one article at its end (RevisedArticle), so that every revision is a different page.
+  std::optional<std::string> ArchivePage(int year, int month, int revision = 0) const;  // none outside the span
   std::optional<std::string> ArticlePage(int id) const;               // none for an unknown id
   std::optional<std::string> SourcePage(int sourceIndex) const;
   // Title "Orvantis demo": links to the top page and to StartPageArticles() (the last of them
@@ -101,7 +103,10 @@ class CSiteGenerator final {
 
   // What the pages hold, for tests to compare against.
   const std::vector<SiteArticle>& TopArticles() const { return m_top.articles; }
-  std::vector<SiteArticle> ArchiveArticles(int year, int month) const;  // empty outside the span
+  std::vector<SiteArticle> ArchiveArticles(int year, int month, int revision = 0) const;  // empty outside the span
+  // The article that revision `revision` (from 1) of a month's page adds: dated the 1st at
+  // 00:00, titled "改訂 N" (code page 932), its URL under /revised/ (no page is served there).
+  SiteArticle RevisedArticle(SiteMonth month, int revision) const;
   const SiteArticle* FindArticle(int id) const;
   // The <title> of an article's page; none for the pages that have no <title> (every 7th id).
   std::optional<std::string> ArticlePageTitle(int id) const;
@@ -128,7 +133,8 @@ class CSiteGenerator final {
 
   Page MakePage(SiteMonth month, int count, int firstId) const;
   void FillGroup(Page& page, Group& group, int count, int& nextId, CSplitMix& rng) const;
-  std::string RenderIndex(const Page& page, std::string_view title, std::string_view navigation) const;
+  std::string RenderIndex(const Page& page, std::string_view title, std::string_view navigation,
+                          const std::vector<SiteArticle>& added = {}) const;
   const Page* FindArchive(int year, int month) const;
   std::string ArticleUrl(int id) const;
   std::string ArchiveNavigation(size_t archiveIndex) const;

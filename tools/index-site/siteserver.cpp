@@ -10,13 +10,16 @@
 #include <string_view>
 
 #include "marvik/platform/codepage.h"
+#include "tools/index-site/conditional.h"
 #include "tools/index-site/connectionreset.h"
 #include "tools/index-site/downloadbody.h"
 #include "tools/index-site/faulttable.h"
 #include "tools/index-site/fillerpage.h"
 #include "tools/index-site/fixturepages.h"
+#include "tools/index-site/monthrevisions.h"
 #include "tools/index-site/pagetext.h"
 #include "tools/index-site/requestlog.h"
+#include "tools/index-site/serveroptions.h"
 #include "tools/index-site/shutdownflag.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -101,6 +104,21 @@ void SendPage(const CSiteServer::Page& page, httplib::Response& response) {
   response.set_content(page.body, page.contentType);
 }
 
+// 00:00 UTC on the first day of `month`, `more` months later.
+std::time_t MonthStart(SiteMonth month, int more = 0) {
+  std::tm parts{};
+  const int index = month.year * 12 + month.month - 1 + more;
+  parts.tm_year = index / 12 - 1900;
+  parts.tm_mon = index % 12;
+  parts.tm_mday = 1;
+  return timegm(&parts);
+}
+
+std::optional<std::string> HeaderOf(const httplib::Request& request, const char* name) {
+  if (!request.has_header(name)) return std::nullopt;
+  return request.get_header_value(name);
+}
+
 void PlainAnswer(httplib::Response& response, int status, const std::string& text) {
   response.status = status;
   response.set_content(text + "\n", "text/plain");
@@ -108,16 +126,19 @@ void PlainAnswer(httplib::Response& response, int status, const std::string& tex
 
 }  // namespace
 
-CSiteServer::CSiteServer(const CSiteGenerator& generator, CFaultTable& faults, CRequestLog& log,
-                         const CShutdownFlag& shutdown, int delayMs, std::string infoStamp)
+CSiteServer::CSiteServer(const CSiteGenerator& generator, CFaultTable& faults, CMonthRevisions& revisions,
+                         CRequestLog& log, const CShutdownFlag& shutdown, int delayMs, std::string infoStamp,
+                         ValidatorMode validators)
     : m_generator(generator),
       m_faults(faults),
+      m_revisions(revisions),
       m_log(log),
       m_shutdown(shutdown),
       m_nDelayMs(delayMs),
       m_strTopPage(generator.TopPage()),
       m_strTopPageCrLf(generator.TopPage(CSiteGenerator::LineEnds::CrLf)),
-      m_strInfoStamp(std::move(infoStamp)) {}
+      m_strInfoStamp(std::move(infoStamp)),
+      m_validatorMode(validators) {}
 
 // httplib tries the patterns in the order they were added: the control paths first, so that
 // they are never logged, delayed or faulted.
@@ -129,6 +150,9 @@ void CSiteServer::Register(httplib::Server& server) {
   });
   server.Get("/_control/info-stamp",
              [this](const auto& request, auto& response) { HandleInfoStampControl(request, response); });
+  server.Get("/_control/validators",
+             [this](const auto& request, auto& response) { HandleValidatorsControl(request, response); });
+  server.Get("/_control/change", [this](const auto& request, auto& response) { HandleChangeControl(request, response); });
   server.Get("/_control/.*", [](const auto&, auto& response) { PlainAnswer(response, 404, "unknown control"); });
   server.Get(".*", [this](const auto& request, auto& response) { HandleSite(request, response); });
   server.Post(".*", [this](const auto& request, auto& response) { HandleSite(request, response); });
@@ -155,6 +179,25 @@ void CSiteServer::HandleInfoStampControl(const httplib::Request& request, httpli
   PlainAnswer(response, 200, "ok");
 }
 
+void CSiteServer::HandleValidatorsControl(const httplib::Request& request, httplib::Response& response) {
+  const std::optional<ValidatorMode> mode = ParseValidatorMode(request.get_param_value("mode"));
+  if (!mode) {
+    PlainAnswer(response, 400, "need mode=on, ignore or off");
+    return;
+  }
+  m_validatorMode = *mode;
+  PlainAnswer(response, 200, "ok");
+}
+
+void CSiteServer::HandleChangeControl(const httplib::Request& request, httplib::Response& response) {
+  SiteMonth month;
+  if (!ServerOptions::ParseMonth(request.get_param_value("month"), month)) {
+    PlainAnswer(response, 400, "need month=YYYY-MM");
+    return;
+  }
+  PlainAnswer(response, 200, "ok " + std::to_string(m_revisions.Change(month)));
+}
+
 std::string CSiteServer::InfoStamp() const {
   std::lock_guard lock(m_stampMutex);
   return m_strInfoStamp;
@@ -179,9 +222,34 @@ void CSiteServer::HandleSite(const httplib::Request& request, httplib::Response&
   Page page = Route(request, headers);
   if (const std::optional<FaultMode> fault = m_faults.Find(request.path)) {
     ApplyFault(*fault, std::move(page), request.remote_port, response);
+  } else if (page.lastModified != 0 && page.status == 200) {
+    SendIndexPage(request, page, response);
   } else {
     SendPage(page, response);
   }
+}
+
+void CSiteServer::SendIndexPage(const httplib::Request& request, const Page& page, httplib::Response& response) const {
+  const ValidatorMode mode = m_validatorMode;
+  if (mode != ValidatorMode::kOff) {
+    const std::string etag = EntityTag(page.body);
+    response.set_header("ETag", etag);
+    response.set_header("Last-Modified", HttpDate(page.lastModified));
+    const bool unchanged = IsNotModified(HeaderOf(request, "If-None-Match"), HeaderOf(request, "If-Modified-Since"),
+                                         etag, page.lastModified);
+    if (mode == ValidatorMode::kOn && unchanged) {
+      response.status = 304;
+      return;
+    }
+  }
+  SendPage(page, response);
+}
+
+// The top page is published at the start of the month it shows and never changes.
+CSiteServer::Page CSiteServer::TopIndexPage(const std::string& body) const {
+  Page page = HtmlPage(body);
+  page.lastModified = MonthStart(m_generator.TopMonth());
+  return page;
 }
 
 CSiteServer::Page CSiteServer::ErrorPage(int status) const {
@@ -191,13 +259,13 @@ CSiteServer::Page CSiteServer::ErrorPage(int status) const {
 CSiteServer::Page CSiteServer::Route(const httplib::Request& request, const Headers& headers) const {
   const std::string& path = request.path;
   if (path == "/" || path == "/start.html") return HtmlPage(m_generator.StartPage());
-  if (path == "/orvantis/") return HtmlPage(m_strTopPage);
-  if (path == "/crlf/") return HtmlPage(m_strTopPageCrLf);
+  if (path == "/orvantis/") return TopIndexPage(m_strTopPage);
+  if (path == "/crlf/") return TopIndexPage(m_strTopPageCrLf);
   // The index under a query form: "/index.cgi?path=/orvantis/" and the archive pages after it,
   // so that every page of the index has the same URL path.
   if (path == "/index.cgi") {
     const std::string inner = request.get_param_value("path");
-    if (inner == "/orvantis/") return HtmlPage(m_strTopPage);
+    if (inner == "/orvantis/") return TopIndexPage(m_strTopPage);
     if (inner.starts_with("/orvantis/")) return RouteArchive(inner.substr(std::string_view("/orvantis/").size()));
     return ErrorPage(404);
   }
@@ -239,8 +307,12 @@ CSiteServer::Page CSiteServer::RouteArchive(const std::string& fileName) const {
   if (number && fileName.size() >= std::string_view("sa0000.html").size()) {
     const SiteMonth month{2000 + *number / 100, *number % 100};
     if (CSiteGenerator::ArchiveFileName(month) == fileName) {
-      if (std::optional<std::string> page = m_generator.ArchivePage(month.year, month.month)) {
-        return HtmlPage(std::move(*page));
+      // A month is published when it ends; each revision an hour later than the one before.
+      const int revision = m_revisions.Revision(month);
+      if (std::optional<std::string> body = m_generator.ArchivePage(month.year, month.month, revision)) {
+        Page page = HtmlPage(std::move(*body));
+        page.lastModified = MonthStart(month, 1) + revision * 3600;
+        return page;
       }
     }
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -14,10 +16,13 @@ struct Response;
 namespace marvik::site {
 
 class CFaultTable;
+class CMonthRevisions;
 class CRequestLog;
 class CShutdownFlag;
 class CSiteGenerator;
 struct FaultMode;
+struct SiteMonth;
+enum class ValidatorMode;
 
 // The site's request handling: routes each request to a generated page, logs it, delays it
 // and applies the fault switched on for its path. Borrows everything it is given; all of it
@@ -29,10 +34,11 @@ class CSiteServer final {
     std::string contentType;
     std::string body;
     std::string location;  // for redirects
+    std::time_t lastModified = 0;  // index pages: when this version was published; else 0
   };
 
-  CSiteServer(const CSiteGenerator& generator, CFaultTable& faults, CRequestLog& log, const CShutdownFlag& shutdown,
-              int delayMs, std::string infoStamp);
+  CSiteServer(const CSiteGenerator& generator, CFaultTable& faults, CMonthRevisions& revisions, CRequestLog& log,
+              const CShutdownFlag& shutdown, int delayMs, std::string infoStamp, ValidatorMode validators);
   CSiteServer(const CSiteServer&) = delete;
   CSiteServer& operator=(const CSiteServer&) = delete;
 
@@ -45,8 +51,14 @@ class CSiteServer final {
   void HandleSite(const httplib::Request& request, httplib::Response& response);
   void HandleFaultControl(const httplib::Request& request, httplib::Response& response);
   void HandleInfoStampControl(const httplib::Request& request, httplib::Response& response);
+  void HandleValidatorsControl(const httplib::Request& request, httplib::Response& response);
+  void HandleChangeControl(const httplib::Request& request, httplib::Response& response);
+  // Sends an index page with its validators as the validator mode says: a 304 without a body
+  // when the request's conditions show the client holds this version.
+  void SendIndexPage(const httplib::Request& request, const Page& page, httplib::Response& response) const;
   Page Route(const httplib::Request& request, const Headers& headers) const;
   Page RouteArchive(const std::string& fileName) const;
+  Page TopIndexPage(const std::string& body) const;
   void ApplyFault(const FaultMode& fault, Page page, int peerPort, httplib::Response& response) const;
   void SendDropped(Page page, httplib::Response& response) const;
   void SendReset(Page page, int peerPort, httplib::Response& response) const;
@@ -60,6 +72,7 @@ class CSiteServer final {
 
   const CSiteGenerator& m_generator;
   CFaultTable& m_faults;
+  CMonthRevisions& m_revisions;
   CRequestLog& m_log;
   const CShutdownFlag& m_shutdown;
   const int m_nDelayMs;
@@ -67,6 +80,7 @@ class CSiteServer final {
   const std::string m_strTopPageCrLf;
   mutable std::mutex m_stampMutex;
   std::string m_strInfoStamp;
+  std::atomic<ValidatorMode> m_validatorMode;
 };
 
 }  // namespace marvik::site

@@ -2,6 +2,9 @@
 //
 //   marvik-index [--raw] URL          download URL into its local copy, then analyse it
 //   marvik-index [--raw] --file PATH  analyse a local copy without going to the network
+//   marvik-index [--raw] [--jobs N] --from YYYY-MM --to YYYY-MM ZELURL
+//                                     load the archive months of that range through the
+//                                     browser's range loader and print them month by month
 //
 // One article per line, tab-separated: index, date key, time (seconds since 1970, 0 when
 // none), source, title, URL. Texts are converted from code page 932 to UTF-8 unless --raw is
@@ -9,15 +12,21 @@
 // A page that cannot be had (refused, broken off, an error status) is read from its last good
 // local copy, and stderr says so.
 
+#include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/codepage.h"
 #include "marvik/platform/datadirectory.h"
+#include "marvik/platform/localtime.h"
 #include "marvik/platform/notifier.h"
+#include "marvik/settings/appsettings.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -36,11 +45,45 @@ class CFailureNotifier final : public marvik::INotifier {
   bool m_bFailed = false;
 };
 
+// The settings a range load reads: the index URL from the command line, and the number of jobs
+// from it too when given, else from data.ini as the browser has it.
+class CRangeSettings final : public CAppSettings {
+ public:
+  CRangeSettings(std::string zelUrl, int jobs) : m_strZelUrl(std::move(zelUrl)), m_nJobs(jobs) {
+    // Archive page names are appended to it, as to the browser's setting.
+    if (m_strZelUrl.empty() || m_strZelUrl.back() != '/') m_strZelUrl.push_back('/');
+  }
+  std::string GetZelURL() const override { return m_strZelUrl; }
+  int GetArchiveJobs() const override { return m_nJobs > 0 ? m_nJobs : CAppSettings::GetArchiveJobs(); }
+
+ private:
+  std::string m_strZelUrl;
+  int m_nJobs;
+};
+
 int Usage() {
   std::fputs("usage: marvik-index [--raw] URL\n"
-             "       marvik-index [--raw] --file PATH\n",
+             "       marvik-index [--raw] --file PATH\n"
+             "       marvik-index [--raw] [--jobs N] --from YYYY-MM --to YYYY-MM ZELURL\n",
              stderr);
   return 2;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T low, T high, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+// "YYYY-MM" as the local time of that month's first day at 00:00.
+std::optional<marvik::CTime> MonthStart(std::string_view text) {
+  int year = 0;
+  int month = 0;
+  if (text.size() != 7 || text[4] != '-' || !ParseNumber(text.substr(0, 4), 1970, 2037, year) ||
+      !ParseNumber(text.substr(5), 1, 12, month)) {
+    return std::nullopt;
+  }
+  return marvik::MakeLocalTime(year, month, 1, 0, 0, 0);
 }
 
 std::string Field(const CArticle& article, int (CArticle::*getter)(std::string&) const, bool raw) {
@@ -53,8 +96,9 @@ std::string Field(const CArticle& article, int (CArticle::*getter)(std::string&)
   return raw ? value : marvik::Cp932ToUtf8(value);
 }
 
-void PrintArticles(CIndexStore& store, bool raw) {
-  store.ForEachArticle(0, [raw](int i, const CArticle& article) {
+// Prints the articles from `first` on; returns the index after the last one printed.
+int PrintArticles(CIndexStore& store, bool raw, int first = 0) {
+  return store.ForEachArticle(first, [raw](int i, const CArticle& article) {
     const std::string line = std::to_string(i) + '\t' + Field(article, &CArticle::GetDate, raw) + '\t' +
                              std::to_string(article.GetTime()) + '\t' + Field(article, &CArticle::GetSource, raw) +
                              '\t' + Field(article, &CArticle::GetTitle, raw) + '\t' +
@@ -63,17 +107,47 @@ void PrintArticles(CIndexStore& store, bool raw) {
   });
 }
 
+// A page that could not be had is read from its last good copy, as the browser does; say so.
+void ReportSavedCopies(CIndexStore& store) {
+  const std::string saved = SavedCopyStatusText(store.SavedCopies());
+  if (!saved.empty()) std::fprintf(stderr, "%s\n", saved.c_str());
+}
+
+// Loads the months from `from` to `to` with the range loader and prints each month's articles
+// as soon as it has been added, so that output follows month order.
+void LoadAndPrintRange(CIndexStore& store, const std::string& zelUrl, int jobs, marvik::CTime from, marvik::CTime to,
+                       bool raw) {
+  CRangeSettings settings(zelUrl, jobs);
+  CArchiveLoader loader(&store, &settings);
+  int printed = 0;
+  loader.SetProgressHandler([&](int, int) {
+    printed = PrintArticles(store, raw, printed);
+    std::fflush(stdout);
+  });
+  loader.LoadRange(from, to);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool raw = false;
   std::string file;
   std::string url;
+  std::optional<marvik::CTime> from;
+  std::optional<marvik::CTime> to;
+  int jobs = 0;
   for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--raw") == 0) {
       raw = true;
-    } else if (std::strcmp(argv[i], "--file") == 0 && i + 1 < argc) {
+    } else if (std::strcmp(argv[i], "--file") == 0 && hasValue) {
       file = argv[++i];
+    } else if (std::strcmp(argv[i], "--from") == 0 && hasValue) {
+      if (!(from = MonthStart(argv[++i]))) return Usage();
+    } else if (std::strcmp(argv[i], "--to") == 0 && hasValue) {
+      if (!(to = MonthStart(argv[++i]))) return Usage();
+    } else if (std::strcmp(argv[i], "--jobs") == 0 && hasValue) {
+      if (!ParseNumber(std::string_view(argv[++i]), 1, CAppSettings::kMaxArchiveJobs, jobs)) return Usage();
     } else if (argv[i][0] != '-' && url.empty()) {
       url = argv[i];
     } else {
@@ -81,6 +155,8 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty() == url.empty()) return Usage();
+  const bool range = from || to || jobs > 0;
+  if (range && (!from || !to || !file.empty() || *from > *to)) return Usage();
 
   CFailureNotifier notifier;
   marvik::SetNotifier(&notifier);
@@ -91,14 +167,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return 1;
     }
-    store.Load(url, CIndexStore::kDownloadAndAnalyse);
-    // A page that could not be had is read from its last good copy, as the browser does; say so.
-    const std::string saved = SavedCopyStatusText(store.SavedCopies());
-    if (!saved.empty()) std::fprintf(stderr, "%s\n", saved.c_str());
+    if (range) {
+      LoadAndPrintRange(store, url, jobs, *from, *to, raw);
+    } else {
+      store.Load(url, CIndexStore::kDownloadAndAnalyse);
+      PrintArticles(store, raw);
+    }
+    ReportSavedCopies(store);
   } else {
     store.Refresh(CIndexStore::kAnalyseOnly, file, "");
+    PrintArticles(store, raw);
   }
-  PrintArticles(store, raw);
   marvik::SetNotifier(nullptr);
   return notifier.Failed() ? 1 : 0;
 }
