@@ -342,7 +342,9 @@ int CMainFrame::FillSettingSheet(CSettingSheet* sheet) { return FillSettingSheet
 void CMainFrame::OnSettings() {
   CSettingSheet sheet(QStringLiteral("設定"), this, 0);
   FillSettingSheet(&sheet);
-  if (sheet.DoModal() == CSettingSheet::kIdOk) ApplySettingSheet(&sheet);
+  if (sheet.DoModal() != CSettingSheet::kIdOk) return;
+  ApplySettingSheet(&sheet);
+  m_wndTreeBar->ApplyRefreshSettings();
 }
 
 CChildFrame* CMainFrame::MDIGetActive() const {

@@ -10,6 +10,7 @@
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreeview.h"
+#include "marvik/tree/refreshtimer.h"
 #include "marvik/tree/treebarhost.h"
 
 #include <QApplication>
@@ -83,6 +84,9 @@ int CIndexTreeBar::Initialize() {
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CIndexTreeBar::HandleSelectionChanged);
   m_refresher.Start(m_strIndexUrl);
+  m_pRefreshTimer = new CRefreshTimer(
+      m_pSettings, [this] { return IsLoading(); }, [this] { TimedReload(); }, this);
+  m_pRefreshTimer->Apply();
   return 0;
 }
 
@@ -109,6 +113,14 @@ CArchiveLoader* CIndexTreeBar::GetLoader() { return m_refresher.Loader(); }
 int CIndexTreeBar::Reload() {
   m_refresher.Reload(m_pSettings->GetZelURL());
   return 0;
+}
+
+void CIndexTreeBar::TimedReload() {
+  m_refresher.TimedReload(m_pSettings->GetZelURL(), m_pSettings->GetRefreshKeepsRange());
+}
+
+void CIndexTreeBar::ApplyRefreshSettings() {
+  if (m_pRefreshTimer != nullptr) m_pRefreshTimer->Apply();
 }
 
 int CIndexTreeBar::SelectDateRange() {
@@ -219,5 +231,6 @@ bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CIndexTreeBar::Shutdown() {
+  if (m_pRefreshTimer != nullptr) m_pRefreshTimer->Stop();
   m_refresher.Shutdown([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
