@@ -18,6 +18,7 @@
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/sharedprinter.h"
+#include "marvik/shell/spacereader.h"
 #include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
     m_pMainFrame->ShowHoveredLink(this, link);
   });
   connect(page, &QWebEnginePage::fullScreenRequested, this, &CMarvik_mView::OnFullScreenRequested);
+  new CSpaceReader(this, [mainFrame] { mainFrame->OpenNextUnread(); });
 
   OnCommand(res::ID_GO_BACK, [this] { back(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoBack()); });
   OnCommand(res::ID_GO_FORWARD, [this] { forward(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoForward()); });

@@ -20,6 +20,7 @@
 #include "marvik/shell/document.h"
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/recentfilelist.h"
+#include "marvik/shell/spacereader.h"
 #include "marvik/shell/tabbar.h"
 #include "marvik/shell/tabbarctrl.h"
 #include "marvik/shell/userguide.h"
@@ -323,6 +324,20 @@ void CMainFrame::ShowProgress(int done, int total) {
 }
 
 ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }
+
+// Without a tab there is no page to read on in: its end is reached at once.
+void CMainFrame::ReadOn(bool back) {
+  CMarvik_mView* view = GetActiveView();
+  if (view == nullptr) {
+    if (!back) OpenNextUnread();
+    return;
+  }
+  CSpaceReader::ReadOn(view, back, [this] { OpenNextUnread(); });
+}
+
+void CMainFrame::OpenNextUnread() {
+  if (!m_wndTreeBar->OpenNextArticle()) ShowStatusTextHere(QStringLiteral("未読の記事はありません"));
+}
 
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.
 void CMainFrame::NavigateToAddress() {

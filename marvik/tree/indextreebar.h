@@ -71,6 +71,10 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // Opens the article whose stored title is `title` (code page 932 bytes): 0 when a navigation
   // started, -1 when no article has that title (or its URL is empty).
   int OpenItem(const std::string& title, bool sameTab);
+  // Selects the article after the selected one in the tree's order (the first one without a
+  // selection; past the last, the first again) and opens it in the current tab. False when
+  // there is no other article.
+  bool OpenNextArticle();
   // Stops loading: drops waiting loads and waits for the running one (the caller has cut the
   // downloads short). Events are served meanwhile so the worker's calls to the UI return.
   void Shutdown();
@@ -101,6 +105,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   CIndexTreeModel* m_pModel = nullptr;
   std::string m_strIndexUrl;
   CRefreshTimer* m_pRefreshTimer = nullptr;
+  bool m_bSelectingNext = false;  // OpenNextArticle selects: the selection change opens nothing
   bool m_bRebuilding = false;  // a new content is being swapped in: selection changes open nothing
   CTreeRefresher m_refresher;
 };
