@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -376,9 +377,14 @@ TEST_F(TreeRefresherTest, ATimedReloadKeepsTheDateRangeOrReturnsToTheTopPage) {
     CTime to = -1;
     m_refresher->Loader()->GetRange(from, to);
     if (c.keepRange) {
-      EXPECT_EQ(Requests(), (std::vector<std::string>{"top", CSiteGenerator::ArchiveFileName({2003, 2}),
-                                                      CSiteGenerator::ArchiveFileName({2003, 3}),
-                                                      CSiteGenerator::ArchiveFileName({2003, 4})}));
+      // The months download several at once, so their requests come in any order.
+      std::vector<std::string> requests = Requests();
+      ASSERT_FALSE(requests.empty());
+      EXPECT_EQ(requests.front(), "top");
+      std::sort(requests.begin() + 1, requests.end());
+      EXPECT_EQ(requests, (std::vector<std::string>{"top", CSiteGenerator::ArchiveFileName({2003, 2}),
+                                                    CSiteGenerator::ArchiveFileName({2003, 3}),
+                                                    CSiteGenerator::ArchiveFileName({2003, 4})}));
       EXPECT_EQ(from, At(2003, 2, 1));
       EXPECT_EQ(to, At(2003, 4, 30));
       EXPECT_EQ(m_store.GetCount(), rangeCount);
