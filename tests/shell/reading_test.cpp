@@ -141,6 +141,8 @@ class ReadingTest : public QObject {
   void spaceInThePageReadsOnToTheNextArticle();
   void spaceInATextFieldTypesASpace();
   void nextArticleWrapsOnceAtTheEndOfTheTree();
+  void noNextArticleSaysSo_data();
+  void noNextArticleSaysSo();
 };
 
 void ReadingTest::timerReloadsTheTopPage() {
@@ -275,6 +277,27 @@ void ReadingTest::nextArticleWrapsOnceAtTheEndOfTheTree() {
   tree->setCurrentIndex(articles[1].parent());
   program.Frame().OpenNextUnread();
   QCOMPARE(tree->currentIndex(), articles[1].parent().model()->index(0, 0, articles[1].parent()));
+}
+
+void ReadingTest::noNextArticleSaysSo_data() {
+  QTest::addColumn<int>("articles");
+  QTest::newRow("empty tree") << 0;
+  QTest::newRow("only the selected article") << 1;
+}
+
+// Nothing to move on to: the tab stays where it is and the status bar says so.
+void ReadingTest::noNextArticleSaysSo() {
+  QFETCH(int, articles);
+  CProgramFixture program(DataIni(""), {"--articles", std::to_string(articles)});
+  QVERIFY(program.Start());
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading() && StatusText(program) == QStringLiteral("Done"); }));
+  const QModelIndexList leaves = Articles(program);
+  QCOMPARE(leaves.size(), articles);
+  if (!leaves.isEmpty()) Tree(program).GetTreeCtrl()->setCurrentIndex(leaves.first());
+  const QString before = ActiveUrl(program);
+  program.Frame().OpenNextUnread();
+  QCOMPARE(StatusText(program), QStringLiteral("未読の記事はありません"));
+  QCOMPARE(ActiveUrl(program), before);
 }
 
 MARVIK_GUI_TEST_MAIN(ReadingTest)
