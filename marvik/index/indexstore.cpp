@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -46,7 +47,7 @@ int CIndexStore::Load(const std::string& url, int mode) {
 
 void CIndexStore::Refresh(int mode, const std::string& path, const std::string& url) {
   if (mode == kAnalyseOnly) {
-    if (AnalyseFile(path) != 0) marvik::Notifier().ShowMessage(kAnalysisFailed);
+    if (AnalyseFile(path) != 0) ShowMessage(kAnalysisFailed);
     return;
   }
   CNetDownloader downloader;
@@ -96,7 +97,7 @@ void CIndexStore::AddPage(PageLoad page) {
     if (message == PageLoad::Message::kDownloadFailed) {
       ReportDownloadFailed();
     } else {
-      marvik::Notifier().ShowMessage(kAnalysisFailed);
+      ShowMessage(kAnalysisFailed);
     }
   }
   AddAll(std::move(page.articles));
@@ -113,7 +114,28 @@ std::vector<CSavedCopy> CIndexStore::SavedCopies() {
 
 void CIndexStore::ReportDownloadFailed() {
   // While the program closes, downloads are aborted on purpose; nobody is left to tell.
-  if (!CNetDownloader::IsShutDown()) marvik::Notifier().ShowMessage(kDownloadFailed);
+  if (!CNetDownloader::IsShutDown()) ShowMessage(kDownloadFailed);
+}
+
+void CIndexStore::ShowMessage(const char* text) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_bQuiet) {
+      m_quietMessages.emplace_back(text);
+      return;
+    }
+  }
+  marvik::Notifier().ShowMessage(text);  // without the lock: it waits for the user
+}
+
+void CIndexStore::SetQuiet(bool quiet) {
+  std::lock_guard lock(m_mutex);
+  m_bQuiet = quiet;
+}
+
+std::vector<std::string> CIndexStore::TakeQuietMessages() {
+  std::lock_guard lock(m_mutex);
+  return std::exchange(m_quietMessages, {});
 }
 
 int CIndexStore::AnalyseFile(const std::string& path) {

@@ -97,6 +97,11 @@ class CIndexStore {
   // Shows the message of a failed page download (not while the program is closing, when
   // downloads are cut short on purpose). For callers that download pages themselves.
   void ReportDownloadFailed();
+  // While quiet, the store's failure messages are kept for TakeQuietMessages() instead of being
+  // shown, so that a load nobody watches does not stack up message boxes.
+  void SetQuiet(bool quiet);
+  // The messages kept while quiet, oldest first; the store forgets them.
+  std::vector<std::string> TakeQuietMessages();
 
   // The local copy of `url`: the data folder + the URL's path with each "/" as "_" + ".zel"
   // (a name too long for the file system is cut and ends in a hash; see UrlPathFileName).
@@ -131,4 +136,9 @@ class CIndexStore {
   std::unordered_map<std::string, size_t> m_zerosTaken;
   int m_nCount = 0;
   std::vector<CSavedCopy> m_savedCopies;
+  bool m_bQuiet = false;  // guarded by m_mutex, as m_quietMessages
+  std::vector<std::string> m_quietMessages;
+
+  // Shows `text` as a message, or keeps it while quiet.
+  void ShowMessage(const char* text);
 };

@@ -85,7 +85,11 @@ DialogTemplate HeadlinePage() {
 DialogTemplate MiscPage() {
   return {kDialogMiscPage, "その他", kFace, 9, 235, 156,
           {
-              {kNone, K::Static, "準備中", 110, 65, 22, 8, 0},
+              {kNone, K::GroupBox, "自動更新", 6, 5, 221, 62, 0},
+              {kNone, K::Static, "トップページを", 14, 21, 52, 8, 0},
+              {IDC_MISC_REFRESH_MINUTES, K::Edit, "", 68, 19, 30, 12, kEdit},
+              {kNone, K::Static, "分ごとに再読み込みする (0: しない)", 102, 21, 120, 8, 0},
+              {IDC_MISC_REFRESH_KEEPS_RANGE, K::CheckBox, "日付の指定を保ったまま再読み込みする", 14, 42, 200, 10, F::Auto | F::TabStop},
           },
           S::PropertyPage};
 }

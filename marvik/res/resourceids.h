@@ -145,4 +145,8 @@ constexpr int IDC_DEBUG_SOURCE = 1026;
 constexpr int IDC_DEBUG_TITLE = 1027;
 constexpr int IDC_DEBUG_URL = 1028;
 
+// Settings page "その他" (kDialogMiscPage).
+constexpr int IDC_MISC_REFRESH_MINUTES = 1029;
+constexpr int IDC_MISC_REFRESH_KEEPS_RANGE = 1030;
+
 }  // namespace res

@@ -350,3 +350,34 @@ int CAppSettings::GetArchiveJobs() const {
   }
   return m_nArchiveJobs;
 }
+
+namespace {
+
+constexpr char kReading[] = "Reading";
+constexpr WordKey kRefreshKeepsRange{kReading, "RefreshKeepsRange", "disable", "enable"};
+
+int ClampMinutes(int nMinutes) { return std::clamp(nMinutes, 0, CAppSettings::kMaxRefreshMinutes); }
+
+}  // namespace
+
+int CAppSettings::SetRefreshMinutes(int nMinutes) {
+  std::lock_guard lock(m_mutex);
+  m_nRefreshMinutes = ClampMinutes(nMinutes);
+  return WriteString(kReading, "RefreshMinutes", std::to_string(m_nRefreshMinutes));
+}
+
+int CAppSettings::GetRefreshMinutes() const {
+  std::lock_guard lock(m_mutex);
+  if (m_nRefreshMinutes == -1) m_nRefreshMinutes = ClampMinutes(ToInt(ReadString(kReading, "RefreshMinutes")));
+  return m_nRefreshMinutes;
+}
+
+int CAppSettings::SetRefreshKeepsRange(bool bKeeps) {
+  std::lock_guard lock(m_mutex);
+  return WriteWord(*this, kRefreshKeepsRange, m_nRefreshKeepsRange, bKeeps ? 1 : 0);
+}
+
+bool CAppSettings::GetRefreshKeepsRange() const {
+  std::lock_guard lock(m_mutex);
+  return ReadWord(*this, kRefreshKeepsRange, m_nRefreshKeepsRange) == 1;
+}

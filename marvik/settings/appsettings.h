@@ -98,6 +98,17 @@ class CAppSettings : public CIniFile {
   static constexpr int kDefaultArchiveJobs = 4;
   static constexpr int kMaxArchiveJobs = 32;
 
+  // Section "Reading": how the tree refreshes itself while the window stays open.
+  // "RefreshMinutes": the top page is reloaded every that many minutes; 0 (the default, also for
+  // a missing, negative or unreadable value) never. Values above kMaxRefreshMinutes are cut.
+  static constexpr int kMaxRefreshMinutes = 1440;
+  int SetRefreshMinutes(int nMinutes);
+  int GetRefreshMinutes() const;
+  // "RefreshKeepsRange": "enable" makes a timed reload load the months of the chosen date range
+  // again instead of going back to the top page alone; "disable" (the default) goes back.
+  int SetRefreshKeepsRange(bool bKeeps);
+  bool GetRefreshKeepsRange() const;
+
  private:
   // Caches; each holds its "not loaded" value (-1, empty, all 0) until a read or a set loads it.
   mutable int m_nRefererMode = -1;
@@ -118,4 +129,6 @@ class CAppSettings : public CIniFile {
   mutable int m_nHomeMode = -1;
   mutable int m_nSessionRestore = -1;  // 0 for enabled, 1 for disabled
   mutable int m_nArchiveJobs = 0;  // 0: not loaded
+  mutable int m_nRefreshMinutes = -1;
+  mutable int m_nRefreshKeepsRange = -1;  // 0 for disabled, 1 for enabled
 };

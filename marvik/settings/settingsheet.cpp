@@ -104,7 +104,13 @@ int FillSettingSheetFrom(CSettingSheet& sheet, const CAppSettings& settings) {
           headline->m_bAutoCheck = settings.GetAutoCheck();
         }
         break;
-      default:  // the other pages hold no settings
+      case 4:
+        if (auto* misc = qobject_cast<CMiscPage*>(page)) {
+          misc->m_nRefreshMinutes = settings.GetRefreshMinutes();
+          misc->m_bRefreshKeepsRange = settings.GetRefreshKeepsRange();
+        }
+        break;
+      default:
         break;
     }
   }
@@ -144,6 +150,12 @@ int ApplySettingSheetTo(CSettingSheet& sheet, CAppSettings& settings) {
         if (auto* headline = qobject_cast<CHeadlinePage*>(page)) {
           settings.SetHeadlineURL(headline->m_strURL);
           settings.SetAutoCheck(headline->m_bAutoCheck ? 1 : 0);
+        }
+        break;
+      case 4:
+        if (auto* misc = qobject_cast<CMiscPage*>(page)) {
+          settings.SetRefreshMinutes(misc->m_nRefreshMinutes);
+          settings.SetRefreshKeepsRange(misc->m_bRefreshKeepsRange);
         }
         break;
       default:

@@ -65,7 +65,7 @@ class CSettingSheet : public QDialog {
 // The main frame's side of the sheet. Each walks the page indexes from 0 while below the sheet's
 // page count and, per index, copies between that page's members and the store's settings:
 // 0 home mode, HomeURL, ZelURL; 1 TreeView, OpenMode, DateFormat; 2 Referer, Referer mode,
-// UserAgent; 3 the notices URL, AutoCheck; 4 nothing. A page whose index does not hold the
+// UserAgent; 3 the notices URL, AutoCheck; 4 RefreshMinutes, RefreshKeepsRange. A page whose index does not hold the
 // expected class is skipped. Both return the page count.
 //
 // Fill reads the store's getters into the pages before the sheet runs.

@@ -22,6 +22,7 @@
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/sharedprinter.h"
+#include "marvik/shell/spacereader.h"
 #include "marvik/state/statedatabase.h"
 #include "marvik/tree/indextreebar.h"
 
@@ -62,6 +63,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
     m_pMainFrame->ShowHoveredLink(this, link);
   });
   connect(page, &QWebEnginePage::fullScreenRequested, this, &CMarvik_mView::OnFullScreenRequested);
+  new CSpaceReader(this, [mainFrame] { mainFrame->OpenNextUnread(); });
 
   OnCommand(res::ID_GO_BACK, [this] { back(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoBack()); });
   OnCommand(res::ID_GO_FORWARD, [this] { forward(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoForward()); });

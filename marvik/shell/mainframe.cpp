@@ -26,6 +26,7 @@
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/sessionkeeper.h"
+#include "marvik/shell/spacereader.h"
 #include "marvik/shell/tabbar.h"
 #include "marvik/shell/tabbarctrl.h"
 #include "marvik/shell/userguide.h"
@@ -362,6 +363,20 @@ void CMainFrame::ShowProgress(int done, int total) {
 
 ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }
 
+// Without a tab there is no page to read on in: its end is reached at once.
+void CMainFrame::ReadOn(bool back) {
+  CMarvik_mView* view = GetActiveView();
+  if (view == nullptr) {
+    if (!back) OpenNextUnread();
+    return;
+  }
+  CSpaceReader::ReadOn(view, back, [this] { OpenNextUnread(); });
+}
+
+void CMainFrame::OpenNextUnread() {
+  if (!m_wndTreeBar->OpenNextArticle()) ShowStatusTextHere(QStringLiteral("未読の記事はありません"));
+}
+
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.
 void CMainFrame::NavigateToAddress() {
   const QString text = m_wndAddress->lineEdit()->text();
@@ -380,7 +395,9 @@ int CMainFrame::FillSettingSheet(CSettingSheet* sheet) { return FillSettingSheet
 void CMainFrame::OnSettings() {
   CSettingSheet sheet(QStringLiteral("設定"), this, 0);
   FillSettingSheet(&sheet);
-  if (sheet.DoModal() == CSettingSheet::kIdOk) ApplySettingSheet(&sheet);
+  if (sheet.DoModal() != CSettingSheet::kIdOk) return;
+  ApplySettingSheet(&sheet);
+  m_wndTreeBar->ApplyRefreshSettings();
 }
 
 CChildFrame* CMainFrame::MDIGetActive() const {

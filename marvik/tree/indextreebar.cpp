@@ -10,6 +10,7 @@
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreeview.h"
+#include "marvik/tree/refreshtimer.h"
 #include "marvik/tree/treebarhost.h"
 
 #include <QApplication>
@@ -41,6 +42,36 @@ class CModelTarget final : public CIndexTreeBuilder::ITarget {
   CArchiveLoader& m_loader;
   CIndexTreeModel& m_model;
 };
+
+// The node after `node` in the tree's order, depth first: its first child, else the next
+// sibling of it or of its nearest ancestor that has one. Invalid past the last node.
+QModelIndex NextInOrder(const QAbstractItemModel& model, QModelIndex node) {
+  if (model.rowCount(node) > 0) return model.index(0, 0, node);
+  while (node.isValid()) {
+    const QModelIndex sibling = node.siblingAtRow(node.row() + 1);
+    if (sibling.isValid()) return sibling;
+    node = node.parent();
+  }
+  return {};
+}
+
+// The first article (a node without children) after `from`, going on from the top once past
+// the end; invalid when there is none other than `from`.
+QModelIndex NextArticle(const QAbstractItemModel& model, const QModelIndex& from) {
+  QModelIndex node = from;
+  bool wrapped = !from.isValid();
+  for (;;) {
+    node = NextInOrder(model, node);
+    if (!node.isValid()) {
+      if (wrapped) return {};
+      wrapped = true;
+      node = NextInOrder(model, QModelIndex());
+      if (!node.isValid()) return {};
+    }
+    if (node == from) return {};
+    if (!model.hasChildren(node)) return node;
+  }
+}
 
 }  // namespace
 
@@ -83,6 +114,9 @@ int CIndexTreeBar::Initialize() {
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CIndexTreeBar::HandleSelectionChanged);
   m_refresher.Start(m_strIndexUrl);
+  m_pRefreshTimer = new CRefreshTimer(
+      m_pSettings, [this] { return IsLoading(); }, [this] { TimedReload(); }, this);
+  m_pRefreshTimer->Apply();
   return 0;
 }
 
@@ -109,6 +143,14 @@ CArchiveLoader* CIndexTreeBar::GetLoader() { return m_refresher.Loader(); }
 int CIndexTreeBar::Reload() {
   m_refresher.Reload(m_pSettings->GetZelURL());
   return 0;
+}
+
+void CIndexTreeBar::TimedReload() {
+  m_refresher.TimedReload(m_pSettings->GetZelURL(), m_pSettings->GetRefreshKeepsRange());
+}
+
+void CIndexTreeBar::ApplyRefreshSettings() {
+  if (m_pRefreshTimer != nullptr) m_pRefreshTimer->Apply();
 }
 
 int CIndexTreeBar::SelectDateRange() {
@@ -168,6 +210,17 @@ int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) {
   return 0;
 }
 
+bool CIndexTreeBar::OpenNextArticle() {
+  const QModelIndex next = NextArticle(*m_pModel, m_pTree->currentIndex());
+  if (!next.isValid()) return false;
+  m_bSelectingNext = true;
+  m_pTree->setCurrentIndex(next);
+  m_bSelectingNext = false;
+  m_pTree->scrollTo(next);
+  OpenItem(next.data(CIndexTreeModel::kBytesRole).toByteArray().toStdString(), true);
+  return true;
+}
+
 // A middle click opens the article in a new tab behind the current one.
 int CIndexTreeBar::OpenItemBehind(const std::string& title) {
   const std::string url = GetLoader()->GetUrl(title);
@@ -182,7 +235,7 @@ int CIndexTreeBar::OpenItemBehind(const std::string& title) {
 // Only an item that becomes selected opens: a change that merely deselects names none (the
 // selected item would be taken from the current one and opened again).
 void CIndexTreeBar::HandleSelectionChanged(const QItemSelection& selected) {
-  if (selected.isEmpty() || m_bRebuilding) return;
+  if (selected.isEmpty() || m_bRebuilding || m_bSelectingNext) return;
   if (m_pSettings->GetOpenMode() == 0) OpenSelected(m_pTree, ShiftDown());
 }
 
@@ -191,7 +244,8 @@ void CIndexTreeBar::HandleDoubleClick() {
 }
 
 // Every key the tree gets opens the selected item before the tree acts on it, except Shift
-// itself and the keys a dialog keeps for itself (Tab, Enter).
+// itself and the keys a dialog keeps for itself (Tab, Enter). Space (and Shift+Space) is the
+// reader's key instead: it reads on in the open page, and the tree does not see it.
 bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
   // The middle button leaves the selection alone (selecting would open the item here too).
   const QEvent::Type type = event->type();
@@ -206,6 +260,11 @@ bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == m_pTree && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (key->key() == Qt::Key_Space && others == Qt::NoModifier) {
+      m_pHost->ReadOn(key->modifiers().testFlag(Qt::ShiftModifier));
+      return true;
+    }
     switch (key->key()) {
       case Qt::Key_Shift:
       case Qt::Key_Tab:
@@ -219,5 +278,6 @@ bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CIndexTreeBar::Shutdown() {
+  if (m_pRefreshTimer != nullptr) m_pRefreshTimer->Stop();
   m_refresher.Shutdown([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }

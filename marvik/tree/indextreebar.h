@@ -16,6 +16,7 @@ class CIndexStore;
 class ITreeBarHost;
 class QItemSelection;
 class QTreeView;
+class CRefreshTimer;
 
 // The docked tree of the index site's articles: it shows the articles by date, by source or by
 // date and source, and opens the chosen article in the current tab (or, with Shift, in a new
@@ -46,6 +47,12 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   virtual int InsertArticle(int mode, CArticle* article, int parent);
   // Forgets the date range, empties the store and loads the index again.
   virtual int Reload();
+  // The reload of the refresh timer: as Reload(), or the range's months again when the settings
+  // keep the range; a failure goes to the status bar, not into a message box.
+  void TimedReload();
+  // Reads the refresh interval again (after the settings changed).
+  void ApplyRefreshSettings();
+  CRefreshTimer* RefreshTimer() const { return m_pRefreshTimer; }
   virtual int GetViewMode();
   // Opens the selected item of `tree`; `shift` asks for a new tab.
   virtual void OpenSelected(QTreeView* tree, bool shift);
@@ -64,6 +71,10 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // Opens the article whose stored title is `title` (code page 932 bytes): 0 when a navigation
   // started, -1 when no article has that title (or its URL is empty).
   int OpenItem(const std::string& title, bool sameTab);
+  // Selects the article after the selected one in the tree's order (the first one without a
+  // selection; past the last, the first again) and opens it in the current tab. False when
+  // there is no other article.
+  bool OpenNextArticle();
   // Stops loading: drops waiting loads and waits for the running one (the caller has cut the
   // downloads short). Events are served meanwhile so the worker's calls to the UI return.
   void Shutdown();
@@ -93,6 +104,8 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   QTreeView* m_pTree;
   CIndexTreeModel* m_pModel = nullptr;
   std::string m_strIndexUrl;
+  CRefreshTimer* m_pRefreshTimer = nullptr;
+  bool m_bSelectingNext = false;  // OpenNextArticle selects: the selection change opens nothing
   bool m_bRebuilding = false;  // a new content is being swapped in: selection changes open nothing
   CTreeRefresher m_refresher;
 };

@@ -25,4 +25,6 @@ class ITreeBarHost {
   // How many archive months of a range load are done out of how many; a total of 0 ends the
   // display. Callable from any thread; it does not wait.
   virtual void ShowProgress(int /*done*/, int /*total*/) {}
+  // Space in the tree: reads on in the active tab's page (Shift: back up).
+  virtual void ReadOn(bool /*back*/) {}
 };

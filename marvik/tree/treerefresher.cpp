@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kAnalysing = "解析中...";
+constexpr const char* kTimedFailure = "自動更新: ";
 
 }  // namespace
 
@@ -61,6 +62,34 @@ void CTreeRefresher::PostIndexLoad(const std::string& url, bool forgetRange) {
   });
 }
 
+void CTreeRefresher::TimedReload(const std::string& url, bool keepRange) {
+  m_queue.Post([this, url, keepRange] {
+    WaitWhileHeld();
+    if (m_bShuttingDown) return;
+    m_pSink->ShowStatusText(kAnalysing);
+    BeginLoading();
+    // The range is read here, not when posted, so that a range load queued before counts.
+    marvik::CTime from = 0;
+    marvik::CTime to = 0;
+    if (keepRange) m_pLoader->GetRange(from, to);
+    const bool months = from != 0 || to != 0;
+    if (!months) m_pLoader->LoadRange(0, 0);
+    m_pStore->SetQuiet(true);
+    m_pStore->Clear();
+    m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
+    if (months) {
+      m_pLoader->ClearItems();
+      m_pLoader->LoadRange(from, to);
+      m_pSink->ShowProgress(0, 0);
+    }
+    m_pStore->SetQuiet(false);
+    const std::vector<std::string> failures = m_pStore->TakeQuietMessages();
+    m_bLoading = false;
+    RebuildFromWorker();
+    if (!m_bShuttingDown) ShowTimedStatus(failures);
+  });
+}
+
 void CTreeRefresher::LoadRange(bool load, marvik::CTime from, marvik::CTime to) {
   m_queue.Post([this, load, from, to] {
     m_pSink->ShowStatusText(kAnalysing);
@@ -81,6 +110,17 @@ void CTreeRefresher::LoadRange(bool load, marvik::CTime from, marvik::CTime to) 
 void CTreeRefresher::ShowLoadedStatus(const char* plain) {
   const std::string saved = SavedCopyStatusText(m_pStore->SavedCopies());
   m_pSink->ShowStatusText(saved.empty() ? plain : saved.c_str());
+}
+
+void CTreeRefresher::ShowTimedStatus(const std::vector<std::string>& failures) {
+  if (failures.empty()) {
+    ShowLoadedStatus("Done");
+    return;
+  }
+  std::string text = kTimedFailure + failures.front();
+  const std::string saved = SavedCopyStatusText(m_pStore->SavedCopies());
+  if (!saved.empty()) text += " " + saved;
+  m_pSink->ShowStatusText(text.c_str());
 }
 
 // The worker builds the new content while the UI thread goes on serving events, then waits

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CAppSettings;
 class CArchiveLoader;
@@ -62,6 +63,11 @@ class CTreeRefresher final {
   // Posts a load that forgets the date range, empties the store and loads `url` again; it
   // waits for a load that runs, so that a view change meanwhile never reads a half-cleared store.
   void Reload(const std::string& url);
+  // Posts a reload for the refresh timer: as Reload(), or, with `keepRange` while a date range is
+  // chosen, the top page and then the range's months again, the range kept. Nobody may be
+  // watching, so its failures show no message box: the status bar says "自動更新: " and the
+  // first failure message (and which saved copies stand in) in place of "Done".
+  void TimedReload(const std::string& url, bool keepRange);
   // Posts a load of the archive months of [from, to] into the store; with `load` false the posted
   // step only rebuilds the tree.
   void LoadRange(bool load, marvik::CTime from, marvik::CTime to);
@@ -81,6 +87,7 @@ class CTreeRefresher final {
   void BeginLoading();
   void RebuildFromWorker();
   void ShowLoadedStatus(const char* plain);
+  void ShowTimedStatus(const std::vector<std::string>& failures);
 
   CIndexStore* m_pStore;
   CAppSettings* m_pSettings;

@@ -155,6 +155,8 @@ TEST(DialogTemplatesTest, ControlIdsKeepTheirNumbers) {
       {res::kDialogDebug, res::IDC_DEBUG_SOURCE, 1026},
       {res::kDialogDebug, res::IDC_DEBUG_TITLE, 1027},
       {res::kDialogDebug, res::IDC_DEBUG_URL, 1028},
+      {res::kDialogMiscPage, res::IDC_MISC_REFRESH_MINUTES, 1029},
+      {res::kDialogMiscPage, res::IDC_MISC_REFRESH_KEEPS_RANGE, 1030},
   };
   std::map<int, std::set<int>> namedIds;
   for (const auto& n : named) {

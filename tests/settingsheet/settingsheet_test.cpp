@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,13 @@ std::string FullIni() {
          "UserAgent=Custom/2.0 (" + Cp932("テスト") + ")\r\n"
          "[Headline]\r\n"
          "Main=http://index.example/info.dat\r\n"
-         "AutoCheck=enable\r\n";
+         "AutoCheck=enable\r\n"
+         "[Reading]\r\n"
+         "RefreshMinutes=15\r\n"
+         "RefreshKeepsRange=enable\r\n";
 }
 
-// What OK writes for a missing data.ini: every setting of pages 0 to 3 with the store's
+// What OK writes for a missing data.ini: every setting of pages 0 to 4 with the store's
 // defaults, in the order the frame applies them.
 const char kDefaultsWritten[] =
     "[Main]\r\n"
@@ -79,7 +83,10 @@ const char kDefaultsWritten[] =
     "UserAgent=\r\n"
     "[Headline]\r\n"
     "Main=\r\n"
-    "AutoCheck=disable\r\n";
+    "AutoCheck=disable\r\n"
+    "[Reading]\r\n"
+    "RefreshMinutes=0\r\n"
+    "RefreshKeepsRange=disable\r\n";
 
 template <typename T>
 T* Control(const QWidget* page, int id) {
@@ -260,6 +267,11 @@ TEST_F(SettingSheetTest, PagesShowTheirValuesWhenFirstShown) {
     const QWidget* headline = sheet.GetPage(3);
     EXPECT_EQ(Control<QLineEdit>(headline, res::IDC_HEADLINE_URL)->text(), U("http://index.example/info.dat"));
     EXPECT_TRUE(Control<QCheckBox>(headline, res::IDC_HEADLINE_AUTO_CHECK)->isChecked());
+
+    ShowPage(sheet, 4);
+    const QWidget* misc = sheet.GetPage(4);
+    EXPECT_EQ(Control<QLineEdit>(misc, res::IDC_MISC_REFRESH_MINUTES)->text(), U("15"));
+    EXPECT_TRUE(Control<QCheckBox>(misc, res::IDC_MISC_REFRESH_KEEPS_RANGE)->isChecked());
     PressCancel(sheet);
   });
 }
@@ -281,6 +293,9 @@ TEST_F(SettingSheetTest, OkStoresTheChangesOfEveryPage) {
     ShowPage(sheet, 3);
     Control<QLineEdit>(sheet.GetPage(3), res::IDC_HEADLINE_URL)->setText(U("http://mirror.example/info.dat"));
     Control<QCheckBox>(sheet.GetPage(3), res::IDC_HEADLINE_AUTO_CHECK)->click();
+    ShowPage(sheet, 4);
+    Control<QLineEdit>(sheet.GetPage(4), res::IDC_MISC_REFRESH_MINUTES)->setText(U("30"));
+    Control<QCheckBox>(sheet.GetPage(4), res::IDC_MISC_REFRESH_KEEPS_RANGE)->click();
     PressOk(sheet);
   });
 
@@ -296,6 +311,8 @@ TEST_F(SettingSheetTest, OkStoresTheChangesOfEveryPage) {
   EXPECT_EQ(stored.GetUserAgent(), Cp932("Custom/2.0 (テスト)"));
   EXPECT_EQ(stored.GetHeadlineURL(), "http://mirror.example/info.dat");
   EXPECT_FALSE(stored.GetAutoCheck());
+  EXPECT_EQ(stored.GetRefreshMinutes(), 30);
+  EXPECT_FALSE(stored.GetRefreshKeepsRange());
 }
 
 // The session switch of page 0 shows the stored word and writes its own section only when the
@@ -456,12 +473,43 @@ TEST_F(SettingSheetTest, TreePageWithNothingStoredSavesNoOpenMode) {
   EXPECT_NE(ini.find("[Tree]\r\nTreeView=Double\r\nOpenMode=\r\n"), std::string::npos) << ini;
 }
 
-TEST_F(SettingSheetTest, MiscPageShowsOnlyAPlaceholder) {
-  const QList<QWidget*> children = m_sheet.GetMiscPage()->findChildren<QWidget*>();
-  ASSERT_EQ(children.size(), 1);
-  const auto* label = qobject_cast<QLabel*>(children.front());
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text(), U("準備中"));
+// The その他 page holds the refresh timer: typed minutes (digits only; an emptied box is 0,
+// never) and whether a timed reload keeps the date range, both written on OK.
+TEST_F(SettingSheetTest, MiscPageSetsTheRefreshTimer) {
+  const struct {
+    const char* name;
+    const char* typed;
+    bool clickKeeps;
+    int minutes;
+    bool keeps;
+  } cases[] = {
+      {"minutes and range", "20", true, 20, true},
+      {"letters are not taken", "1x5", false, 15, false},
+      {"an empty box never refreshes", "", false, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSettingSheet sheet(U("設定"));
+    CAppSettings settings(m_path);
+    WriteIni(std::nullopt);
+    FillSettingSheetFrom(sheet, settings);
+    QTimer::singleShot(0, &sheet, [&] {
+      ShowPage(sheet, 4);
+      auto* minutes = Control<QLineEdit>(sheet.GetPage(4), res::IDC_MISC_REFRESH_MINUTES);
+      EXPECT_EQ(minutes->text(), U("0"));
+      EXPECT_FALSE(minutes->accessibleName().isEmpty());
+      minutes->selectAll();
+      QTest::keyClick(minutes, Qt::Key_Delete);
+      QTest::keyClicks(minutes, QString::fromLatin1(c.typed));
+      if (c.clickKeeps) Control<QCheckBox>(sheet.GetPage(4), res::IDC_MISC_REFRESH_KEEPS_RANGE)->click();
+      PressOk(sheet);
+    });
+    ASSERT_EQ(sheet.DoModal(), CSettingSheet::kIdOk);
+    ApplySettingSheetTo(sheet, settings);
+    const CAppSettings stored = Reread();
+    EXPECT_EQ(stored.GetRefreshMinutes(), c.minutes);
+    EXPECT_EQ(stored.GetRefreshKeepsRange(), c.keeps);
+  }
 }
 
 }  // namespace

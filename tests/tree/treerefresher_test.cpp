@@ -5,6 +5,7 @@
 #include "marvik/index/indexstore.h"
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/localtime.h"
+#include "marvik/platform/notifier.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/treerefresher.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -286,6 +288,117 @@ TEST_F(TreeRefresherTest, AViewChosenWhileTheContentWaitsIsBuiltOnTheUiThread) {
   EXPECT_EQ(m_sink.Shows(), 1);
   EXPECT_EQ(m_refresher->ViewMode(), CIndexTreeBuilder::VIEW_BY_DATE_SOURCE);
   ExpectShownIsTheStoreInTheView();
+}
+
+// Messages and status texts of the core, recorded instead of shown, while the object lives.
+class CRecordingNotifier final : public marvik::INotifier {
+ public:
+  CRecordingNotifier() { marvik::SetNotifier(this); }
+  ~CRecordingNotifier() override { marvik::SetNotifier(nullptr); }
+  CRecordingNotifier(const CRecordingNotifier&) = delete;
+  CRecordingNotifier& operator=(const CRecordingNotifier&) = delete;
+  void ShowMessage(const std::string& text) override {
+    std::lock_guard lock(m_mutex);
+    m_messages.push_back(text);
+  }
+  void ShowStatusText(const std::string&) override {}
+  std::vector<std::string> Messages() {
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_messages;
+};
+
+// A reload of a site that has stopped answering: the one asked for by the user shows the
+// store's message box; the timed one shows no box, and its last status text says what failed
+// and that the saved copy of the first load stands in.
+TEST_F(TreeRefresherTest, ATimedReloadThatFailsSaysSoInTheStatusBarInsteadOfAMessageBox) {
+  const std::string failed = "トップページのダウンロードに失敗しました。";
+  const struct {
+    const char* name;
+    bool timed;
+  } cases[] = {{"reload", false}, {"timed reload", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CIndexSiteProcess site({"--articles", "40"});
+    ASSERT_TRUE(site.IsRunning());
+    CRecordingNotifier notifier;
+    CIndexStore store;
+    CUiSink sink;
+    CTreeRefresher refresher(&store, &m_settings, &sink);
+    refresher.Start(site.TopUrl());
+    ASSERT_TRUE(sink.ServeUntil([&] { return !refresher.IsLoading(); }));
+    const int loaded = store.GetCount();
+    ASSERT_GT(loaded, 0);
+    site.Stop();
+    if (c.timed) {
+      refresher.TimedReload(site.TopUrl(), false);
+    } else {
+      refresher.Reload(site.TopUrl());
+    }
+    ASSERT_TRUE(sink.ServeUntil([&] { return !refresher.IsLoading(); }));
+    EXPECT_EQ(store.GetCount(), loaded);  // from the saved copy
+    const std::string last = sink.Texts().back();
+    if (c.timed) {
+      EXPECT_TRUE(notifier.Messages().empty());
+      EXPECT_EQ(last.rfind("自動更新: " + failed, 0), 0u) << last;
+      EXPECT_NE(last.find("保存済みのコピー"), std::string::npos) << last;
+    } else {
+      EXPECT_EQ(notifier.Messages(), std::vector<std::string>{failed});
+      EXPECT_EQ(last.find("自動更新"), std::string::npos) << last;
+    }
+  }
+}
+
+// A timed reload after a range load: kept, it asks for the top page and the range's months
+// again and ends with the same store, range and tree; not kept, it goes back to the top page.
+TEST_F(TreeRefresherTest, ATimedReloadKeepsTheDateRangeOrReturnsToTheTopPage) {
+  const struct {
+    const char* name;
+    bool keepRange;
+  } cases[] = {{"keeps the range", true}, {"returns to the top page", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_refresher = std::make_unique<CTreeRefresher>(&m_store, &m_settings, &m_sink);
+    m_refresher->Start(m_settings.GetZelURL());
+    ASSERT_TRUE(ServeUntilIdle());
+    m_refresher->LoadRange(true, At(2003, 2, 1), At(2003, 4, 30));
+    ASSERT_TRUE(ServeUntilIdle());
+    const int rangeCount = m_store.GetCount();
+    const std::string rangeTree = Render(m_sink.Shown(), CIndexTreeContent::kRoot);
+    m_logSeen = s_site->ReadLog().size();
+
+    m_refresher->TimedReload(m_settings.GetZelURL(), c.keepRange);
+    ASSERT_TRUE(ServeUntilIdle());
+    CTime from = -1;
+    CTime to = -1;
+    m_refresher->Loader()->GetRange(from, to);
+    if (c.keepRange) {
+      // The months download several at once, so their requests come in any order.
+      std::vector<std::string> requests = Requests();
+      ASSERT_FALSE(requests.empty());
+      EXPECT_EQ(requests.front(), "top");
+      std::sort(requests.begin() + 1, requests.end());
+      EXPECT_EQ(requests, (std::vector<std::string>{"top", CSiteGenerator::ArchiveFileName({2003, 2}),
+                                                    CSiteGenerator::ArchiveFileName({2003, 3}),
+                                                    CSiteGenerator::ArchiveFileName({2003, 4})}));
+      EXPECT_EQ(from, At(2003, 2, 1));
+      EXPECT_EQ(to, At(2003, 4, 30));
+      EXPECT_EQ(m_store.GetCount(), rangeCount);
+      EXPECT_EQ(Render(m_sink.Shown(), CIndexTreeContent::kRoot), rangeTree);
+    } else {
+      EXPECT_EQ(Requests(), std::vector<std::string>{"top"});
+      EXPECT_EQ(from, 0);
+      EXPECT_EQ(to, 0);
+      EXPECT_EQ(m_store.GetCount(), TopArticles());
+    }
+    EXPECT_EQ(m_sink.Texts().back(), "Done");
+    ExpectShownIsTheStoreInTheView();
+    m_refresher.reset();
+  }
 }
 
 // Where in a load the shutdown comes: the first load still held, its download running (cut

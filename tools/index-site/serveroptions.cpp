@@ -28,6 +28,7 @@ bool ApplyValue(ServerOptions& options, std::string_view name, std::string_view 
   if (name == "--seed") return ParseNumber<uint64_t>(value, 0, UINT64_MAX, options.site.seed);
   if (name == "--articles") return ParseNumber(value, 0, kMaxCount, options.site.topArticles);
   if (name == "--archive-articles") return ParseNumber(value, 0, kMaxCount, options.site.archiveArticles);
+  if (name == "--article-paragraphs") return ParseNumber(value, 0, 100'000, options.site.articleParagraphs);
   if (name == "--months") return ParseNumber(value, 0, 1200, options.site.months);
   if (name == "--last-month") return ParseYearMonth(value, options.site.lastYear, options.site.lastMonth);
   if (name == "--delay-ms") return ParseNumber(value, 0, 3'600'000, options.delayMs);
@@ -97,6 +98,7 @@ root URL, "http://127.0.0.1:PORT/". SIGTERM or SIGINT stops it.
   --seed N              seed of the generated site (default 1); same seed, same pages
   --articles N          articles on the top page (default 60)
   --archive-articles N  articles on each monthly archive page (default 30)
+  --article-paragraphs N  filler paragraphs on each article page (default 0), to make it long
   --months N            archive months (default 24), ending with --last-month
   --last-month YYYY-MM  newest archive month (default 2026-11); the top page shows the next month
   --delay-ms N          wait N ms before answering each request

@@ -264,6 +264,9 @@ std::optional<std::string> CSiteGenerator::ArticlePage(int id) const {
   html += "<h1>" + article->title + "</h1>\n";
   html += "<p>" + HtmlEscape(article->source) + " " + article->dateKey + "</p>\n";
   html += "<p>" + Utf8ToCp932("この記事は生成されたデモ用の記事です。本文はありません。") + "</p>\n";
+  for (int i = 1; i <= m_options.articleParagraphs; ++i) {
+    html += "<p>" + Utf8ToCp932("段落 ") + std::to_string(i) + "</p>\n";
+  }
   html += "<p>";
   if (FindArticle(id + 1) != nullptr) html += "<a href=\"/articles/" + std::to_string(id + 1) + ".html\">Next</a> ";
   html += "<a href=\"/orvantis/\">Orvantis</a></p>\n";

@@ -23,6 +23,7 @@ struct SiteOptions {
   int months = 24;           // archive months, ending with lastYear/lastMonth
   int lastYear = 2026;       // the newest archive month; the top page shows the month after it
   int lastMonth = 11;
+  int articleParagraphs = 0;  // filler paragraphs on each article page, to make it long
   std::string baseUrl = "http://127.0.0.1:8080/";  // the site's root URL, ending in "/"
 };
 
