@@ -27,6 +27,7 @@ bool ShiftDown() { return QGuiApplication::keyboardModifiers().testFlag(Qt::Shif
 class CModelTarget final : public CIndexTreeBuilder::ITarget {
  public:
   CModelTarget(CArchiveLoader& loader, CIndexTreeModel& model) : m_loader(loader), m_model(model) {}
+  using ITarget::AddLeaf;
   int FindGroup(const std::string& key) override {
     return m_loader.HasItem(key) == 0 ? static_cast<int>(m_loader.GetItem(key)) : -1;
   }
