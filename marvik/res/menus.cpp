@@ -59,7 +59,8 @@ const std::vector<MenuEntry>& TabMenu() {
                                   Item(ID_TREE_BY_DATE_SOURCE, "日付&&ソース別(&E)"), Separator(),
                                   Item(ID_TREE_RELOAD, "再読み込み((&R)"),
                                   Item(ID_TREE_FOCUS, "フォーカスを移す(&S)\tF8"),
-                                  Item(ID_TREE_DATE_RANGE, "日付を指定(&T)")}),
+                                  Item(ID_TREE_DATE_RANGE, "日付を指定(&T)"),
+                                  Item(ID_TREE_FILTER, "絞り込み(&F)\tCtrl+Shift+F")}),
              Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R"), Separator(),
              FullScreen()}),
       Popup("移動(&G)", {Item(ID_GO_BACK, "戻る(&B)\tAlt+←"), Item(ID_GO_FORWARD, "次へ(&F)\tAlt+→"),
@@ -88,6 +89,7 @@ const std::vector<Accelerator>& Accelerators() {
       {"Ctrl+Shift+Tab", ID_PREV_TAB}, {"Ctrl+Shift+Backtab", ID_PREV_TAB}, {"Ctrl+PgUp", ID_PREV_TAB},
       {"Ctrl+Shift+T", ID_REOPEN_TAB}, {"Ctrl+F", ID_FIND},           {"F3", ID_FIND_NEXT},
       {"Shift+F3", ID_FIND_PREV},    {"F11", ID_FULL_SCREEN},
+      {"Ctrl+Shift+F", ID_TREE_FILTER},
   };
   return table;
 }

@@ -85,6 +85,10 @@ class CAppSettings : public CIniFile {
   // "Main" / "home": 0 "IE_Setting" (the browser's own home page), 1 "Original_Setting" (HomeURL).
   virtual int SetHomeMode(int nMode);
   virtual int GetHomeMode() const;
+  // "Reading" / "NewestFirst": "1" orders the tree newest first; "0" or a missing key keeps the
+  // load order.
+  virtual int SetNewestFirst(bool newestFirst);
+  virtual bool GetNewestFirst() const;
 
  private:
   // Caches; each holds its "not loaded" value (-1, empty, all 0) until a read or a set loads it.
@@ -104,4 +108,5 @@ class CAppSettings : public CIniFile {
   mutable std::string m_strZelURL;
   mutable std::string m_strHomeURL;
   mutable int m_nHomeMode = -1;
+  mutable int m_nNewestFirst = -1;
 };

@@ -210,6 +210,7 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
+  OnCommand(res::ID_TREE_FILTER, [this] { m_wndTreeBar->FocusFilter(); });
   const auto needsTab = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
   OnCommand(res::ID_WINDOW_NEW, [this] { OnWindowNew(); }, needsTab);
   OnCommand(res::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); }, needsTab);
@@ -342,7 +343,9 @@ int CMainFrame::FillSettingSheet(CSettingSheet* sheet) { return FillSettingSheet
 void CMainFrame::OnSettings() {
   CSettingSheet sheet(QStringLiteral("設定"), this, 0);
   FillSettingSheet(&sheet);
-  if (sheet.DoModal() == CSettingSheet::kIdOk) ApplySettingSheet(&sheet);
+  if (sheet.DoModal() != CSettingSheet::kIdOk) return;
+  ApplySettingSheet(&sheet);
+  m_wndTreeBar->SetNewestFirst(m_pSettings->GetNewestFirst());
 }
 
 CChildFrame* CMainFrame::MDIGetActive() const {

@@ -38,6 +38,9 @@ class CIndexTreeModel final : public QAbstractItemModel {
   std::string Bytes(const QModelIndex& index) const;
   QModelIndex IndexOf(int node) const;
   int NodeCount() const { return static_cast<int>(m_content.nodes.size()); }
+  const Content& GetContent() const { return m_content; }
+  // The strftime form of the date in an article's tooltip.
+  void SetDateFormat(std::string format) { m_strDateFormat = std::move(format); }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -50,11 +53,14 @@ class CIndexTreeModel final : public QAbstractItemModel {
  private:
   int Add(int parent, const std::string& bytes, bool group);
   const std::vector<int>& ChildrenOf(int node) const { return m_content.ChildrenOf(node); }
+  const QString& Shown(int node) const;
+  QString ToolTip(int node) const;
   int NodeOf(const QModelIndex& index) const { return index.isValid() ? static_cast<int>(index.internalId()) : kRoot; }
 
   QIcon m_groupIcon;
   QIcon m_articleIcon;
   Content m_content;
+  std::string m_strDateFormat = "%Y/%m/%d %H:%M";
   // The displayed texts converted so far, by node: only what the view has asked for.
   mutable std::unordered_map<int, QString> m_shown;
 };

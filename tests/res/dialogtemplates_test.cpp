@@ -154,6 +154,7 @@ TEST(DialogTemplatesTest, ControlIdsKeepTheirNumbers) {
       {res::kDialogDebug, res::IDC_DEBUG_SOURCE, 1026},
       {res::kDialogDebug, res::IDC_DEBUG_TITLE, 1027},
       {res::kDialogDebug, res::IDC_DEBUG_URL, 1028},
+      {res::kDialogTreePage, res::IDC_TREEPAGE_NEWEST_FIRST, 1041},
   };
   std::map<int, std::set<int>> namedIds;
   for (const auto& n : named) {
