@@ -169,7 +169,7 @@ void CIndexTreeBar::SwapKeepingState(CIndexTreeContent& content) {
     if (!wasFiltered && content.filtered) m_stateBeforeFilter = state;
   }
   m_pModel->SwapContent(content);
-  if (m_pModel->GetContent().filtered) m_pTree->expandAll();
+  if (m_pModel->GetContent().filtered) CTreeViewState::ExpandGroups(*m_pTree, *m_pModel);
   state.Restore(*m_pTree, *m_pModel, !m_pModel->GetContent().filtered);
 }
 

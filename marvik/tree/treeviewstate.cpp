@@ -21,6 +21,17 @@ std::string CTreeViewState::PathOf(const CIndexTreeContent& content, int node) {
   return path;
 }
 
+std::string CTreeViewState::NameOf(const CIndexTreeContent& content, int node) {
+  return content.nodes[node].group ? PathOf(content, node) : std::string(content.BytesOf(node));
+}
+
+void CTreeViewState::ExpandGroups(QTreeView& view, const CIndexTreeModel& model) {
+  const CIndexTreeContent& content = model.GetContent();
+  for (int node = 0; node < static_cast<int>(content.nodes.size()); ++node) {
+    if (content.nodes[node].group) view.expand(model.IndexOf(node));
+  }
+}
+
 void CTreeViewState::Capture(const QTreeView& view, const CIndexTreeModel& model) {
   const CIndexTreeContent& content = model.GetContent();
   m_expanded.clear();
@@ -30,9 +41,9 @@ void CTreeViewState::Capture(const QTreeView& view, const CIndexTreeModel& model
   const QModelIndex current = view.selectionModel() != nullptr && view.selectionModel()->hasSelection()
                                   ? view.selectionModel()->currentIndex()
                                   : QModelIndex();
-  m_selected = current.isValid() ? PathOf(content, static_cast<int>(current.internalId())) : std::string();
+  m_selected = current.isValid() ? NameOf(content, static_cast<int>(current.internalId())) : std::string();
   const QModelIndex top = view.indexAt(QPoint(1, 1));
-  m_top = top.isValid() ? PathOf(content, static_cast<int>(top.internalId())) : std::string();
+  m_top = top.isValid() ? NameOf(content, static_cast<int>(top.internalId())) : std::string();
 }
 
 void CTreeViewState::Restore(QTreeView& view, const CIndexTreeModel& model, bool expand) const {
@@ -45,7 +56,9 @@ void CTreeViewState::Restore(QTreeView& view, const CIndexTreeModel& model, bool
     const CIndexTreeContent::Node& item = content.nodes[node];
     const std::string_view bytes = content.BytesOf(node);
     const std::string& parentPath = item.parent == CIndexTreeContent::kRoot ? std::string() : paths[item.parent];
-    const auto isAt = [&](const std::string& path) {
+    const auto isAt = [&](const std::string& name) {
+      if (!item.group) return name == bytes;
+      const std::string& path = name;
       return path.size() == parentPath.size() + 1 + bytes.size() && path.compare(0, parentPath.size(), parentPath) == 0 &&
              path.compare(parentPath.size() + 1, bytes.size(), bytes) == 0;
     };

@@ -17,11 +17,16 @@ class CTreeViewState {
   // Expands the groups (unless `expand` is false), selects the article and scrolls to the top
   // row, as far as they exist in the model's content.
   void Restore(QTreeView& view, const CIndexTreeModel& model, bool expand) const;
+  // Expands every group of the model's content.
+  static void ExpandGroups(QTreeView& view, const CIndexTreeModel& model);
 
  private:
   static std::string PathOf(const CIndexTreeContent& content, int node);
+  // An article by its title, which is unique in the store, so that it is found in any view; a
+  // group by its path.
+  static std::string NameOf(const CIndexTreeContent& content, int node);
 
   std::unordered_set<std::string> m_expanded;
-  std::string m_selected;  // empty: none
+  std::string m_selected;  // NameOf the selected node; empty: none
   std::string m_top;
 };
