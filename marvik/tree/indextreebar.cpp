@@ -2,6 +2,7 @@
 
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
+#include "marvik/index/indexstore.h"
 #include "marvik/platform/localtime.h"
 #include "marvik/res/images.h"
 #include "marvik/res/qcodepage.h"
@@ -96,6 +97,15 @@ int CIndexTreeBar::Initialize() {
   articleIcon.addPixmap(res::TreeImage(res::kTreeImageSelectedPage), QIcon::Selected);
   m_pModel = new CIndexTreeModel(QIcon(res::TreeImage(res::kTreeImageFolder)), articleIcon, this);
   m_refresher.SetNewestFirst(m_pSettings->GetNewestFirst());
+  m_pModel->SetArticleLookup([this](const std::string& title, std::string& source, std::int64_t& time) {
+    CIndexStore* store = GetLoader()->GetStore();
+    const int index = store->FindIndex(title);
+    const std::optional<CArticle> article = index < 0 ? std::nullopt : store->GetArticle(index);
+    if (!article || article->Title() != title) return false;  // gone, or the store changed meanwhile
+    source.assign(article->Source());
+    time = article->GetTime();
+    return true;
+  });
   m_pTree->setModel(m_pModel);
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CIndexTreeBar::HandleSelectionChanged);

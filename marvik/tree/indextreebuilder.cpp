@@ -24,7 +24,8 @@ class CIndexTreeBuilder::COwnTarget final : public ITarget {
   }
   void AddLeaf(int parent, std::string_view title) override { m_builder.m_content.Add(parent, title, false); }
   void AddLeaf(int parent, const CArticle& article) override {
-    m_builder.m_content.AddLeaf(parent, article.Title(), article.Source(), article.GetTime());
+    const int node = m_builder.m_content.Add(parent, article.Title(), false);
+    if (m_builder.m_bKeepTimes) m_builder.TimeOf(node) = article.GetTime();
   }
 
  private:
@@ -38,6 +39,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
   // Lent articles, not copies: one lock per batch instead of a copy under a lock per article.
   // Placing keeps nothing of the article and calls neither the store nor the loader.
   COwnTarget own(*this);
+  m_bKeepTimes = options.newestFirst;
   const CTreeFilter& filter = options.filter;
   if (filter.IsEmpty()) {
     loader.ForEachArticle([&](const CArticle& article) { Place(mode, article, CIndexTreeContent::kRoot, own); });
@@ -52,6 +54,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
     m_content.filtered = true;
   }
   if (options.newestFirst) OrderNewestFirst(mode);
+  m_times = {};
   m_content.Shrink();
 }
 
@@ -74,6 +77,11 @@ bool CIndexTreeBuilder::Place(int mode, const CArticle& article, int parent, Tar
   return true;
 }
 
+marvik::CTime& CIndexTreeBuilder::TimeOf(int node) {
+  if (m_times.size() <= static_cast<size_t>(node)) m_times.resize(static_cast<size_t>(node) + 1, 0);
+  return m_times[static_cast<size_t>(node)];
+}
+
 // Each group counts the leaves below it, at any depth.
 void CIndexTreeBuilder::CountLeaves() {
   std::vector<CIndexTreeContent::Node>& nodes = m_content.nodes;
@@ -91,11 +99,12 @@ void CIndexTreeBuilder::CountLeaves() {
 // Articles by time, newest first, those without a time last; the date groups likewise, by their
 // newest article. Source groups keep their order: by source, only the articles inside move.
 void CIndexTreeBuilder::OrderNewestFirst(int mode) {
-  std::vector<CIndexTreeContent::Node>& nodes = m_content.nodes;
-  for (const CIndexTreeContent::Node& node : nodes) {
-    if (node.group) continue;
-    for (int parent = node.parent; parent != CIndexTreeContent::kRoot; parent = nodes[parent].parent) {
-      nodes[parent].time = std::max(nodes[parent].time, node.time);
+  const std::vector<CIndexTreeContent::Node>& nodes = m_content.nodes;
+  m_times.resize(nodes.size(), 0);
+  for (int node = 0; node < static_cast<int>(nodes.size()); ++node) {
+    if (nodes[node].group) continue;
+    for (int parent = nodes[node].parent; parent != CIndexTreeContent::kRoot; parent = nodes[parent].parent) {
+      m_times[parent] = std::max(m_times[parent], m_times[node]);
     }
   }
   if (mode != VIEW_BY_SOURCE) OrderList(m_content.topLevel);
@@ -105,10 +114,9 @@ void CIndexTreeBuilder::OrderNewestFirst(int mode) {
 }
 
 void CIndexTreeBuilder::OrderList(std::vector<int>& list) {
-  const std::vector<CIndexTreeContent::Node>& nodes = m_content.nodes;
-  std::stable_sort(list.begin(), list.end(), [&nodes](int left, int right) {
-    const std::int64_t a = nodes[left].time;
-    const std::int64_t b = nodes[right].time;
+  std::stable_sort(list.begin(), list.end(), [this](int left, int right) {
+    const marvik::CTime a = m_times[left];
+    const marvik::CTime b = m_times[right];
     if ((a == 0) != (b == 0)) return b == 0;  // a timed node before an untimed one
     return a > b;
   });

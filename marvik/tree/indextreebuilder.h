@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class CArchiveLoader;
 class CArticle;
@@ -69,9 +70,13 @@ class CIndexTreeBuilder final {
   void CountLeaves();
   void OrderNewestFirst(int mode);
   void OrderList(std::vector<int>& list);
+  marvik::CTime& TimeOf(int node);
 
   std::string m_strDateFormat;
   CIndexTreeContent m_content;
+  // While the tree is to be ordered: each node's time (a group's is its newest leaf's), by node.
+  bool m_bKeepTimes = false;
+  std::vector<marvik::CTime> m_times;
   std::unordered_map<std::string, int> m_groups;
   // Consecutive articles mostly share their group: the last one found, per mode, spares the
   // table look-up.

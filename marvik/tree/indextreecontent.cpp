@@ -27,14 +27,6 @@ void CIndexTreeContent::Shrink() {
   childLists.shrink_to_fit();
 }
 
-int CIndexTreeContent::AddLeaf(int parent, std::string_view title, std::string_view source, std::int64_t time) {
-  const int id = Add(parent, title, false);
-  nodes[id].sourceSize = static_cast<std::uint32_t>(source.size());
-  nodes[id].time = time;
-  text.append(source);
-  return id;
-}
-
 int CIndexTreeContent::FirstLeaf(int below) const {
   for (const int child : ChildrenOf(below)) {
     if (!nodes[child].group) return child;

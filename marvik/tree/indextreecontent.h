@@ -21,13 +21,9 @@ struct CIndexTreeContent {
     int parent = kRoot;
     int row = 0;
     int children = -1;  // the node's list in childLists; -1 while it has none
-    bool group = false;
-    // A leaf's source follows its title in text (sourceSize bytes); it is shown in the tooltip.
-    std::uint32_t sourceSize = 0;
-    // A leaf's article time (0: none); a group's is its newest leaf's, when the tree is ordered.
-    std::int64_t time = 0;
     // A group's count of matching articles, shown after its label; -1 shows none.
     int count = -1;
+    bool group = false;
   };
 
   std::vector<Node> nodes;
@@ -41,12 +37,7 @@ struct CIndexTreeContent {
 
   // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
   int Add(int parent, std::string_view bytes, bool group);
-  // Appends an article leaf with its source and time.
-  int AddLeaf(int parent, std::string_view title, std::string_view source, std::int64_t time);
   std::string_view BytesOf(int node) const { return {text.data() + nodes[node].textAt, nodes[node].textSize}; }
-  std::string_view SourceOf(int node) const {
-    return {text.data() + nodes[node].textAt + nodes[node].textSize, nodes[node].sourceSize};
-  }
   // The first leaf in the tree's order (depth first), or kRoot when there is none.
   int FirstLeaf(int below = kRoot) const;
   // The children of `node` (kRoot: the top-level nodes).

@@ -96,10 +96,13 @@ const QString& CIndexTreeModel::Shown(int node) const {
 
 // The whole title (the tree's width often cuts it), the source and the date, one a line.
 QString CIndexTreeModel::ToolTip(int node) const {
-  QStringList lines{res::FromCp932(m_content.BytesOf(node))};
-  const std::string_view source = m_content.SourceOf(node);
-  if (!source.empty()) lines << res::FromCp932(source);
-  const std::int64_t time = m_content.nodes[node].time;
-  if (time != 0) lines << QString::fromStdString(marvik::FormatLocalTime(time, m_strDateFormat));
+  const std::string title(m_content.BytesOf(node));
+  QStringList lines{res::FromCp932(title)};
+  std::string source;
+  std::int64_t time = 0;
+  if (m_lookup && m_lookup(title, source, time)) {
+    if (!source.empty()) lines << res::FromCp932(source);
+    if (time != 0) lines << QString::fromStdString(marvik::FormatLocalTime(time, "%Y/%m/%d %H:%M"));
+  }
   return lines.join(QLatin1Char('\n'));
 }

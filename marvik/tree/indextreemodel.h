@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,8 +40,10 @@ class CIndexTreeModel final : public QAbstractItemModel {
   QModelIndex IndexOf(int node) const;
   int NodeCount() const { return static_cast<int>(m_content.nodes.size()); }
   const Content& GetContent() const { return m_content; }
-  // The strftime form of the date in an article's tooltip.
-  void SetDateFormat(std::string format) { m_strDateFormat = std::move(format); }
+  // Finds the source and the time of the article titled `title` (code page 932 bytes) for its
+  // tooltip; false when there is none.
+  using ArticleLookup = std::function<bool(const std::string& title, std::string& source, std::int64_t& time)>;
+  void SetArticleLookup(ArticleLookup lookup) { m_lookup = std::move(lookup); }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -60,7 +63,7 @@ class CIndexTreeModel final : public QAbstractItemModel {
   QIcon m_groupIcon;
   QIcon m_articleIcon;
   Content m_content;
-  std::string m_strDateFormat = "%Y/%m/%d %H:%M";
+  ArticleLookup m_lookup;
   // The displayed texts converted so far, by node: only what the view has asked for.
   mutable std::unordered_map<int, QString> m_shown;
 };
