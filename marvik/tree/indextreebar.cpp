@@ -210,12 +210,14 @@ void CIndexTreeBar::OpenFirstMatch() {
   OpenItem(std::string(content.BytesOf(leaf)), true);
 }
 
-// Esc in the filter box clears it (and the filter) rather than stopping the page; Enter stays
-// the box's. Both are claimed before the window's shortcuts see them.
+// Esc in a filter box with text clears it (and the filter) rather than stopping the page; Enter
+// stays the box's. Both are claimed before the window's shortcuts see them; Esc in an empty box
+// stops the page as anywhere else.
 bool CIndexTreeBar::HandleFilterKey(QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
-  const bool ours = plain && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+  const bool clears = key->key() == Qt::Key_Escape && !m_pFilter->text().isEmpty();
+  const bool ours = plain && (clears || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
   if (!ours) return false;
   if (event->type() == QEvent::ShortcutOverride) {
     event->accept();
@@ -223,10 +225,8 @@ bool CIndexTreeBar::HandleFilterKey(QEvent* event) {
   }
   if (key->key() != Qt::Key_Escape) return false;
   m_bOpenFirstWhenShown = false;
-  if (!m_pFilter->text().isEmpty()) {
-    m_pFilter->clear();
-    m_refresher.SetFilter(std::string());
-  }
+  m_pFilter->clear();
+  m_refresher.SetFilter(std::string());
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -34,9 +35,13 @@ std::string Entry(const std::string& title, const std::string& url) {
 }
 
 // Two days, two sources; "rust" in two titles of the two sources, in both cases.
-std::string FixturePage(const std::string& site) {
+// `newer` more articles come first, under a later heading of their own.
+std::string FixturePage(const std::string& site, int newer = 0) {
   const auto url = [&](int id) { return site + "articles/" + std::to_string(id) + ".html"; };
-  return Heading("200205-221504") + Source("A") + Entry("rust released", url(2)) + Entry("go news", url(3)) +
+  std::string page;
+  if (newer > 0) page += Heading("200207-011200") + Source("C");
+  for (int i = 0; i < newer; ++i) page += Entry("later " + std::to_string(i), url(10 + i));
+  return page + Heading("200205-221504") + Source("A") + Entry("rust released", url(2)) + Entry("go news", url(3)) +
          Source("B") + Entry("cooking", url(5)) + Heading("200206-010900") + Source("B") + Entry("tips for rust", url(4));
 }
 
@@ -51,9 +56,9 @@ bool WaitForLoad(CProgramFixture& program) {
   return WaitFor([&] { return !Tree(program).IsLoading() && Tree(program).GetTreeCtrl()->model()->rowCount() > 0; });
 }
 
-void LoadFixture(CProgramFixture& program, int mode) {
+void LoadFixture(CProgramFixture& program, int mode, int newer = 0) {
   const std::string path = program.DataDir() + "fixture.zel";
-  marvik::test::WriteFileBytes(path, FixturePage(program.Site().Url()));
+  marvik::test::WriteFileBytes(path, FixturePage(program.Site().Url(), newer));
   CIndexStore* store = program.Frame().GetIndexStore();
   store->Clear();
   store->Refresh(CIndexStore::kAnalyseOnly, path, "");
@@ -104,6 +109,7 @@ class TreeFilterTest : public QObject {
   void typingNarrowsEnterOpensEscRestores();
   void reloadKeepsExpansionAndSelection();
   void newestFirstOrdersTheDates();
+  void rebuildKeepsTheTopArticle();
 };
 
 void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
@@ -153,8 +159,8 @@ void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
   QCOMPARE(Selected(tree), QStringLiteral("cooking"));
 }
 
-// A reload of the demo site rebuilds the tree: the expanded groups and the selected article
-// are still so afterwards.
+// A reload of the demo site rebuilds the tree: the expanded groups, the selected article and the
+// scroll position are still so afterwards.
 void TreeFilterTest::reloadKeepsExpansionAndSelection() {
   CProgramFixture program(DataIni());
   QVERIFY(program.Start());
@@ -166,6 +172,11 @@ void TreeFilterTest::reloadKeepsExpansionAndSelection() {
   tree->expand(second);
   tree->expand(third);
   tree->setCurrentIndex(tree->model()->index(0, 0, third));
+  tree->setFixedHeight(tree->sizeHintForRow(0) * 4);  // a short tree, so that it scrolls
+  tree->doItemsLayout();
+  tree->scrollTo(tree->model()->index(0, 0, third), QAbstractItemView::PositionAtTop);
+  const int scrolled = tree->verticalScrollBar()->value();
+  QVERIFY(scrolled > 0);
   const QString shape = Shape(tree);
   const QString selected = Selected(tree);
   QVERIFY(!selected.isEmpty());
@@ -175,6 +186,7 @@ void TreeFilterTest::reloadKeepsExpansionAndSelection() {
   QVERIFY(WaitFor([&] { return rebuilt.count() > 0 && !Tree(program).IsLoading(); }));
   QCOMPARE(Shape(tree), shape);
   QCOMPARE(Selected(tree), selected);
+  QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
 
   // The selected article is found in another view too, under its date.
   Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
@@ -188,6 +200,26 @@ void TreeFilterTest::newestFirstOrdersTheDates() {
   LoadFixture(program, CIndexTreeBar::VIEW_BY_DATE);
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()),
            QStringLiteral("2002/06/01(tips for rust) 2002/05/22(rust released,go news,cooking)"));
+}
+
+// Articles added above the one at the top of a short tree: after the rebuild the same article
+// is still the top row, though the rows before it changed.
+void TreeFilterTest::rebuildKeepsTheTopArticle() {
+  CProgramFixture program(DataIni());
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  LoadFixture(program, CIndexTreeBar::VIEW_BY_DATE);
+  QTreeView* tree = Tree(program).GetTreeCtrl();
+  tree->expandAll();
+  tree->setFixedHeight(tree->sizeHintForRow(0) * 3);  // a short tree, so that it scrolls
+  tree->doItemsLayout();
+  const QModelIndex tips = FindItem(tree, QStringLiteral("tips for rust"));
+  tree->scrollTo(tips.parent(), QAbstractItemView::PositionAtTop);
+  QCOMPARE(tree->indexAt(QPoint(1, 1)).data().toString(), QStringLiteral("2002/06/01"));
+  LoadFixture(program, CIndexTreeBar::VIEW_BY_DATE, 3);
+  tree->doItemsLayout();
+  QCOMPARE(tree->indexAt(QPoint(1, 1)).data().toString(), QStringLiteral("2002/06/01"));
+  QCOMPARE(tree->model()->rowCount(), 3);
 }
 
 int main(int argc, char** argv) {
