@@ -79,7 +79,7 @@ class CTreeRefresher final {
   // runs only the view is remembered.
   void Rebuild(int mode);
 
-  // True while a load runs or waits.
+  // True while a load, or a rebuild for changed options, runs or waits.
   bool IsLoading() const { return m_queue.IsBusy(); }
   // Drops waiting loads and waits for the running one (the caller has cut the downloads short).
   // `whileWaiting` runs repeatedly meanwhile, so that the UI thread serves the worker's calls.
