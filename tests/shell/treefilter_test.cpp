@@ -141,6 +141,15 @@ void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
   const QString narrowed = QStringLiteral("A (1)+(rust released) B (1)+(tips for rust)");
   QVERIFY2(WaitFor([&] { return Shape(tree) == narrowed; }), qPrintable(Shape(tree)));
   QCOMPARE(FindItem(tree, QStringLiteral("A (1)")).data(Qt::AccessibleTextRole).toString(), QStringLiteral("A (1)"));
+  // Full-width letters typed find the half-width title.
+  box->selectAll();
+  for (const QChar letter : QStringLiteral("ＴＩＰＳ")) {
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+  }
+  QVERIFY2(WaitFor([&] { return Shape(tree) == QStringLiteral("B (1)+(tips for rust)"); }), qPrintable(Shape(tree)));
+  box->selectAll();
+  QTest::keyClicks(box, QStringLiteral("RUST"));
+  QVERIFY2(WaitFor([&] { return Shape(tree) == narrowed; }), qPrintable(Shape(tree)));
   QTest::keyClicks(box, QStringLiteral(" tips"));
   QVERIFY2(WaitFor([&] { return Shape(tree) == QStringLiteral("B (1)+(tips for rust)"); }), qPrintable(Shape(tree)));
 
