@@ -40,6 +40,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
   // Placing keeps nothing of the article and calls neither the store nor the loader.
   COwnTarget own(*this);
   m_bKeepTimes = options.newestFirst;
+  if (m_bKeepTimes) m_times.reserve(m_content.nodes.capacity());
   const CTreeFilter& filter = options.filter;
   if (filter.IsEmpty()) {
     loader.ForEachArticle([&](const CArticle& article) { Place(mode, article, CIndexTreeContent::kRoot, own); });
