@@ -24,6 +24,8 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -143,6 +145,8 @@ BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 // --- How long the UI thread stalls while the tree bar loads ---
 
 constexpr double kStallTargetMs = 50;
+constexpr double kFilterStallTargetMs = 30;
+constexpr double kFilterShownTargetMs = 100;
 constexpr int kStallRuns = 3;
 constexpr int kTickMs = 2;
 // After the load ends the loop runs on a little longer: the view lays out and paints the new
@@ -270,6 +274,56 @@ double ReloadStall() {
   });
 }
 
+// One keystroke in the filter box over kArticles articles: a digit (most titles have some), a
+// second one, then Esc (the full tree back with its state). Each is a real key event to the box;
+// the tree for it is built on the worker. The longest gap of the UI thread's loop, and how long
+// until the tree for the key is shown.
+struct FilterKeyFigures {
+  double stallMs = -1;
+  double shownMs = -1;
+};
+
+FilterKeyFigures FilterKeystroke() {
+  marvik::test::CScopedDataDir data;
+  marvik::test::CIndexSiteProcess site({"--articles", std::to_string(kArticles)});
+  StallSetup setup(data.File("data.ini"), site);
+  FilterKeyFigures figures;
+  if (!setup.ready || setup.store.GetCount() != kArticles) return figures;
+  QLineEdit* box = setup.bar.GetFilterBox();
+  box->setFocus();
+  setup.bar.GetTreeCtrl()->expand(setup.bar.GetTreeCtrl()->model()->index(0, 0));
+  int shown = 0;
+  QObject::connect(&setup.bar, &CIndexTreeBar::treeRebuilt, &setup.bar, [&shown] { ++shown; });
+  struct Key {
+    Qt::Key key;
+    const char* text;
+  };
+  figures.stallMs = 0;
+  figures.shownMs = 0;
+  for (const Key& key : {Key{Qt::Key_1, "1"}, Key{Qt::Key_2, "2"}, Key{Qt::Key_Escape, ""}}) {
+    const int before = shown;
+    QElapsedTimer clock;
+    qint64 shownAt = -1;
+    QTimer::singleShot(5, box, [&] {
+      clock.start();
+      QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier, QString::fromLatin1(key.text));
+      QApplication::sendEvent(box, &press);
+      QKeyEvent release(QEvent::KeyRelease, key.key, Qt::NoModifier, QString::fromLatin1(key.text));
+      QApplication::sendEvent(box, &release);
+    });
+    const double gap = LongestGapUntil([&] {
+      if (shownAt < 0 && shown > before && clock.isValid()) shownAt = clock.elapsed();
+      return shownAt >= 0 && !setup.bar.IsLoading();
+    });
+    std::printf("filter key '%s': longest gap %.1f ms, tree shown after %lld ms (%d rows at the top)\n", key.text,
+                gap, static_cast<long long>(shownAt), setup.bar.GetTreeCtrl()->model()->rowCount());
+    if (gap < 0) return {};
+    figures.stallMs = std::max(figures.stallMs, gap);
+    figures.shownMs = std::max(figures.shownMs, static_cast<double>(shownAt));
+  }
+  return figures;
+}
+
 // --- Heap bytes of the store and the tree against the bytes of the articles' texts ---
 
 constexpr double kMemoryTarget = 3.0;
@@ -363,6 +417,11 @@ int main(int argc, char** argv) {
                                            kStallTargetMs));
   rows.push_back(marvik::bench::LimitMsRow("UI stall, reload of 100,000 articles (worst of 3)", ReloadStall(),
                                            kStallTargetMs));
+  const FilterKeyFigures filter = FilterKeystroke();
+  rows.push_back(marvik::bench::LimitMsRow("UI stall, filter keystroke over 100,000 articles (worst of 3)",
+                                           filter.stallMs, kFilterStallTargetMs));
+  rows.push_back(marvik::bench::LimitMsRow("filter keystroke to filtered tree shown (worst of 3)", filter.shownMs,
+                                           kFilterShownTargetMs));
   rows.push_back(memory);
   const bool holds = marvik::bench::ReportRows(rows);
   benchmark::Shutdown();

@@ -68,6 +68,7 @@ DialogTemplate TreePage() {
               {IDC_TREEPAGE_OPEN_ON_DBLCLK, K::RadioButton, "ダブルクリックで開く", 14, 100, 74, 10, F::Auto},
               {kNone, K::GroupBox, "日付の表示形式", 6, 118, 213, 34, 0},
               {IDC_TREEPAGE_DATE_FORMAT, K::Edit, "", 14, 130, 191, 12, kEdit},
+              {IDC_TREEPAGE_NEWEST_FIRST, K::CheckBox, "新しい順", 110, 19, 60, 10, F::Auto | F::TabStop},
           },
           S::PropertyPage};
 }

@@ -60,7 +60,8 @@ const std::vector<MenuEntry>& TabMenu() {
                                   Item(ID_TREE_BY_DATE_SOURCE, "日付&&ソース別(&E)"), Separator(),
                                   Item(ID_TREE_RELOAD, "再読み込み((&R)"),
                                   Item(ID_TREE_FOCUS, "フォーカスを移す(&S)\tF8"),
-                                  Item(ID_TREE_DATE_RANGE, "日付を指定(&T)")}),
+                                  Item(ID_TREE_DATE_RANGE, "日付を指定(&T)"),
+                                  Item(ID_TREE_FILTER, "絞り込み(&F)\tCtrl+Shift+F")}),
              Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R"), Separator(),
              Popup("拡大/縮小(&Z)", {Item(ID_ZOOM_IN, "拡大(&I)\tCtrl++"), Item(ID_ZOOM_OUT, "縮小(&O)\tCtrl+-"),
                                      Item(ID_ZOOM_RESET, "元のサイズ(&R)\tCtrl+0")}),
@@ -96,6 +97,7 @@ const std::vector<Accelerator>& Accelerators() {
       // and so releases the key; this entry is the one in force.
       {"Ctrl++", ID_ZOOM_IN},        {"Ctrl+=", ID_ZOOM_IN},          {"Ctrl+-", ID_ZOOM_OUT},
       {"Ctrl+0", ID_ZOOM_RESET},     {"Ctrl+L", ID_ADDRESS_FOCUS},    {"F6", ID_ADDRESS_FOCUS},
+      {"Ctrl+Shift+F", ID_TREE_FILTER},
   };
   return table;
 }

@@ -71,6 +71,8 @@ constexpr int ID_ZOOM_IN = 32850;
 constexpr int ID_ZOOM_OUT = 32851;
 constexpr int ID_ZOOM_RESET = 32852;
 constexpr int ID_ADDRESS_FOCUS = 32853;
+// The tree's filter box.
+constexpr int ID_TREE_FILTER = 32870;
 
 // Bars and controls of the frame.
 constexpr int AFX_IDW_TOOLBAR = 59392;
@@ -101,6 +103,7 @@ constexpr int IDCANCEL = 2;
 
 // The docked index tree (kDialogTreeBar).
 constexpr int IDC_TREEBAR_TREE = 1000;
+constexpr int IDC_TREEBAR_FILTER = 1042;  // the filter box above the tree
 
 // Settings page "一般" (kDialogMainPage).
 constexpr int IDC_MAIN_HOME_BROWSER = 1001;  // radio group start: the browser's own start page
@@ -116,6 +119,7 @@ constexpr int IDC_TREEPAGE_BY_DATE_SOURCE = 1007;
 constexpr int IDC_TREEPAGE_OPEN_ON_SELECT = 1008;  // radio group start: the open mode
 constexpr int IDC_TREEPAGE_OPEN_ON_DBLCLK = 1009;
 constexpr int IDC_TREEPAGE_DATE_FORMAT = 1017;
+constexpr int IDC_TREEPAGE_NEWEST_FIRST = 1041;
 
 // Settings page "ヘッドライン" (kDialogHeadlinePage).
 constexpr int IDC_HEADLINE_URL = 1010;

@@ -53,6 +53,7 @@ const std::unordered_map<int, const char*>& Table() {
       {ID_FIND_PREV, "前に一致する文字列を検索する\n前を検索"},
       {ID_REOPEN_TAB, "最後に閉じたタブを開き直す\n閉じたタブを開く"},
       {ID_FULL_SCREEN, "全画面表示に切り替える\n全画面表示"},
+      {ID_TREE_FILTER, "ツリーの記事を入力した語で絞り込む\n絞り込み"},
       {ID_LINK_NEW_TAB, "リンク先を後ろの新しいタブで開く\nリンクを新しいタブで開く"},
       {ID_LINK_COPY, "リンクのアドレスをクリップボードにコピーする\nリンクのアドレスをコピー"},
       {ID_LINK_EXTERNAL, "リンク先をデスクトップの既定のブラウザで開く\n既定のブラウザで開く"},

@@ -381,3 +381,15 @@ bool CAppSettings::GetRefreshKeepsRange() const {
   std::lock_guard lock(m_mutex);
   return ReadWord(*this, kRefreshKeepsRange, m_nRefreshKeepsRange) == 1;
 }
+
+int CAppSettings::SetNewestFirst(bool newestFirst) {
+  std::lock_guard lock(m_mutex);
+  m_nNewestFirst = newestFirst ? 1 : 0;
+  return WriteString("Reading", "NewestFirst", newestFirst ? "1" : "0");
+}
+
+bool CAppSettings::GetNewestFirst() const {
+  std::lock_guard lock(m_mutex);
+  if (m_nNewestFirst == -1) m_nNewestFirst = ReadString("Reading", "NewestFirst") == "1" ? 1 : 0;
+  return m_nNewestFirst == 1;
+}

@@ -108,6 +108,10 @@ class CAppSettings : public CIniFile {
   // again instead of going back to the top page alone; "disable" (the default) goes back.
   int SetRefreshKeepsRange(bool bKeeps);
   bool GetRefreshKeepsRange() const;
+  // "Reading" / "NewestFirst": "1" orders the tree newest first; "0" or a missing key keeps the
+  // load order.
+  virtual int SetNewestFirst(bool newestFirst);
+  virtual bool GetNewestFirst() const;
 
  private:
   // Caches; each holds its "not loaded" value (-1, empty, all 0) until a read or a set loads it.
@@ -131,4 +135,5 @@ class CAppSettings : public CIniFile {
   mutable int m_nArchiveJobs = 0;  // 0: not loaded
   mutable int m_nRefreshMinutes = -1;
   mutable int m_nRefreshKeepsRange = -1;  // 0 for disabled, 1 for enabled
+  mutable int m_nNewestFirst = -1;
 };

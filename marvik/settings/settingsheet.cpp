@@ -89,6 +89,7 @@ int FillSettingSheetFrom(CSettingSheet& sheet, const CAppSettings& settings) {
           tree->m_nTreeView = settings.GetTreeView();
           tree->m_nOpenMode = settings.GetOpenMode();
           tree->m_strDateFormat = settings.GetDateFormat();
+          tree->m_bNewestFirst = settings.GetNewestFirst();
         }
         break;
       case 2:
@@ -137,6 +138,9 @@ int ApplySettingSheetTo(CSettingSheet& sheet, CAppSettings& settings) {
           settings.SetTreeView(tree->m_nTreeView);
           settings.SetOpenMode(tree->m_nOpenMode);
           settings.SetDateFormat(tree->m_strDateFormat);
+          // Written only when changed: the order is off until asked for, and an OK that
+          // changes nothing leaves the file as it was.
+          if (tree->m_bNewestFirst != settings.GetNewestFirst()) settings.SetNewestFirst(tree->m_bNewestFirst);
         }
         break;
       case 2:

@@ -4,6 +4,7 @@
 #include "marvik/res/dialogtemplates.h"
 #include "marvik/res/resourceids.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 CTreePage::CTreePage(QWidget* parent) : CSettingPage(res::kDialogTreePage, parent) {}
@@ -12,4 +13,5 @@ void CTreePage::DoDataExchange(bool save) {
   ExchangeRadio(save, res::RadioGroup(this, res::IDC_TREEPAGE_BY_DATE), m_nTreeView);
   ExchangeRadio(save, res::RadioGroup(this, res::IDC_TREEPAGE_OPEN_ON_SELECT), m_nOpenMode);
   ExchangeText(save, ControlAs<QLineEdit>(res::IDC_TREEPAGE_DATE_FORMAT), m_strDateFormat);
+  ExchangeCheck(save, ControlAs<QCheckBox>(res::IDC_TREEPAGE_NEWEST_FIRST), m_bNewestFirst);
 }

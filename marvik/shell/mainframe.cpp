@@ -240,6 +240,7 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
+  OnCommand(res::ID_TREE_FILTER, [this] { m_wndTreeBar->FocusFilter(); });
   const auto needsTab = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
   OnCommand(res::ID_WINDOW_NEW, [this] { OnWindowNew(); }, needsTab);
   OnCommand(res::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); }, needsTab);
@@ -398,6 +399,7 @@ void CMainFrame::OnSettings() {
   if (sheet.DoModal() != CSettingSheet::kIdOk) return;
   ApplySettingSheet(&sheet);
   m_wndTreeBar->ApplyRefreshSettings();
+  m_wndTreeBar->SetNewestFirst(m_pSettings->GetNewestFirst());
 }
 
 CChildFrame* CMainFrame::MDIGetActive() const {

@@ -2,6 +2,7 @@
 
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
+#include "marvik/index/indexstore.h"
 #include "marvik/platform/localtime.h"
 #include "marvik/res/images.h"
 #include "marvik/res/qcodepage.h"
@@ -14,6 +15,8 @@
 #include "marvik/tree/treebarhost.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeView>
@@ -28,6 +31,7 @@ bool ShiftDown() { return QGuiApplication::keyboardModifiers().testFlag(Qt::Shif
 class CModelTarget final : public CIndexTreeBuilder::ITarget {
  public:
   CModelTarget(CArchiveLoader& loader, CIndexTreeModel& model) : m_loader(loader), m_model(model) {}
+  using ITarget::AddLeaf;
   int FindGroup(const std::string& key) override {
     return m_loader.HasItem(key) == 0 ? static_cast<int>(m_loader.GetItem(key)) : -1;
   }
@@ -80,6 +84,8 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
       m_pHost(host),
       m_pSettings(settings),
       m_pTree(new CIndexTreeView),
+      m_pFilter(new QLineEdit),
+      m_pFilterRow(new QWidget),
       m_refresher(store, settings, this) {
   setObjectName(QString::number(res::IDC_TREEBAR));
   setWindowTitle(QStringLiteral("Orvantis"));
@@ -99,8 +105,19 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pTree->installEventFilter(this);
   m_pTree->viewport()->installEventFilter(this);
+  auto* filterLayout = new QHBoxLayout(m_pFilterRow);
+  filterLayout->setContentsMargins(0, 0, 0, 0);
+  m_pFilter->setObjectName(QString::number(res::IDC_TREEBAR_FILTER));
+  m_pFilter->setAccessibleName(QStringLiteral("絞り込み"));
+  m_pFilter->setPlaceholderText(QStringLiteral("絞り込み"));
+  m_pFilter->setClearButtonEnabled(true);
+  m_pFilter->installEventFilter(this);
+  filterLayout->addWidget(m_pFilter);
+  layout->addWidget(m_pFilterRow);
   layout->addWidget(m_pTree);
   setWidget(client);
+  connect(m_pFilter, &QLineEdit::textEdited, this, &CIndexTreeBar::HandleFilterEdited);
+  connect(m_pFilter, &QLineEdit::returnPressed, this, &CIndexTreeBar::OpenFirstMatch);
   connect(m_pTree, &QTreeView::doubleClicked, this, &CIndexTreeBar::HandleDoubleClick);
 }
 
@@ -110,6 +127,16 @@ int CIndexTreeBar::Initialize() {
   QIcon articleIcon(res::TreeImage(res::kTreeImagePage));
   articleIcon.addPixmap(res::TreeImage(res::kTreeImageSelectedPage), QIcon::Selected);
   m_pModel = new CIndexTreeModel(QIcon(res::TreeImage(res::kTreeImageFolder)), articleIcon, this);
+  m_refresher.SetNewestFirst(m_pSettings->GetNewestFirst());
+  m_pModel->SetArticleLookup([this](const std::string& title, std::string& source, std::int64_t& time) {
+    CIndexStore* store = GetLoader()->GetStore();
+    const int index = store->FindIndex(title);
+    const std::optional<CArticle> article = index < 0 ? std::nullopt : store->GetArticle(index);
+    if (!article || article->Title() != title) return false;  // gone, or the store changed meanwhile
+    source.assign(article->Source());
+    time = article->GetTime();
+    return true;
+  });
   m_pTree->setModel(m_pModel);
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CIndexTreeBar::HandleSelectionChanged);
@@ -175,10 +202,74 @@ void CIndexTreeBar::RunOnUiThread(const std::function<void()>& step) { res::RunO
 void CIndexTreeBar::ShowContent(CIndexTreeContent& content) {
   m_bRebuilding = true;
   m_pTree->setUpdatesEnabled(false);
-  m_pModel->SwapContent(content);
+  SwapKeepingState(content);
   m_pTree->setUpdatesEnabled(true);
   m_bRebuilding = false;
   Q_EMIT treeRebuilt();
+  if (m_bOpenFirstWhenShown && m_pModel->GetContent().options == m_refresher.OptionsGeneration()) OpenFirstMatch();
+}
+
+// A filtered tree shows every group expanded; the full tree gets back what the reader left,
+// and after a filter what the reader left before it.
+void CIndexTreeBar::SwapKeepingState(CIndexTreeContent& content) {
+  const bool wasFiltered = m_pModel->GetContent().filtered;
+  CTreeViewState state;
+  if (wasFiltered && !content.filtered) {
+    state = m_stateBeforeFilter;
+  } else {
+    state.Capture(*m_pTree, *m_pModel);
+    if (!wasFiltered && content.filtered) m_stateBeforeFilter = state;
+  }
+  m_pModel->SwapContent(content);
+  if (m_pModel->GetContent().filtered) CTreeViewState::ExpandGroups(*m_pTree, *m_pModel);
+  state.Restore(*m_pTree, *m_pModel, !m_pModel->GetContent().filtered);
+}
+
+void CIndexTreeBar::FocusFilter() {
+  if (!isVisible()) show();
+  m_pFilter->setFocus(Qt::ShortcutFocusReason);
+  m_pFilter->selectAll();
+}
+
+void CIndexTreeBar::SetNewestFirst(bool newestFirst) { m_refresher.SetNewestFirst(newestFirst); }
+
+void CIndexTreeBar::HandleFilterEdited(const QString& text) {
+  m_bOpenFirstWhenShown = false;
+  m_refresher.SetFilter(res::ToCp932(text));
+}
+
+// Opens the first article of the filtered tree in the current tab; when the tree for the text
+// typed is still being built, as soon as it is shown.
+void CIndexTreeBar::OpenFirstMatch() {
+  const CIndexTreeContent& content = m_pModel->GetContent();
+  m_bOpenFirstWhenShown = content.options != m_refresher.OptionsGeneration();
+  if (m_bOpenFirstWhenShown) return;
+  const int leaf = content.FirstLeaf();
+  if (leaf == CIndexTreeContent::kRoot) return;
+  m_bRebuilding = true;  // selecting it must not open it a second time
+  m_pTree->setCurrentIndex(m_pModel->IndexOf(leaf));
+  m_bRebuilding = false;
+  OpenItem(std::string(content.BytesOf(leaf)), true);
+}
+
+// Esc in a filter box with text clears it (and the filter) rather than stopping the page; Enter
+// stays the box's. Both are claimed before the window's shortcuts see them; Esc in an empty box
+// stops the page as anywhere else.
+bool CIndexTreeBar::HandleFilterKey(QEvent* event) {
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+  const bool clears = key->key() == Qt::Key_Escape && !m_pFilter->text().isEmpty();
+  const bool ours = plain && (clears || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+  if (!ours) return false;
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  if (key->key() != Qt::Key_Escape) return false;
+  m_bOpenFirstWhenShown = false;
+  m_pFilter->clear();
+  m_refresher.SetFilter(std::string());
+  return true;
 }
 
 int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
@@ -249,6 +340,10 @@ void CIndexTreeBar::HandleDoubleClick() {
 bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
   // The middle button leaves the selection alone (selecting would open the item here too).
   const QEvent::Type type = event->type();
+  if (watched == m_pFilter && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)) {
+    if (HandleFilterKey(event)) return true;
+    return QDockWidget::eventFilter(watched, event);
+  }
   if (watched == m_pTree->viewport() &&
       (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) &&
       static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {

@@ -3,6 +3,7 @@
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreemodel.h"
 #include "marvik/tree/treerefresher.h"
+#include "marvik/tree/treeviewstate.h"
 
 #include <QDockWidget>
 #include <chrono>
@@ -15,6 +16,7 @@ class CArticle;
 class CIndexStore;
 class ITreeBarHost;
 class QItemSelection;
+class QLineEdit;
 class QTreeView;
 class CRefreshTimer;
 
@@ -66,6 +68,13 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void HoldFirstLoad(std::chrono::milliseconds limit);
   void ReleaseFirstLoad();
   virtual QTreeView* GetTreeCtrl();
+  // The filter box above the tree: typing narrows the tree to the articles whose title or source
+  // holds every word typed; Enter opens the first match, Esc clears it.
+  QLineEdit* GetFilterBox() { return m_pFilter; }
+  // Shows the bar and puts the focus in the filter box, its text selected.
+  void FocusFilter();
+  // Orders the tree newest first (or in load order) from the next rebuild on.
+  void SetNewestFirst(bool newestFirst);
   virtual CArchiveLoader* GetLoader();
 
   // Opens the article whose stored title is `title` (code page 932 bytes): 0 when a navigation
@@ -98,10 +107,20 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void ShowContent(CIndexTreeContent& content) override;
   void HandleSelectionChanged(const QItemSelection& selected);
   void HandleDoubleClick();
+  void HandleFilterEdited(const QString& text);
+  void OpenFirstMatch();
+  bool HandleFilterKey(QEvent* event);
+  // Carries the expansion, selection and scroll over from the shown content to `content`.
+  void SwapKeepingState(CIndexTreeContent& content);
 
   ITreeBarHost* m_pHost;
   CAppSettings* m_pSettings;
   QTreeView* m_pTree;
+  QLineEdit* m_pFilter;
+  // Room beside the filter box for a check box that will show only unread articles.
+  QWidget* m_pFilterRow;
+  CTreeViewState m_stateBeforeFilter;  // the full tree's state as the filter began
+  bool m_bOpenFirstWhenShown = false;  // Enter came before the filtered tree
   CIndexTreeModel* m_pModel = nullptr;
   std::string m_strIndexUrl;
   CRefreshTimer* m_pRefreshTimer = nullptr;

@@ -3,7 +3,10 @@
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
 
+#include <algorithm>
 #include <cstdint>
+
+void CIndexTreeBuilder::ITarget::AddLeaf(int parent, const CArticle& article) { AddLeaf(parent, article.Title()); }
 
 // The builder's own content and group table, as a target the rules call directly (final: no
 // virtual call per article).
@@ -20,19 +23,39 @@ class CIndexTreeBuilder::COwnTarget final : public ITarget {
     return node;
   }
   void AddLeaf(int parent, std::string_view title) override { m_builder.m_content.Add(parent, title, false); }
+  void AddLeaf(int parent, const CArticle& article) override {
+    const int node = m_builder.m_content.Add(parent, article.Title(), false);
+    if (m_builder.m_bKeepTimes) m_builder.TimeOf(node) = article.GetTime();
+  }
 
  private:
   CIndexTreeBuilder& m_builder;
 };
 
-void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader) {
+void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTreeBuildOptions& options) {
   const int count = loader.GetCount();
   // Leaves plus a margin for the groups (two levels of them by date and source).
   m_content.nodes.reserve(static_cast<size_t>(count) + static_cast<size_t>(count) / 8 + 16);
   // Lent articles, not copies: one lock per batch instead of a copy under a lock per article.
   // Placing keeps nothing of the article and calls neither the store nor the loader.
   COwnTarget own(*this);
-  loader.ForEachArticle([&](const CArticle& article) { Place(mode, article, CIndexTreeContent::kRoot, own); });
+  m_bKeepTimes = options.newestFirst;
+  if (m_bKeepTimes) m_times.reserve(m_content.nodes.capacity());
+  const CTreeFilter& filter = options.filter;
+  if (filter.IsEmpty()) {
+    loader.ForEachArticle([&](const CArticle& article) { Place(mode, article, CIndexTreeContent::kRoot, own); });
+  } else {
+    // An article that cannot be opened (no title) or does not match makes no group either.
+    loader.ForEachArticle([&](const CArticle& article) {
+      if (!article.Title().empty() && filter.Matches(article.Title(), article.Source())) {
+        Place(mode, article, CIndexTreeContent::kRoot, own);
+      }
+    });
+    CountLeaves();
+    m_content.filtered = true;
+  }
+  if (options.newestFirst) OrderNewestFirst(mode);
+  m_times = {};
   m_content.Shrink();
 }
 
@@ -51,8 +74,54 @@ bool CIndexTreeBuilder::Place(int mode, const CArticle& article, int parent, Tar
   const std::string_view title = article.Title();
   if (title.empty()) return false;  // the group stays, even empty
   if (mode == VIEW_BY_DATE_SOURCE) return Place(VIEW_SOURCE_IN_DATE, article, node, target);
-  target.AddLeaf(node, title);
+  target.AddLeaf(node, article);
   return true;
+}
+
+marvik::CTime& CIndexTreeBuilder::TimeOf(int node) {
+  if (m_times.size() <= static_cast<size_t>(node)) m_times.resize(static_cast<size_t>(node) + 1, 0);
+  return m_times[static_cast<size_t>(node)];
+}
+
+// Each group counts the leaves below it, at any depth.
+void CIndexTreeBuilder::CountLeaves() {
+  std::vector<CIndexTreeContent::Node>& nodes = m_content.nodes;
+  for (CIndexTreeContent::Node& node : nodes) {
+    if (node.group) node.count = 0;
+  }
+  for (const CIndexTreeContent::Node& node : nodes) {
+    if (node.group) continue;
+    for (int parent = node.parent; parent != CIndexTreeContent::kRoot; parent = nodes[parent].parent) {
+      ++nodes[parent].count;
+    }
+  }
+}
+
+// Articles by time, newest first, those without a time last; the date groups likewise, by their
+// newest article. Source groups keep their order: by source, only the articles inside move.
+void CIndexTreeBuilder::OrderNewestFirst(int mode) {
+  const std::vector<CIndexTreeContent::Node>& nodes = m_content.nodes;
+  m_times.resize(nodes.size(), 0);
+  for (int node = 0; node < static_cast<int>(nodes.size()); ++node) {
+    if (nodes[node].group) continue;
+    for (int parent = nodes[node].parent; parent != CIndexTreeContent::kRoot; parent = nodes[parent].parent) {
+      m_times[parent] = std::max(m_times[parent], m_times[node]);
+    }
+  }
+  if (mode != VIEW_BY_SOURCE) OrderList(m_content.topLevel);
+  for (std::vector<int>& list : m_content.childLists) {
+    if (!list.empty() && !nodes[list.front()].group) OrderList(list);
+  }
+}
+
+void CIndexTreeBuilder::OrderList(std::vector<int>& list) {
+  std::stable_sort(list.begin(), list.end(), [this](int left, int right) {
+    const marvik::CTime a = m_times[left];
+    const marvik::CTime b = m_times[right];
+    if ((a == 0) != (b == 0)) return b == 0;  // a timed node before an untimed one
+    return a > b;
+  });
+  for (size_t row = 0; row < list.size(); ++row) m_content.nodes[list[row]].row = static_cast<int>(row);
 }
 
 // The group of the article's label under `parent`, made when its key is new. As in the loader's

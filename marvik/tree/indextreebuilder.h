@@ -2,10 +2,12 @@
 
 #include "marvik/platform/localtime.h"
 #include "marvik/tree/indextreecontent.h"
+#include "marvik/tree/treefilter.h"
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class CArchiveLoader;
 class CArticle;
@@ -32,12 +34,16 @@ class CIndexTreeBuilder final {
     // Appends the group `label` below `parent` and remembers it under `key`; returns its node.
     virtual int AddGroup(int parent, const std::string& label, const std::string& key) = 0;
     virtual void AddLeaf(int parent, std::string_view title) = 0;
+    // The same with the article's source and time, which the builder's own content keeps.
+    virtual void AddLeaf(int parent, const CArticle& article);
   };
 
   explicit CIndexTreeBuilder(std::string dateFormat) : m_strDateFormat(std::move(dateFormat)) {}
 
-  // Places every article the loader gives, in store order, in `mode`.
-  void Build(int mode, const CArchiveLoader& loader);
+  // Places every article the loader gives, in store order, in `mode`. With a filter only the
+  // matching articles are placed (a group is made for them only) and each group counts its
+  // leaves; newest first then orders the tree by time.
+  void Build(int mode, const CArchiveLoader& loader, const CTreeBuildOptions& options = {});
   // Empties the loader's item table and stores each group made, under its key.
   void StoreGroups(CArchiveLoader& loader) const;
   CIndexTreeContent& Content() { return m_content; }
@@ -61,9 +67,16 @@ class CIndexTreeBuilder final {
   template <class Target>
   int GroupNode(int mode, const CArticle& article, int parent, Target& target);
   const std::string& DateLabel(marvik::CTime time);
+  void CountLeaves();
+  void OrderNewestFirst(int mode);
+  void OrderList(std::vector<int>& list);
+  marvik::CTime& TimeOf(int node);
 
   std::string m_strDateFormat;
   CIndexTreeContent m_content;
+  // While the tree is to be ordered: each node's time (a group's is its newest leaf's), by node.
+  bool m_bKeepTimes = false;
+  std::vector<marvik::CTime> m_times;
   std::unordered_map<std::string, int> m_groups;
   // Consecutive articles mostly share their group: the last one found, per mode, spares the
   // table look-up.

@@ -26,3 +26,12 @@ void CIndexTreeContent::Shrink() {
   for (std::vector<int>& children : childLists) children.shrink_to_fit();
   childLists.shrink_to_fit();
 }
+
+int CIndexTreeContent::FirstLeaf(int below) const {
+  for (const int child : ChildrenOf(below)) {
+    if (!nodes[child].group) return child;
+    const int leaf = FirstLeaf(child);
+    if (leaf != kRoot) return leaf;
+  }
+  return kRoot;
+}

@@ -21,6 +21,8 @@ struct CIndexTreeContent {
     int parent = kRoot;
     int row = 0;
     int children = -1;  // the node's list in childLists; -1 while it has none
+    // A group's count of matching articles, shown after its label; -1 shows none.
+    int count = -1;
     bool group = false;
   };
 
@@ -28,10 +30,16 @@ struct CIndexTreeContent {
   std::string text;  // the bytes of every node, back to back
   std::vector<int> topLevel;
   std::vector<std::vector<int>> childLists;
+  // Built with a filter: only matching articles, groups counting them.
+  bool filtered = false;
+  // The refresher's generation of the build options the content was built with.
+  int options = 0;
 
   // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
   int Add(int parent, std::string_view bytes, bool group);
   std::string_view BytesOf(int node) const { return {text.data() + nodes[node].textAt, nodes[node].textSize}; }
+  // The first leaf in the tree's order (depth first), or kRoot when there is none.
+  int FirstLeaf(int below = kRoot) const;
   // The children of `node` (kRoot: the top-level nodes).
   const std::vector<int>& ChildrenOf(int node) const {
     static const std::vector<int> kNone;

@@ -1,5 +1,6 @@
 #include "marvik/tree/indextreemodel.h"
 
+#include "marvik/platform/localtime.h"
 #include "marvik/res/qcodepage.h"
 
 CIndexTreeModel::CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* parent)
@@ -65,11 +66,9 @@ QVariant CIndexTreeModel::data(const QModelIndex& index, int role) const {
   if (id == kRoot) return {};
   const Node& node = m_content.nodes[id];
   switch (role) {
-    case Qt::DisplayRole: {
-      auto shown = m_shown.find(id);
-      if (shown == m_shown.end()) shown = m_shown.emplace(id, res::FromCp932(m_content.BytesOf(id))).first;
-      return shown->second;
-    }
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return Shown(id);  // a screen reader says what is shown
+    case Qt::ToolTipRole: return node.group ? QVariant() : QVariant(ToolTip(id));
     case Qt::DecorationRole: return node.group ? m_groupIcon : m_articleIcon;
     case kBytesRole: {
       const std::string_view bytes = m_content.BytesOf(id);
@@ -81,4 +80,29 @@ QVariant CIndexTreeModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags CIndexTreeModel::flags(const QModelIndex& index) const {
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// A group's label is followed by its count of matches when the tree is filtered.
+const QString& CIndexTreeModel::Shown(int node) const {
+  auto shown = m_shown.find(node);
+  if (shown == m_shown.end()) {
+    QString text = res::FromCp932(m_content.BytesOf(node));
+    const int count = m_content.nodes[node].count;
+    if (count >= 0) text += QStringLiteral(" (%1)").arg(count);
+    shown = m_shown.emplace(node, std::move(text)).first;
+  }
+  return shown->second;
+}
+
+// The whole title (the tree's width often cuts it), the source and the date, one a line.
+QString CIndexTreeModel::ToolTip(int node) const {
+  const std::string title(m_content.BytesOf(node));
+  QStringList lines{res::FromCp932(title)};
+  std::string source;
+  std::int64_t time = 0;
+  if (m_lookup && m_lookup(title, source, time)) {
+    if (!source.empty()) lines << res::FromCp932(source);
+    if (time != 0) lines << QString::fromStdString(marvik::FormatLocalTime(time, "%Y/%m/%d %H:%M"));
+  }
+  return lines.join(QLatin1Char('\n'));
 }

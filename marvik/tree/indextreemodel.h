@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,11 @@ class CIndexTreeModel final : public QAbstractItemModel {
   std::string Bytes(const QModelIndex& index) const;
   QModelIndex IndexOf(int node) const;
   int NodeCount() const { return static_cast<int>(m_content.nodes.size()); }
+  const Content& GetContent() const { return m_content; }
+  // Finds the source and the time of the article titled `title` (code page 932 bytes) for its
+  // tooltip; false when there is none.
+  using ArticleLookup = std::function<bool(const std::string& title, std::string& source, std::int64_t& time)>;
+  void SetArticleLookup(ArticleLookup lookup) { m_lookup = std::move(lookup); }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -50,11 +56,14 @@ class CIndexTreeModel final : public QAbstractItemModel {
  private:
   int Add(int parent, const std::string& bytes, bool group);
   const std::vector<int>& ChildrenOf(int node) const { return m_content.ChildrenOf(node); }
+  const QString& Shown(int node) const;
+  QString ToolTip(int node) const;
   int NodeOf(const QModelIndex& index) const { return index.isValid() ? static_cast<int>(index.internalId()) : kRoot; }
 
   QIcon m_groupIcon;
   QIcon m_articleIcon;
   Content m_content;
+  ArticleLookup m_lookup;
   // The displayed texts converted so far, by node: only what the view has asked for.
   mutable std::unordered_map<int, QString> m_shown;
 };

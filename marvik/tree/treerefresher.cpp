@@ -45,6 +45,34 @@ void CTreeRefresher::WaitWhileHeld() {
   m_bHeld = false;
 }
 
+void CTreeRefresher::SetFilter(const std::string& typed) {
+  ChangeOptions([&typed](CTreeBuildOptions& options) { options.filter = CTreeFilter(typed); });
+}
+
+void CTreeRefresher::SetNewestFirst(bool newestFirst) {
+  ChangeOptions([newestFirst](CTreeBuildOptions& options) { options.newestFirst = newestFirst; });
+}
+
+template <class Change>
+void CTreeRefresher::ChangeOptions(const Change& change) {
+  {
+    std::lock_guard lock(m_optionsMutex);
+    change(m_options);
+    ++m_nOptions;
+  }
+  if (!m_pLoader || m_bOptionsBuildPosted.exchange(true)) return;
+  m_queue.Post([this] {
+    m_bOptionsBuildPosted = false;
+    RebuildFromWorker();
+  });
+}
+
+CTreeBuildOptions CTreeRefresher::Options(int& generation) {
+  std::lock_guard lock(m_optionsMutex);
+  generation = m_nOptions;
+  return m_options;
+}
+
 void CTreeRefresher::Reload(const std::string& url) { PostIndexLoad(url, true); }
 
 void CTreeRefresher::PostIndexLoad(const std::string& url, bool forgetRange) {
@@ -137,8 +165,11 @@ void CTreeRefresher::RebuildFromWorker() {
   int mode;
   do {  // a view change during the build asks for another one in the new mode
     mode = m_nView;
+    int generation = 0;
+    const CTreeBuildOptions options = Options(generation);
     CIndexTreeBuilder builder(dateFormat);
-    builder.Build(mode, *m_pLoader);
+    builder.Build(mode, *m_pLoader, options);
+    builder.Content().options = generation;
     if (mode != m_nView) continue;
     builder.StoreGroups(*m_pLoader);
     content = std::move(builder.Content());
@@ -168,10 +199,13 @@ void CTreeRefresher::BeginLoading() {
 void CTreeRefresher::Rebuild(int mode) {
   m_nView = mode;
   CIndexTreeBuilder builder(m_pSettings->GetDateFormat());
+  int generation = 0;
+  const CTreeBuildOptions options = Options(generation);
+  builder.Content().options = generation;
   {
     std::lock_guard lock(m_buildMutex);
     if (m_bLoading || m_bBuilding || m_bShuttingDown) return;
-    builder.Build(mode, *m_pLoader);
+    builder.Build(mode, *m_pLoader, options);
     builder.StoreGroups(*m_pLoader);
   }
   m_pSink->ShowContent(builder.Content());

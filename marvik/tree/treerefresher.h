@@ -3,6 +3,7 @@
 #include "marvik/platform/localtime.h"
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/loadqueue.h"
+#include "marvik/tree/treefilter.h"
 
 #include <atomic>
 #include <chrono>
@@ -55,6 +56,15 @@ class CTreeRefresher final {
   void SetViewMode(int mode) { m_nView = mode; }
   int ViewMode() const { return m_nView; }
 
+  // The filter typed (code page 932 bytes) and the order every later build uses. Each change
+  // rebuilds the tree on the worker (after a load that runs; changes made meanwhile are taken
+  // together by one build), so that the UI thread only takes the finished content. Before
+  // Start only the options are kept.
+  void SetFilter(const std::string& typed);
+  void SetNewestFirst(bool newestFirst);
+  // Counts the changes of the options; a content carries the count it was built with.
+  int OptionsGeneration() const { return m_nOptions; }
+
   // Makes the first load wait, once posted, until ReleaseFirstLoad() or for `limit` at most.
   // IsLoading() is true meanwhile. Called before Start().
   void HoldFirstLoad(std::chrono::milliseconds limit);
@@ -75,7 +85,7 @@ class CTreeRefresher final {
   // runs only the view is remembered.
   void Rebuild(int mode);
 
-  // True while a load runs or waits.
+  // True while a load, or a rebuild for changed options, runs or waits.
   bool IsLoading() const { return m_queue.IsBusy(); }
   // Drops waiting loads and waits for the running one (the caller has cut the downloads short).
   // `whileWaiting` runs repeatedly meanwhile, so that the UI thread serves the worker's calls.
@@ -88,6 +98,10 @@ class CTreeRefresher final {
   void RebuildFromWorker();
   void ShowLoadedStatus(const char* plain);
   void ShowTimedStatus(const std::vector<std::string>& failures);
+  template <class Change>
+  void ChangeOptions(const Change& change);
+  // A copy of the options with their generation, for one build.
+  CTreeBuildOptions Options(int& generation);
 
   CIndexStore* m_pStore;
   CAppSettings* m_pSettings;
@@ -101,6 +115,10 @@ class CTreeRefresher final {
   // never fill the table at once.
   std::mutex m_buildMutex;
   std::atomic<bool> m_bBuilding{false};  // the worker builds the tree's new content
+  std::mutex m_optionsMutex;
+  CTreeBuildOptions m_options;             // guarded by m_optionsMutex
+  std::atomic<int> m_nOptions{0};          // changed under m_optionsMutex
+  std::atomic<bool> m_bOptionsBuildPosted{false};  // a build for changed options waits in the queue
   std::mutex m_holdMutex;
   std::condition_variable m_holdReleased;
   bool m_bHeld = false;  // the first load waits for ReleaseFirstLoad()

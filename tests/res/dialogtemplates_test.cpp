@@ -157,6 +157,7 @@ TEST(DialogTemplatesTest, ControlIdsKeepTheirNumbers) {
       {res::kDialogDebug, res::IDC_DEBUG_URL, 1028},
       {res::kDialogMiscPage, res::IDC_MISC_REFRESH_MINUTES, 1029},
       {res::kDialogMiscPage, res::IDC_MISC_REFRESH_KEEPS_RANGE, 1030},
+      {res::kDialogTreePage, res::IDC_TREEPAGE_NEWEST_FIRST, 1041},
   };
   std::map<int, std::set<int>> namedIds;
   for (const auto& n : named) {

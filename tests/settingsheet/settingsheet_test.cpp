@@ -455,6 +455,35 @@ TEST_F(SettingSheetTest, UserAgentListOffersTheKnownAgentsBesideTheStoredText) {
   EXPECT_EQ(Reread().GetUserAgent(), "Marvik/1.0");
 }
 
+// The tree page's 新しい順 is off while nothing is stored; checking it stores "1" in a section
+// of its own, which the next run reads back checked, and unchecking it stores "0".
+TEST_F(SettingSheetTest, NewestFirstIsStoredInTheReadingSection) {
+  WriteIni(FullIni());
+  Run([](CSettingSheet& sheet) {
+    ShowPage(sheet, 1);
+    auto* check = Control<QCheckBox>(sheet.GetPage(1), res::IDC_TREEPAGE_NEWEST_FIRST);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(check->text(), U("新しい順"));
+    check->click();
+    PressOk(sheet);
+  });
+  const std::string ini = IniBytes();
+  const size_t section = ini.find("[Reading]\r\n");
+  ASSERT_NE(section, std::string::npos) << ini;
+  EXPECT_NE(ini.find("\r\nNewestFirst=1\r\n", section), std::string::npos) << ini;
+  EXPECT_TRUE(Reread().GetNewestFirst());
+
+  Run([](CSettingSheet& sheet) {
+    ShowPage(sheet, 1);
+    auto* check = Control<QCheckBox>(sheet.GetPage(1), res::IDC_TREEPAGE_NEWEST_FIRST);
+    EXPECT_TRUE(check->isChecked());
+    check->click();
+    PressOk(sheet);
+  });
+  EXPECT_FALSE(Reread().GetNewestFirst());
+  EXPECT_NE(IniBytes().find("NewestFirst=0\r\n"), std::string::npos);
+}
+
 TEST_F(SettingSheetTest, TreePageWithNothingStoredSavesNoOpenMode) {
   WriteIni(std::nullopt);
   Run([](CSettingSheet& sheet) {

@@ -200,9 +200,9 @@ class TreeRefresherTest : public testing::Test {
   }
 
   // The tree of the store as it is now, in `mode`, built the way the refresher builds it.
-  CIndexTreeContent Expected(int mode) const {
+  CIndexTreeContent Expected(int mode, const CTreeBuildOptions& options = {}) const {
     CIndexTreeBuilder builder(m_settings.GetDateFormat());
-    builder.Build(mode, *m_refresher->Loader());
+    builder.Build(mode, *m_refresher->Loader(), options);
     return std::move(builder.Content());
   }
   void ExpectShownIsTheStoreInTheView() {
@@ -399,6 +399,51 @@ TEST_F(TreeRefresherTest, ATimedReloadKeepsTheDateRangeOrReturnsToTheTopPage) {
     ExpectShownIsTheStoreInTheView();
     m_refresher.reset();
   }
+}
+
+// A word of the site's titles that some articles have and others lack.
+std::string SomeTitleWord(const CIndexTreeContent& content) {
+  const int leaf = content.FirstLeaf();
+  if (leaf == CIndexTreeContent::kRoot) return {};
+  const std::string title(content.BytesOf(leaf));
+  return title.substr(0, title.find(' '));
+}
+
+// Filters typed while loads download and build, and with newest first set: every build takes
+// the options of its time, and the tree shown at the end is the store's with the last ones,
+// built on the worker; the filter stays through a reload and a view change.
+TEST_F(TreeRefresherTest, AFilterTypedDuringLoadsHoldsThroughReloadsAndViews) {
+  m_refresher->Start(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  const std::string word = SomeTitleWord(m_sink.Shown());
+  ASSERT_FALSE(word.empty());
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:200"));
+  m_refresher->Reload(m_settings.GetZelURL());
+  size_t typed = 0;
+  ASSERT_TRUE(ServeUntilIdle([&] {
+    if (typed < word.size()) m_refresher->SetFilter(word.substr(0, ++typed));
+  }));
+  m_refresher->SetNewestFirst(true);
+  ASSERT_TRUE(ServeUntilIdle());
+  CTreeBuildOptions options;
+  options.filter = CTreeFilter(word);
+  options.newestFirst = true;
+  EXPECT_TRUE(SameTree(m_sink.Shown(), Expected(m_refresher->ViewMode(), options)));
+  EXPECT_TRUE(m_sink.Shown().filtered);
+  EXPECT_EQ(m_sink.Shown().options, m_refresher->OptionsGeneration());
+  EXPECT_LT(m_sink.Shown().nodes.size(), Expected(m_refresher->ViewMode()).nodes.size());
+  EXPECT_EQ(m_sink.ShownOffUiThread(), 0);
+
+  ASSERT_TRUE(s_site->ClearFaults());
+  m_refresher->Reload(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle([&] { m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_SOURCE); }));
+  EXPECT_TRUE(SameTree(m_sink.Shown(), Expected(CIndexTreeBuilder::VIEW_BY_SOURCE, options)));
+
+  m_refresher->SetFilter("");  // cleared: the whole tree again
+  ASSERT_TRUE(ServeUntilIdle());
+  EXPECT_FALSE(m_sink.Shown().filtered);
+  options.filter = CTreeFilter();
+  EXPECT_TRUE(SameTree(m_sink.Shown(), Expected(CIndexTreeBuilder::VIEW_BY_SOURCE, options)));
 }
 
 // Where in a load the shutdown comes: the first load still held, its download running (cut
