@@ -245,7 +245,8 @@ void CIndexTreeBar::HandleDoubleClick() {
 
 // Every key the tree gets opens the selected item before the tree acts on it, except Shift
 // itself and the keys a dialog keeps for itself (Tab, Enter). Space (and Shift+Space) is the
-// reader's key instead: it reads on in the open page, and the tree does not see it.
+// reader's key instead: it reads on in the open page, and the tree does not see it. Esc
+// cancels a date range load while one runs.
 bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
   // The middle button leaves the selection alone (selecting would open the item here too).
   const QEvent::Type type = event->type();
@@ -265,6 +266,8 @@ bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
       m_pHost->ReadOn(key->modifiers().testFlag(Qt::ShiftModifier));
       return true;
     }
+    // Esc during a date range load cancels it and opens nothing; otherwise it is a key as any.
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && CancelRangeLoad()) return true;
     switch (key->key()) {
       case Qt::Key_Shift:
       case Qt::Key_Tab:

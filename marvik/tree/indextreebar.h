@@ -80,6 +80,9 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void Shutdown();
   // True while a load runs or waits.
   bool IsLoading() const { return m_refresher.IsLoading(); }
+  // Cancels the date range load that runs now (CTreeRefresher::CancelRangeLoad); false when none
+  // runs. Esc in the tree does the same.
+  bool CancelRangeLoad() { return m_refresher.CancelRangeLoad(); }
 
  Q_SIGNALS:
   // The tree has been refilled.
