@@ -101,6 +101,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void ShowContent(CIndexTreeContent& content) override;
   void HandleSelectionChanged(const QItemSelection& selected);
   void HandleDoubleClick();
+  bool HandleCancelKey(QEvent& event);
 
   ITreeBarHost* m_pHost;
   CAppSettings* m_pSettings;
@@ -110,5 +111,6 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   CRefreshTimer* m_pRefreshTimer = nullptr;
   bool m_bSelectingNext = false;  // OpenNextArticle selects: the selection change opens nothing
   bool m_bRebuilding = false;  // a new content is being swapped in: selection changes open nothing
+  bool m_bEscapeCancels = false;  // the tree took Esc from the shortcuts to cancel a range load
   CTreeRefresher m_refresher;
 };
