@@ -48,6 +48,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <chrono>
 #include <optional>
@@ -151,6 +152,18 @@ bool CMainFrame::CreateStatusBar() {
   m_pProgress->setMaximumWidth(160);
   m_pProgress->hide();
   m_wndStatusBar->addPermanentWidget(m_pProgress);
+  // Cancels the range load whose months the progress bar counts; shown with the bar.
+  m_pCancelRange = new QToolButton(m_wndStatusBar);
+  m_pCancelRange->setObjectName(QStringLiteral("cancelrange"));
+  m_pCancelRange->setText(QStringLiteral("中止"));
+  m_pCancelRange->setToolTip(QStringLiteral("日付を指定した読み込みを中止します (ツリーでは Esc)"));
+  m_pCancelRange->setAccessibleName(QStringLiteral("読み込みの中止"));
+  m_pCancelRange->setAutoRaise(true);
+  m_pCancelRange->hide();
+  connect(m_pCancelRange, &QToolButton::clicked, this, [this] {
+    if (m_wndTreeBar != nullptr) m_wndTreeBar->CancelRangeLoad();
+  });
+  m_wndStatusBar->addPermanentWidget(m_pCancelRange);
   m_pPageProgress = new QProgressBar(m_wndStatusBar);
   m_pPageProgress->setObjectName(QStringLiteral("pageprogress"));
   m_pPageProgress->setAccessibleName(QStringLiteral("ページの読み込み状況"));
@@ -359,6 +372,7 @@ void CMainFrame::ShowProgress(int done, int total) {
     m_pProgress->setRange(0, total > 0 ? total : 1);
     m_pProgress->setValue(done);
     m_pProgress->setVisible(total > 0);
+    m_pCancelRange->setVisible(total > 0);
   });
 }
 

@@ -27,6 +27,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QToolButton;
 class QStatusBar;
 class CSessionKeeper;
 class CSettingSheet;
@@ -108,6 +109,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QComboBox* AddressBar() const { return m_wndAddress; }
   QStatusBar* StatusBarWidget() const { return m_wndStatusBar; }
   QProgressBar* ProgressWidget() const { return m_pProgress; }
+  QToolButton* CancelRangeWidget() const { return m_pCancelRange; }
   QToolBar* ToolBarWidget() const { return m_wndToolBar; }
   // The downloads window, null until it is first shown.
   CDownloadWindow* DownloadWindow() const { return m_pDownloadWnd; }
@@ -148,6 +150,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QComboBox* m_wndAddress = nullptr;
   QStatusBar* m_wndStatusBar = nullptr;
   QProgressBar* m_pProgress = nullptr;  // months of a range load, while it runs
+  QToolButton* m_pCancelRange = nullptr;  // cancels the range load, shown with m_pProgress
   QProgressBar* m_pPageProgress = nullptr;  // the active tab's page load, while it runs
   CClosedTabs m_closedTabs;
   CFullScreen m_fullScreen{this};

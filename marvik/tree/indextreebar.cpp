@@ -22,10 +22,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
 bool ShiftDown() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
+
+bool IsPlainEscape(const QKeyEvent& key) { return key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier; }
 
 // Groups remembered in the loader's item table and made in the shown model, node by node.
 class CModelTarget final : public CIndexTreeBuilder::ITarget {
@@ -334,9 +337,29 @@ void CIndexTreeBar::HandleDoubleClick() {
   if (m_pSettings->GetOpenMode() == 1) OpenSelected(m_pTree, ShiftDown());
 }
 
+// Esc in the tree while a date range load runs cancels it and opens nothing. It comes to the
+// tree instead of the window's Stop shortcut, and stays taken for the key press that follows
+// even if the load ends meanwhile. Without a range load Esc is a key as any. True when taken.
+bool CIndexTreeBar::HandleCancelKey(QEvent& event) {
+  const QEvent::Type type = event.type();
+  if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) ||
+      !IsPlainEscape(static_cast<QKeyEvent&>(event))) {
+    return false;
+  }
+  if (type == QEvent::ShortcutOverride) {
+    m_bEscapeCancels = m_refresher.IsLoadingRange();
+    if (m_bEscapeCancels) event.accept();
+    return m_bEscapeCancels;
+  }
+  if (!std::exchange(m_bEscapeCancels, false) && !m_refresher.IsLoadingRange()) return false;
+  CancelRangeLoad();
+  return true;
+}
+
 // Every key the tree gets opens the selected item before the tree acts on it, except Shift
 // itself and the keys a dialog keeps for itself (Tab, Enter). Space (and Shift+Space) is the
-// reader's key instead: it reads on in the open page, and the tree does not see it.
+// reader's key instead: it reads on in the open page, and the tree does not see it. Esc
+// cancels a date range load while one runs (HandleCancelKey).
 bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
   // The middle button leaves the selection alone (selecting would open the item here too).
   const QEvent::Type type = event->type();
@@ -353,6 +376,7 @@ bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
+  if (watched == m_pTree && HandleCancelKey(*event)) return true;
   if (watched == m_pTree && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);

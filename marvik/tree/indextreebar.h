@@ -89,6 +89,9 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void Shutdown();
   // True while a load runs or waits.
   bool IsLoading() const { return m_refresher.IsLoading(); }
+  // Cancels the date range load that runs now (CTreeRefresher::CancelRangeLoad); false when none
+  // runs. Esc in the tree does the same.
+  bool CancelRangeLoad() { return m_refresher.CancelRangeLoad(); }
 
  Q_SIGNALS:
   // The tree has been refilled.
@@ -112,6 +115,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   bool HandleFilterKey(QEvent* event);
   // Carries the expansion, selection and scroll over from the shown content to `content`.
   void SwapKeepingState(CIndexTreeContent& content);
+  bool HandleCancelKey(QEvent& event);
 
   ITreeBarHost* m_pHost;
   CAppSettings* m_pSettings;
@@ -126,5 +130,6 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   CRefreshTimer* m_pRefreshTimer = nullptr;
   bool m_bSelectingNext = false;  // OpenNextArticle selects: the selection change opens nothing
   bool m_bRebuilding = false;  // a new content is being swapped in: selection changes open nothing
+  bool m_bEscapeCancels = false;  // the tree took Esc from the shortcuts to cancel a range load
   CTreeRefresher m_refresher;
 };

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kAnalysing = "解析中...";
 constexpr const char* kTimedFailure = "自動更新: ";
+constexpr const char* kCancelled = "中止しました";
 
 }  // namespace
 
@@ -20,7 +21,11 @@ CTreeRefresher::~CTreeRefresher() { Shutdown(); }
 
 void CTreeRefresher::Start(const std::string& url) {
   m_pLoader = std::make_unique<CArchiveLoader>(m_pStore, m_pSettings);
-  m_pLoader->SetProgressHandler([this](int done, int total) { m_pSink->ShowProgress(done, total); });
+  m_pLoader->SetProgressHandler([this](int done, int total) {
+    // Called once the load's transfers can be reached: a cancel that came before reaches them here.
+    if (m_bCancelRange) m_pLoader->CancelRangeLoad();
+    m_pSink->ShowProgress(done, total);
+  });
   PostIndexLoad(url, false);
 }
 
@@ -105,32 +110,72 @@ void CTreeRefresher::TimedReload(const std::string& url, bool keepRange) {
     m_pStore->SetQuiet(true);
     m_pStore->Clear();
     m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
+    bool cancelled = false;
     if (months) {
       m_pLoader->ClearItems();
-      m_pLoader->LoadRange(from, to);
-      m_pSink->ShowProgress(0, 0);
+      cancelled = LoadMonths(from, to);
     }
     m_pStore->SetQuiet(false);
     const std::vector<std::string> failures = m_pStore->TakeQuietMessages();
     m_bLoading = false;
     RebuildFromWorker();
-    if (!m_bShuttingDown) ShowTimedStatus(failures);
+    if (m_bShuttingDown) return;
+    if (cancelled) {
+      ShowCancelledStatus();
+    } else {
+      ShowTimedStatus(failures);
+    }
   });
 }
 
 void CTreeRefresher::LoadRange(bool load, marvik::CTime from, marvik::CTime to) {
   m_queue.Post([this, load, from, to] {
     m_pSink->ShowStatusText(kAnalysing);
+    bool cancelled = false;
     if (load) {
       BeginLoading();
       m_pLoader->ClearItems();
-      m_pLoader->LoadRange(from, to);
-      m_pSink->ShowProgress(0, 0);
+      cancelled = LoadMonths(from, to);
       m_bLoading = false;
     }
     RebuildFromWorker();
-    if (!m_bShuttingDown) ShowLoadedStatus("");
+    if (m_bShuttingDown) return;
+    if (cancelled) {
+      ShowCancelledStatus();
+    } else {
+      ShowLoadedStatus("");
+    }
   });
+}
+
+// On the worker: the loader's range load, open to CancelRangeLoad while it runs; true when a
+// cancel ended it before all its months were added.
+bool CTreeRefresher::LoadMonths(marvik::CTime from, marvik::CTime to) {
+  m_bCancelRange = false;  // before the load is seen running, so that no cancel is lost
+  m_bRangeRunning = true;
+  m_pLoader->LoadRange(from, to);
+  m_bRangeRunning = false;
+  m_pSink->ShowProgress(0, 0);
+  // Only a load that loaded months leaves an outcome of its own.
+  const bool loadedMonths = (from != 0 || to != 0) && from <= to;
+  return loadedMonths && m_bCancelRange && m_pLoader->LastRangeLoad().cancelled;
+}
+
+bool CTreeRefresher::CancelRangeLoad() {
+  if (!m_bRangeRunning) return false;
+  m_bCancelRange = true;
+  m_pLoader->CancelRangeLoad();
+  return true;
+}
+
+// "中止しました (done / months か月)", and the saved copies standing in, if any.
+void CTreeRefresher::ShowCancelledStatus() {
+  const CArchiveLoader::RangeLoadOutcome outcome = m_pLoader->LastRangeLoad();
+  std::string text = std::string(kCancelled) + " (" + std::to_string(outcome.done) + " / " +
+                     std::to_string(outcome.months) + " か月)";
+  const std::string saved = SavedCopyStatusText(m_pStore->SavedCopies());
+  if (!saved.empty()) text += " " + saved;
+  m_pSink->ShowStatusText(text.c_str());
 }
 
 // After a load: `plain`, unless pages of the tree come from saved local copies because they

@@ -87,6 +87,13 @@ class CTreeRefresher final {
 
   // True while a load, or a rebuild for changed options, runs or waits.
   bool IsLoading() const { return m_queue.IsBusy(); }
+  // True while a load adds the months of a date range to the store.
+  bool IsLoadingRange() const { return m_bRangeRunning; }
+  // Ends the range load that runs now: its transfers are aborted, the months already added stay
+  // and the tree shows them, and the status says how many of the range's months were done.
+  // Returns at once, never waiting on the network; false when no range load runs (then nothing
+  // happens).
+  bool CancelRangeLoad();
   // Drops waiting loads and waits for the running one (the caller has cut the downloads short).
   // `whileWaiting` runs repeatedly meanwhile, so that the UI thread serves the worker's calls.
   void Shutdown(const std::function<void()>& whileWaiting = {});
@@ -102,6 +109,8 @@ class CTreeRefresher final {
   void ChangeOptions(const Change& change);
   // A copy of the options with their generation, for one build.
   CTreeBuildOptions Options(int& generation);
+  bool LoadMonths(marvik::CTime from, marvik::CTime to);
+  void ShowCancelledStatus();
 
   CIndexStore* m_pStore;
   CAppSettings* m_pSettings;
@@ -110,6 +119,8 @@ class CTreeRefresher final {
   std::atomic<int> m_nView{0};
   std::atomic<bool> m_bLoading{false};  // a worker is clearing or filling the store
   std::atomic<bool> m_bShuttingDown{false};
+  std::atomic<bool> m_bRangeRunning{false};  // the worker adds a range's months to the store
+  std::atomic<bool> m_bCancelRange{false};  // the running range load is to end early
   // Held while a rebuild on the UI thread reads the store and fills the loader's item table,
   // and while the worker claims the tree for its own rebuild (m_bBuilding), so that the two
   // never fill the table at once.

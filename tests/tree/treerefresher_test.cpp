@@ -1,6 +1,6 @@
 // The tree's refresher on real threads against the real index site: loads asked for during
 // loads, a reload during a range load, view changes during a load, and a shutdown at each stage
-// of a load. The test's own thread plays the UI thread and serves the worker's hand-overs.
+// of a load, a cancelled range load. The test's own thread plays the UI thread and serves the worker's hand-overs.
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/index/netdownloader.h"
@@ -31,6 +31,8 @@ namespace {
 
 using marvik::CTime;
 using marvik::site::CSiteGenerator;
+using marvik::site::SiteArticle;
+using marvik::site::SiteMonth;
 using marvik::site::SiteOptions;
 using marvik::test::CIndexSiteProcess;
 using marvik::test::CScopedDataDir;
@@ -69,8 +71,12 @@ class CUiSink final : public ITreeRefreshSink {
     std::lock_guard lock(m_mutex);
     m_texts.emplace_back(text);
   }
-  void ShowProgress(int, int total) override {
-    if (total == 0) ++m_progressEnds;
+  void ShowProgress(int done, int total) override {
+    if (total == 0) {
+      ++m_progressEnds;
+    } else {
+      m_progressDone = done;
+    }
   }
   void RunOnUiThread(const std::function<void()>& step) override {
     if (OnUiThread()) {
@@ -130,6 +136,8 @@ class CUiSink final : public ITreeRefreshSink {
   int Shows() const { return m_shows; }
   int ShownOffUiThread() const { return m_shownOffUiThread; }
   int ProgressEnds() const { return m_progressEnds; }
+  // The months done the progress showed last while a range load ran.
+  int ProgressDone() const { return m_progressDone; }
 
  private:
   bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
@@ -144,6 +152,7 @@ class CUiSink final : public ITreeRefreshSink {
   int m_shows = 0;
   std::atomic<int> m_shownOffUiThread{0};
   std::atomic<int> m_progressEnds{0};
+  std::atomic<int> m_progressDone{0};
 };
 
 class TreeRefresherTest : public testing::Test {
@@ -444,6 +453,94 @@ TEST_F(TreeRefresherTest, AFilterTypedDuringLoadsHoldsThroughReloadsAndViews) {
   EXPECT_FALSE(m_sink.Shown().filtered);
   options.filter = CTreeFilter();
   EXPECT_TRUE(SameTree(m_sink.Shown(), Expected(CIndexTreeBuilder::VIEW_BY_SOURCE, options)));
+}
+
+// A range load cancelled while its later months hang: the cancel ends it, the store keeps the
+// top page and the months done (in order), the tree shows them, and the status says how many.
+// The range load or the timed reload that loads the kept range again: both can be cancelled.
+// A cancel asked for when no range load runs is refused, and the next range load runs whole.
+TEST_F(TreeRefresherTest, ACancelledRangeLoadKeepsTheMonthsDoneAndSaysHowMany) {
+  const std::vector<SiteMonth> months = [] {
+    SiteOptions options;
+    options.lastYear = 2003;
+    options.lastMonth = 6;
+    options.months = 12;
+    return CSiteGenerator(options).ArchiveMonths();
+  }();
+  ASSERT_EQ(months.size(), 12u);
+  const CTime from = At(months.front().year, months.front().month, 1);
+  const CTime to = At(2003, 6, 30);
+  constexpr int kDone = 3;  // the months that answer; the others hang far past the test's wait
+  const struct {
+    const char* name;
+    bool timed;
+  } cases[] = {{"range load", false}, {"timed reload keeping the range", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s_site->ClearFaults();
+    m_refresher = std::make_unique<CTreeRefresher>(&m_store, &m_settings, &m_sink);
+    m_refresher->Start(m_settings.GetZelURL());
+    ASSERT_TRUE(ServeUntilIdle());
+    EXPECT_FALSE(m_refresher->CancelRangeLoad());  // nothing runs: refused
+    if (c.timed) {
+      m_refresher->LoadRange(true, from, to);
+      ASSERT_TRUE(ServeUntilIdle());
+    }
+    for (size_t i = kDone; i < months.size(); ++i) {
+      ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName(months[i]), "stall:120000"));
+    }
+    const int endsBefore = m_sink.ProgressEnds();
+    if (c.timed) {
+      m_refresher->TimedReload(m_settings.GetZelURL(), true);
+    } else {
+      m_refresher->LoadRange(true, from, to);
+    }
+    ASSERT_TRUE(m_sink.ServeUntil([&] { return m_refresher->IsLoadingRange() && m_sink.ProgressDone() == kDone; }));
+    EXPECT_TRUE(m_refresher->CancelRangeLoad());
+    const bool ended = ServeUntilIdle();
+    if (!ended) {  // the cancel did not reach the transfers: end them as the frame does at exit
+      CNetDownloader::Shutdown();
+      Shutdown();
+      CNetDownloader::Resume();
+    }
+    ASSERT_TRUE(ended);
+
+    const CArchiveLoader::RangeLoadOutcome outcome = m_refresher->Loader()->LastRangeLoad();
+    EXPECT_EQ(outcome.months, 12);
+    EXPECT_EQ(outcome.done, kDone);
+    EXPECT_TRUE(outcome.cancelled);
+    std::vector<std::string> expected;
+    SiteOptions options;
+    options.baseUrl = s_site->Url();
+    options.lastYear = 2003;
+    options.lastMonth = 6;
+    options.months = 12;
+    options.topArticles = kTopArticles;
+    const CSiteGenerator site(options);
+    for (const SiteArticle& article : site.TopArticles()) expected.push_back(article.url);
+    for (int i = 0; i < kDone; ++i) {
+      for (const SiteArticle& article : site.ArchiveArticles(months[i].year, months[i].month)) {
+        expected.push_back(article.url);
+      }
+    }
+    std::vector<std::string> stored;
+    m_store.ForEachArticle(0, [&](int, const CArticle& article) { stored.emplace_back(article.Url()); });
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(m_sink.Texts().back(), "中止しました (3 / 12 か月)");
+    EXPECT_EQ(m_sink.ProgressEnds(), endsBefore + 1);
+    EXPECT_FALSE(m_refresher->IsLoadingRange());
+    ExpectShownIsTheStoreInTheView();
+
+    // The cancel is spent: the same range loads whole once the months answer again.
+    s_site->ClearFaults();
+    m_refresher->LoadRange(true, from, to);
+    ASSERT_TRUE(ServeUntilIdle());
+    EXPECT_EQ(m_refresher->Loader()->LastRangeLoad().done, 12);
+    EXPECT_FALSE(m_refresher->Loader()->LastRangeLoad().cancelled);
+    EXPECT_EQ(m_sink.Texts().back(), "");
+    m_refresher.reset();
+    m_store.Clear();
+  }
 }
 
 // Where in a load the shutdown comes: the first load still held, its download running (cut
