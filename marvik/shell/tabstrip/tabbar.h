@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "marvik/shell/tabbarctrl.h"
+#include "marvik/shell/tabstrip/tabbarctrl.h"
 
 class QMdiArea;
 class QMdiSubWindow;

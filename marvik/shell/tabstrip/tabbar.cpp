@@ -1,4 +1,4 @@
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 
 #include <QHBoxLayout>
 #include <QMdiArea>

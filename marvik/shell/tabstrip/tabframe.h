@@ -3,7 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "marvik/shell/mditabclient.h"
+#include "marvik/shell/tabstrip/mditabclient.h"
 
 class CTabBar;
 class QMdiArea;

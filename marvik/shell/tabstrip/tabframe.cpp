@@ -1,4 +1,4 @@
-#include "marvik/shell/tabframe.h"
+#include "marvik/shell/tabstrip/tabframe.h"
 
 #include <QAction>
 #include <QLayout>
@@ -7,7 +7,7 @@
 #include <QToolBar>
 
 #include "marvik/res/resourceids.h"
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 
 CMDITabFrameWnd::CMDITabFrameWnd(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this)) {
   m_pMdiArea->setViewMode(QMdiArea::SubWindowView);
