@@ -54,8 +54,8 @@ class CTabBar final : public QWidget {
     QPointer<QMdiSubWindow> child;
   };
 
-  void handleCurrentChanged(int index);
-  void handleCloseRequested(int index);
+  void HandleCurrentChanged(int index);
+  void HandleCloseRequested(int index);
   void ActivateNeighbour(int removedIndex);
 
   CTabBarCtrl m_wndTabCtrl;
