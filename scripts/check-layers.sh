@@ -19,7 +19,6 @@ project_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
 is_gui_throughout() {
   case "$1" in
     marvik/shell/* | marvik/dialogs/* | marvik/settings/sheet/* | marvik/main.cpp | tools/marvik-icons/*) return 0 ;;
-    marvik/settings/settingsheet.* | marvik/settings/settingpage.* | marvik/settings/*page.*) return 0 ;;
   esac
   return 1
 }

@@ -57,7 +57,7 @@ CNoticeDlg::CNoticeDlg(QWidget* parent, OpenFunction openInNewTab)
   setObjectName(QString::number(res::kDialogNotices));
   const QHash<int, QWidget*> controls = res::BuildDialog(this, *res::FindDialogTemplate(res::kDialogNotices));
   m_tree = qobject_cast<QTreeWidget*>(controls.value(res::IDC_NOTICES_TREE));
-  connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CNoticeDlg::handleItemDoubleClicked);
+  connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CNoticeDlg::HandleItemDoubleClicked);
 }
 
 CNoticeDlg::~CNoticeDlg() = default;
@@ -137,7 +137,7 @@ QTreeWidgetItem* CNoticeDlg::InsertNode(QTreeWidgetItem* parent, const std::stri
 }
 
 // The tree still expands or collapses the node after this returns.
-void CNoticeDlg::handleItemDoubleClicked(QTreeWidgetItem* item) {
+void CNoticeDlg::HandleItemDoubleClicked(QTreeWidgetItem* item) {
   const auto link = m_mapLinks.find(item->data(0, kBytesRole).toByteArray().toStdString());
   if (link == m_mapLinks.end() || link->second.empty()) return;
   const QString url = res::FromCp932(link->second);

@@ -88,7 +88,7 @@ class CNoticeDlg final : public QDialog {
  private:
   void OnInitDialog();
   QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, const std::string& text, bool hasChildren);
-  void handleItemDoubleClicked(QTreeWidgetItem* item);
+  void HandleItemDoubleClicked(QTreeWidgetItem* item);
 
   CRect m_rcWindow;
   QTreeWidget* m_tree = nullptr;  // control 1013 of the template; a child of the window

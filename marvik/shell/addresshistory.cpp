@@ -16,7 +16,7 @@ CAddressHistory::CAddressHistory(QComboBox* combo, CStateDatabase* state,
   }
   combo->setCurrentIndex(-1);  // the field starts empty, as it did before there was a history
   combo->view()->window()->installEventFilter(this);
-  connect(combo, &QComboBox::activated, this, &CAddressHistory::handleActivated);
+  connect(combo, &QComboBox::activated, this, &CAddressHistory::HandleActivated);
 }
 
 int CAddressHistory::Add(const QString& url) {
@@ -48,7 +48,7 @@ bool CAddressHistory::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void CAddressHistory::handleActivated(int index) {
+void CAddressHistory::HandleActivated(int index) {
   if (!m_bPopupClosing || index < 0) return;
   m_bPopupClosing = false;
   m_navigate(m_pCombo->itemText(index));

@@ -26,7 +26,7 @@ class CAddressHistory final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void handleActivated(int index);
+  void HandleActivated(int index);
 
   QComboBox* m_pCombo;
   CStateDatabase* m_pState;

@@ -9,7 +9,7 @@
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/qttranslations.h"
 #include "marvik/shell/sessionkeeper.h"
-#include "marvik/shell/startuptrace.h"
+#include "marvik/shell/startup/startuptrace.h"
 
 #include <QFileInfo>
 #include <QPageSetupDialog>

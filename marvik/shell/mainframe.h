@@ -3,7 +3,7 @@
 #include "marvik/shell/closedtabs.h"
 #include "marvik/shell/commandtarget.h"
 #include "marvik/shell/fullscreen.h"
-#include "marvik/shell/tabframe.h"
+#include "marvik/shell/tabstrip/tabframe.h"
 #include "marvik/tree/treebarhost.h"
 
 #include <QPointer>

@@ -42,7 +42,7 @@ CPageZoom::CPageZoom(QWebEngineView* view, CStateDatabase* state, std::function<
   for (QObject* child : view->children()) {
     if (child->isWidgetType()) child->installEventFilter(this);
   }
-  connect(view, &QWebEngineView::urlChanged, this, &CPageZoom::handleUrlChanged);
+  connect(view, &QWebEngineView::urlChanged, this, &CPageZoom::HandleUrlChanged);
 }
 
 void CPageZoom::ZoomIn() { SetFactor(StepUp(m_pView->zoomFactor())); }
@@ -60,7 +60,7 @@ void CPageZoom::SetFactor(double factor) {
 }
 
 // A page of another host takes that host's level; pages of one host share it.
-void CPageZoom::handleUrlChanged(const QUrl& url) {
+void CPageZoom::HandleUrlChanged(const QUrl& url) {
   const QString host = url.host();
   if (host == m_strHost) return;
   m_strHost = host;

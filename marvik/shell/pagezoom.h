@@ -37,7 +37,7 @@ class CPageZoom final : public QObject {
 
  private:
   void SetFactor(double factor);
-  void handleUrlChanged(const QUrl& url);
+  void HandleUrlChanged(const QUrl& url);
 
   QWebEngineView* m_pView;
   CStateDatabase* m_pState;

@@ -5,7 +5,7 @@
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/doctemplate.h"
 #include "marvik/shell/mainframe.h"
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 
 #include <QMdiArea>
 #include <QPointer>

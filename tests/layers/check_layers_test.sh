@@ -67,8 +67,8 @@ put "$t" $core '#include "marvik/shell/commandtarget.h"'
 expect shell_header_without_qt fail $core
 
 t="$scratch/settings_sheet_header"
-put "$t" marvik/settings/treepage.h '#pragma once'
-put "$t" marvik/settings/appsettings.cpp '#include "marvik/settings/treepage.h"'
+put "$t" marvik/settings/sheet/treepage.h '#pragma once'
+put "$t" marvik/settings/appsettings.cpp '#include "marvik/settings/sheet/treepage.h"'
 expect settings_sheet_header fail marvik/settings/appsettings.cpp
 
 t="$scratch/tree_header_with_qt"

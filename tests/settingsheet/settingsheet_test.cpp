@@ -1,14 +1,14 @@
-#include "marvik/settings/settingsheet.h"
+#include "marvik/settings/sheet/settingsheet.h"
 
 #include "marvik/platform/codepage.h"
 #include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
-#include "marvik/settings/headlinepage.h"
-#include "marvik/settings/mainpage.h"
-#include "marvik/settings/miscpage.h"
-#include "marvik/settings/treepage.h"
-#include "marvik/settings/webpage.h"
+#include "marvik/settings/sheet/headlinepage.h"
+#include "marvik/settings/sheet/mainpage.h"
+#include "marvik/settings/sheet/miscpage.h"
+#include "marvik/settings/sheet/treepage.h"
+#include "marvik/settings/sheet/webpage.h"
 #include "tests/support/tempdir.h"
 
 #include <QAbstractButton>

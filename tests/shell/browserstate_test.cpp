@@ -9,7 +9,7 @@
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/sessionkeeper.h"
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 #include "marvik/state/statedatabase.h"
 #include "tests/shell/guitestsupport.h"
 

@@ -10,7 +10,7 @@
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/sharedprinter.h"
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 #include "tests/shell/guitestsupport.h"
 
 #include <QAction>

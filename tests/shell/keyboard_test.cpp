@@ -7,7 +7,7 @@
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/commandactions.h"
 #include "marvik/shell/mainframe.h"
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 #include "marvik/tree/indextreebar.h"
 #include "tests/shell/guitestsupport.h"
 

@@ -1,7 +1,7 @@
 // The browser shell against the real browser engine and the demo index site.
 #include "marvik/platform/codepage.h"
 #include "marvik/res/resourceids.h"
-#include "marvik/settings/settingsheet.h"
+#include "marvik/settings/sheet/settingsheet.h"
 #include "marvik/shell/application.h"
 #include "marvik/shell/browserprofile.h"
 #include "marvik/shell/browserview.h"
@@ -10,7 +10,7 @@
 #include "marvik/shell/commandline.h"
 #include "marvik/shell/document.h"
 #include "marvik/shell/mainframe.h"
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 #include "marvik/tree/indextreebar.h"
 #include "tests/shell/guitestsupport.h"
 #include "tools/index-site/sitegenerator.h"

@@ -15,9 +15,9 @@
 #include <QToolBar>
 #include <functional>
 
-#include "marvik/shell/tabbar.h"
-#include "marvik/shell/tabbarctrl.h"
-#include "marvik/shell/tabframe.h"
+#include "marvik/shell/tabstrip/tabbar.h"
+#include "marvik/shell/tabstrip/tabbarctrl.h"
+#include "marvik/shell/tabstrip/tabframe.h"
 
 namespace {
 

@@ -48,8 +48,8 @@ class CSettingSheet : public QDialog {
   void AddPage(CSettingPage* page);
 
  private:
-  void handleCurrentChanged(int index);
-  void handleOk();
+  void HandleCurrentChanged(int index);
+  void HandleOk();
 
   // The pages belong to the sheet as their Qt parent (the tab widget once added).
   CWebPage* m_pageWeb = nullptr;

@@ -1,10 +1,10 @@
-#include "marvik/shell/mditabclient.h"
+#include "marvik/shell/tabstrip/mditabclient.h"
 
 #include <QChildEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 
 CMDITabClient::CMDITabClient(QObject* parent) : QObject(parent) {}
 

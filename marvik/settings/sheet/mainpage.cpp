@@ -1,4 +1,4 @@
-#include "marvik/settings/mainpage.h"
+#include "marvik/settings/sheet/mainpage.h"
 
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marvik/settings/settingpage.h"
+#include "marvik/settings/sheet/settingpage.h"
 
 #include <string>
 

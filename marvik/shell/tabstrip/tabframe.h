@@ -3,7 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "marvik/shell/mditabclient.h"
+#include "marvik/shell/tabstrip/mditabclient.h"
 
 class CTabBar;
 class QMdiArea;
@@ -37,8 +37,8 @@ class CMDITabFrameWnd : public QMainWindow {
 
  private:
   void RequestSync();
-  void handleChildAdded(QMdiSubWindow* child);
-  void handleSyncTimer();
+  void HandleChildAdded(QMdiSubWindow* child);
+  void HandleSyncTimer();
 
   CTabBar* m_wndTabBar = nullptr;  // owned through its row, once created
   CMDITabClient m_wndMDIClient;

@@ -1,4 +1,4 @@
-#include "marvik/shell/tabframe.h"
+#include "marvik/shell/tabstrip/tabframe.h"
 
 #include <QAction>
 #include <QLayout>
@@ -7,7 +7,7 @@
 #include <QToolBar>
 
 #include "marvik/res/resourceids.h"
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 
 CMDITabFrameWnd::CMDITabFrameWnd(QWidget* parent) : QMainWindow(parent), m_pMdiArea(new QMdiArea(this)) {
   m_pMdiArea->setViewMode(QMdiArea::SubWindowView);
@@ -17,9 +17,9 @@ CMDITabFrameWnd::CMDITabFrameWnd(QWidget* parent) : QMainWindow(parent), m_pMdiA
 
   m_syncTimer.setSingleShot(true);
   m_syncTimer.setInterval(0);
-  connect(&m_syncTimer, &QTimer::timeout, this, &CMDITabFrameWnd::handleSyncTimer);
+  connect(&m_syncTimer, &QTimer::timeout, this, &CMDITabFrameWnd::HandleSyncTimer);
   connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMDITabFrameWnd::RequestSync);
-  connect(&m_wndMDIClient, &CMDITabClient::childAdded, this, &CMDITabFrameWnd::handleChildAdded);
+  connect(&m_wndMDIClient, &CMDITabClient::childAdded, this, &CMDITabFrameWnd::HandleChildAdded);
   connect(&m_wndMDIClient, &CMDITabClient::childRemoved, this, &CMDITabFrameWnd::RequestSync);
 }
 
@@ -70,12 +70,12 @@ void CMDITabFrameWnd::RequestSync() {
   if (!m_syncTimer.isActive()) m_syncTimer.start();
 }
 
-void CMDITabFrameWnd::handleChildAdded(QMdiSubWindow* child) {
+void CMDITabFrameWnd::HandleChildAdded(QMdiSubWindow* child) {
   // Unique: a child that leaves the area and comes back is added again.
   connect(child, &QWidget::windowTitleChanged, this, &CMDITabFrameWnd::RequestSync, Qt::UniqueConnection);
   RequestSync();
 }
 
-void CMDITabFrameWnd::handleSyncTimer() {
+void CMDITabFrameWnd::HandleSyncTimer() {
   if (m_wndTabBar) m_wndTabBar->SyncTabs();
 }

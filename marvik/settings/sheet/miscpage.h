@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marvik/settings/settingpage.h"
+#include "marvik/settings/sheet/settingpage.h"
 
 // Settings page "その他": the tree's refresh on a timer, every so many minutes (0: never), and
 // whether a timed reload keeps the chosen date range or goes back to the top page.

@@ -1,4 +1,4 @@
-#include "marvik/settings/treepage.h"
+#include "marvik/settings/sheet/treepage.h"
 
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"

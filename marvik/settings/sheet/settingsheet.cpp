@@ -1,12 +1,12 @@
-#include "marvik/settings/settingsheet.h"
+#include "marvik/settings/sheet/settingsheet.h"
 
 #include "marvik/res/qcodepage.h"
 #include "marvik/settings/appsettings.h"
-#include "marvik/settings/headlinepage.h"
-#include "marvik/settings/mainpage.h"
-#include "marvik/settings/miscpage.h"
-#include "marvik/settings/treepage.h"
-#include "marvik/settings/webpage.h"
+#include "marvik/settings/sheet/headlinepage.h"
+#include "marvik/settings/sheet/mainpage.h"
+#include "marvik/settings/sheet/miscpage.h"
+#include "marvik/settings/sheet/treepage.h"
+#include "marvik/settings/sheet/webpage.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -19,7 +19,7 @@ CSettingSheet::CSettingSheet(const QString& caption, QWidget* parent, int select
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(res::Tr("OK"));
   buttons->button(QDialogButtonBox::Cancel)->setText(res::Tr("キャンセル"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &CSettingSheet::handleOk);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CSettingSheet::HandleOk);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
@@ -36,7 +36,7 @@ CSettingSheet::CSettingSheet(const QString& caption, QWidget* parent, int select
 
   m_pTabs->setCurrentIndex(selectPage);
   m_nActivePage = m_pTabs->currentIndex();
-  connect(m_pTabs, &QTabWidget::currentChanged, this, &CSettingSheet::handleCurrentChanged);
+  connect(m_pTabs, &QTabWidget::currentChanged, this, &CSettingSheet::HandleCurrentChanged);
 }
 
 CSettingSheet::~CSettingSheet() = default;
@@ -58,14 +58,14 @@ void CSettingSheet::AddPages() {
 void CSettingSheet::AddPage(CSettingPage* page) { m_pTabs->addTab(page, page->windowTitle()); }
 
 // The page being left saves its controls; the new one loads its own when it is first shown.
-void CSettingSheet::handleCurrentChanged(int index) {
+void CSettingSheet::HandleCurrentChanged(int index) {
   if (auto* left = qobject_cast<CSettingPage*>(GetPage(m_nActivePage))) {
     left->OnKillActive();
   }
   m_nActivePage = index;
 }
 
-void CSettingSheet::handleOk() {
+void CSettingSheet::HandleOk() {
   if (auto* page = qobject_cast<CSettingPage*>(GetPage(m_nActivePage))) {
     page->OnKillActive();
   }

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "marvik/shell/tabbarctrl.h"
+#include "marvik/shell/tabstrip/tabbarctrl.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -54,8 +54,8 @@ class CTabBar final : public QWidget {
     QPointer<QMdiSubWindow> child;
   };
 
-  void handleCurrentChanged(int index);
-  void handleCloseRequested(int index);
+  void HandleCurrentChanged(int index);
+  void HandleCloseRequested(int index);
   void ActivateNeighbour(int removedIndex);
 
   CTabBarCtrl m_wndTabCtrl;

@@ -1,4 +1,4 @@
-#include "marvik/shell/tabbar.h"
+#include "marvik/shell/tabstrip/tabbar.h"
 
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -15,8 +15,8 @@ CTabBar::CTabBar(QWidget* parent) : QWidget(parent), m_wndTabCtrl(this) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(&m_wndTabCtrl);
-  connect(&m_wndTabCtrl, &QTabBar::currentChanged, this, &CTabBar::handleCurrentChanged);
-  connect(&m_wndTabCtrl, &QTabBar::tabCloseRequested, this, &CTabBar::handleCloseRequested);
+  connect(&m_wndTabCtrl, &QTabBar::currentChanged, this, &CTabBar::HandleCurrentChanged);
+  connect(&m_wndTabCtrl, &QTabBar::tabCloseRequested, this, &CTabBar::HandleCloseRequested);
   connect(&m_wndTabCtrl, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
     if (index < 0) emit newTabRequested();
   });
@@ -88,7 +88,7 @@ QSize CTabBar::minimumSizeHint() const { return {m_wndTabCtrl.minimumSizeHint().
 
 // Queued: the child's close may remove the tab, which must not happen inside the strip's own
 // mouse handling.
-void CTabBar::handleCloseRequested(int index) {
+void CTabBar::HandleCloseRequested(int index) {
   QMetaObject::invokeMethod(
       this, [child = QPointer<QMdiSubWindow>(TabChild(index))] {
         if (child) child->close();
@@ -96,7 +96,7 @@ void CTabBar::handleCloseRequested(int index) {
       Qt::QueuedConnection);
 }
 
-void CTabBar::handleCurrentChanged(int index) {
+void CTabBar::HandleCurrentChanged(int index) {
   if (m_bUpdating || !m_pMdiArea) return;
   if (QMdiSubWindow* child = TabChild(index)) m_pMdiArea->setActiveSubWindow(child);
 }

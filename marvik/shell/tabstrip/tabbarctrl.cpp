@@ -1,4 +1,4 @@
-#include "marvik/shell/tabbarctrl.h"
+#include "marvik/shell/tabstrip/tabbarctrl.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "marvik/settings/webpage.h"
+#include "marvik/settings/sheet/webpage.h"
 
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"

@@ -1,4 +1,4 @@
-#include "marvik/settings/miscpage.h"
+#include "marvik/settings/sheet/miscpage.h"
 
 #include "marvik/res/dialogtemplates.h"
 #include "marvik/res/resourceids.h"

@@ -1,4 +1,4 @@
-#include "marvik/settings/headlinepage.h"
+#include "marvik/settings/sheet/headlinepage.h"
 
 #include "marvik/res/dialogtemplates.h"
 #include "marvik/res/resourceids.h"

@@ -1,4 +1,4 @@
-#include "marvik/shell/startuptrace.h"
+#include "marvik/shell/startup/startuptrace.h"
 
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/mainframe.h"

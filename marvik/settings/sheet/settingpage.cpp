@@ -1,4 +1,4 @@
-#include "marvik/settings/settingpage.h"
+#include "marvik/settings/sheet/settingpage.h"
 
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
