@@ -27,6 +27,9 @@ struct CurlApi {
   decltype(&curl_easy_init) easyInit = nullptr;
   decltype(&curl_easy_setopt) easySetopt = nullptr;
   decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+  decltype(&curl_slist_append) slistAppend = nullptr;
+  decltype(&curl_slist_free_all) slistFreeAll = nullptr;
   decltype(&curl_multi_init) multiInit = nullptr;
   decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
   decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
@@ -50,7 +53,9 @@ bool Find(void* library, const char* name, Function& function) {
 bool FindAll(void* library, CurlApi& api) {
   return Find(library, "curl_global_init", api.globalInit) && Find(library, "curl_free", api.free) &&
          Find(library, "curl_easy_init", api.easyInit) && Find(library, "curl_easy_setopt", api.easySetopt) &&
-         Find(library, "curl_easy_cleanup", api.easyCleanup) && Find(library, "curl_multi_init", api.multiInit) &&
+         Find(library, "curl_easy_cleanup", api.easyCleanup) && Find(library, "curl_easy_getinfo", api.easyGetinfo) &&
+         Find(library, "curl_slist_append", api.slistAppend) &&
+         Find(library, "curl_slist_free_all", api.slistFreeAll) && Find(library, "curl_multi_init", api.multiInit) &&
          Find(library, "curl_multi_add_handle", api.multiAddHandle) &&
          Find(library, "curl_multi_remove_handle", api.multiRemoveHandle) &&
          Find(library, "curl_multi_perform", api.multiPerform) && Find(library, "curl_multi_poll", api.multiPoll) &&
@@ -111,6 +116,26 @@ CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
 
 void curl_easy_cleanup(CURL* handle) {
   if (handle != nullptr) Curl()->easyCleanup(handle);
+}
+
+// Every piece of information is asked for with one pointer to where it goes.
+CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
+  std::va_list arguments;
+  va_start(arguments, info);
+  void* where = va_arg(arguments, void*);
+  va_end(arguments);
+  const CurlApi* api = Curl();
+  return api != nullptr ? api->easyGetinfo(handle, info, where) : CURLE_FAILED_INIT;
+}
+
+curl_slist* curl_slist_append(curl_slist* list, const char* text) {
+  const CurlApi* api = Curl();
+  return api != nullptr ? api->slistAppend(list, text) : nullptr;
+}
+
+void curl_slist_free_all(curl_slist* list) {
+  // A list to free came from libcurl, so it is loaded by then.
+  if (list != nullptr) Curl()->slistFreeAll(list);
 }
 
 CURLM* curl_multi_init() {
