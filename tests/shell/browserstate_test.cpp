@@ -28,28 +28,13 @@
 #include <sqlite3.h>
 
 using marvik::test::CProgramFixture;
+using marvik::test::FocusPage;
+using marvik::test::SiteUrl;
 using marvik::test::WaitFor;
 
 namespace {
 
 const QString kStartTitle = QStringLiteral("Orvantis demo");
-
-QString SiteUrl(CProgramFixture& program, const char* path) {
-  return QString::fromStdString(program.Site().Url()) + QLatin1String(path);
-}
-
-// Gives the keyboard focus to the active tab's page and returns its focus widget.
-QWidget* FocusPage(CProgramFixture& program) {
-  CMainFrame& frame = program.Frame();
-  frame.activateWindow();
-  if (!QTest::qWaitForWindowActive(&frame)) return nullptr;
-  CMarvik_mView* view = program.ActiveView();
-  view->setFocus(Qt::MouseFocusReason);
-  const bool focused = WaitFor([&] {
-    return view->focusProxy() != nullptr && QApplication::focusWidget() == view->focusProxy();
-  });
-  return focused ? view->focusProxy() : nullptr;
-}
 
 QWidget* StartWithFocusInPage(CProgramFixture& program) {
   if (!program.Start() || !program.WaitForTitle(kStartTitle)) return nullptr;

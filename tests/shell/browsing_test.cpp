@@ -36,16 +36,13 @@
 #include <thread>
 
 using marvik::test::CProgramFixture;
+using marvik::test::SiteUrl;
 using marvik::test::WaitFor;
 
 namespace {
 
 const QString kHeadersTitle = QStringLiteral("Request headers");
 const QString kStartTitle = QStringLiteral("Orvantis demo");
-
-QString SiteUrl(CProgramFixture& program, const char* path) {
-  return QString::fromStdString(program.Site().Url()) + QLatin1String(path);
-}
 
 // A data.ini whose `home` line is `homeLine` (none when empty) and whose HomeURL is `homeUrl`.
 std::string HomeIni(const std::string& homeLine, const std::string& homeUrl) {

@@ -76,6 +76,22 @@ bool CProgramFixture::WaitForTitle(const QString& title) {
   return WaitFor([&] { return ActiveView() != nullptr && ActiveView()->title() == title; });
 }
 
+QString SiteUrl(CProgramFixture& program, const char* path) {
+  return QString::fromStdString(program.Site().Url()) + QLatin1String(path);
+}
+
+QWidget* FocusPage(CProgramFixture& program) {
+  CMainFrame& frame = program.Frame();
+  frame.activateWindow();
+  if (!QTest::qWaitForWindowActive(&frame)) return nullptr;
+  CMarvik_mView* view = program.ActiveView();
+  view->setFocus(Qt::MouseFocusReason);
+  const bool focused = WaitFor([&] {
+    return view->focusProxy() != nullptr && QApplication::focusWidget() == view->focusProxy();
+  });
+  return focused ? view->focusProxy() : nullptr;
+}
+
 int RunGuiTests(int argc, char** argv, const std::function<int(int, char**)>& run) {
   // A test program may have chosen the offscreen platform with options (its screens) already.
   if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QStringLiteral("offscreen:"))) {

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+
+class QWidget;
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +71,14 @@ class CProgramFixture {
   CModalDismisser m_dismisser;
   std::unique_ptr<CMarvik_mApp> m_app;
 };
+
+// The address of `path` on the program's index site.
+QString SiteUrl(CProgramFixture& program, const char* path);
+
+// Gives the keyboard focus to the active tab's page, as a click into it does, and returns the
+// widget that then has it (the engine's render widget, the view's focus proxy); null when the
+// window or the page cannot take it.
+QWidget* FocusPage(CProgramFixture& program);
 
 // Runs the Qt Test functions of `test` the way every GUI test program does: offscreen, with the
 // browser engine prepared and one browser profile for the whole run in a folder of its own.

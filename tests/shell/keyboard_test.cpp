@@ -25,29 +25,13 @@
 #include <functional>
 
 using marvik::test::CProgramFixture;
+using marvik::test::FocusPage;
+using marvik::test::SiteUrl;
 using marvik::test::WaitFor;
 
 namespace {
 
 const QString kStartTitle = QStringLiteral("Orvantis demo");
-
-QString SiteUrl(CProgramFixture& program, const char* path) {
-  return QString::fromStdString(program.Site().Url()) + QLatin1String(path);
-}
-
-// Gives the keyboard focus to the active tab's page, as a click into it does, and returns the
-// widget that then has it (the engine's render widget, the view's focus proxy).
-QWidget* FocusPage(CProgramFixture& program) {
-  CMainFrame& frame = program.Frame();
-  frame.activateWindow();
-  if (!QTest::qWaitForWindowActive(&frame)) return nullptr;
-  CMarvik_mView* view = program.ActiveView();
-  view->setFocus(Qt::MouseFocusReason);
-  const bool focused = WaitFor([&] {
-    return view->focusProxy() != nullptr && QApplication::focusWidget() == view->focusProxy();
-  });
-  return focused ? view->focusProxy() : nullptr;
-}
 
 // Starts the program on the start page, with the focus in that page.
 QWidget* StartWithFocusInPage(CProgramFixture& program) {

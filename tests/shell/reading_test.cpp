@@ -17,6 +17,7 @@
 #include <string>
 
 using marvik::test::CProgramFixture;
+using marvik::test::FocusPage;
 using marvik::test::WaitFor;
 
 namespace {
@@ -112,18 +113,6 @@ int ReadToTheEnd(CProgramFixture& program, QWidget* target, const QString& url) 
     if (ActiveUrl(program) == url) ++scrolls;
   }
   return scrolls;
-}
-
-// Gives the keyboard focus to the active page and returns the widget that has it.
-QWidget* FocusPage(CProgramFixture& program) {
-  program.Frame().activateWindow();
-  if (!QTest::qWaitForWindowActive(&program.Frame())) return nullptr;
-  CMarvik_mView* view = program.ActiveView();
-  view->setFocus(Qt::MouseFocusReason);
-  const bool focused = WaitFor([&] {
-    return view->focusProxy() != nullptr && QApplication::focusWidget() == view->focusProxy();
-  });
-  return focused ? view->focusProxy() : nullptr;
 }
 
 const std::vector<std::string> kLongArticles = {"--article-paragraphs", "150"};

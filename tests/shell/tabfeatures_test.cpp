@@ -34,6 +34,8 @@
 #include <QWebEngineHistory>
 
 using marvik::test::CProgramFixture;
+using marvik::test::FocusPage;
+using marvik::test::SiteUrl;
 using marvik::test::WaitFor;
 
 namespace {
@@ -41,24 +43,6 @@ namespace {
 const QString kStartTitle = QStringLiteral("Orvantis demo");
 const QString kFixtureTitle = QStringLiteral("Browsing fixture");
 const QString kHeadersTitle = QStringLiteral("Request headers");
-
-QString SiteUrl(CProgramFixture& program, const char* path) {
-  return QString::fromStdString(program.Site().Url()) + QLatin1String(path);
-}
-
-// Gives the keyboard focus to the active tab's page, as a click into it does, and returns the
-// engine's widget that then has it.
-QWidget* FocusPage(CProgramFixture& program) {
-  CMainFrame& frame = program.Frame();
-  frame.activateWindow();
-  if (!QTest::qWaitForWindowActive(&frame)) return nullptr;
-  CMarvik_mView* view = program.ActiveView();
-  view->setFocus(Qt::MouseFocusReason);
-  const bool focused = WaitFor([&] {
-    return view->focusProxy() != nullptr && QApplication::focusWidget() == view->focusProxy();
-  });
-  return focused ? view->focusProxy() : nullptr;
-}
 
 // Starts the program and shows the fixture page in its tab; the page's focus widget.
 QWidget* StartOnFixture(CProgramFixture& program) {

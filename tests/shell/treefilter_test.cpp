@@ -22,6 +22,7 @@
 #include <QTreeView>
 
 using marvik::test::CProgramFixture;
+using marvik::test::FocusPage;
 using marvik::test::WaitFor;
 
 namespace {
@@ -85,19 +86,6 @@ QModelIndex FindItem(QTreeView* tree, const QString& text) {
 QString Selected(QTreeView* tree) {
   const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
   return selected.isEmpty() ? QString() : selected.first().data().toString();
-}
-
-// Gives the keyboard focus to the active tab's page and returns the widget that has it.
-QWidget* FocusPage(CProgramFixture& program) {
-  CMainFrame& frame = program.Frame();
-  frame.activateWindow();
-  if (!QTest::qWaitForWindowActive(&frame)) return nullptr;
-  CMarvik_mView* view = program.ActiveView();
-  view->setFocus(Qt::MouseFocusReason);
-  const bool focused = WaitFor([&] {
-    return view->focusProxy() != nullptr && QApplication::focusWidget() == view->focusProxy();
-  });
-  return focused ? view->focusProxy() : nullptr;
 }
 
 }  // namespace
