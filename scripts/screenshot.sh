@@ -23,7 +23,7 @@ main=$(xdotool search --onlyvisible --name "Marvik v.1.10" | head -n 1)
 
 # The main window with the newest date group open, its first source open and its first article
 # shown (OpenMode "Selected" opens what the keys select).
-xdotool mousemove --window "$main" 70 129 click 1
+xdotool mousemove --window "$main" 70 157 click 1
 sleep 0.5
 xdotool key Right Down Right Down
 sleep 4
