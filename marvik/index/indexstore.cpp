@@ -146,8 +146,9 @@ int CIndexStore::AnalyseFile(const std::string& path) {
 }
 
 bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::unique_ptr<CArticle>>& found) {
-  marvik::CTextFileReader reader(path);
-  if (!reader.IsOpen()) return false;
+  // The page is read whole and its lines handed to the engine in place: no line is copied.
+  std::string bytes;
+  if (!marvik::ReadTextFileBytes(path, bytes)) return false;
   CEngineLibrary engine;
   if (!engine.IsLoaded()) return false;
 
@@ -155,13 +156,12 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::uni
   std::string date;
   std::string source;
   std::string title;
-  std::string line;
-  std::string text;
-  while (reader.ReadLine(line)) {
-    switch (engine.Analyse(line, text)) {
-      case kHeading: date = text; break;
-      case kSource: source = text; break;
-      case kTitle: title = text; break;
+  std::string_view text;
+  marvik::ForEachTextLineInPlace(bytes, [&](const char* line) {
+    switch (engine.AnalyseInPlace(line, text)) {
+      case kHeading: date.assign(text); break;
+      case kSource: source.assign(text); break;
+      case kTitle: title.assign(text); break;
       case kUrl: {
         if (text.empty()) break;
         auto article = std::make_unique<CArticle>();
@@ -173,7 +173,7 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::uni
       }
       default: break;
     }
-  }
+  });
   return true;
 }
 

@@ -42,6 +42,23 @@ CTextFileReader::~CTextFileReader() {
   std::free(m_buffer);
 }
 
+bool CTextFileReader::ReadAll(std::string& out) {
+  // Read straight into `out`, sized from the file's length (one byte more, to see the end in
+  // the same read); a file that grows meanwhile is read on in further blocks.
+  struct stat st {};
+  size_t size = out.size();
+  size_t room = ::fstat(::fileno(m_file), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  while (true) {
+    out.resize(size + room);
+    const size_t n = std::fread(out.data() + size, 1, room, m_file);
+    size += n;
+    if (n < room) break;
+    room = 65536;
+  }
+  out.resize(size);
+  return true;
+}
+
 bool CTextFileReader::ReadLine(std::string& line) {
   if (m_file == nullptr) return false;
   const ssize_t n = ::getline(&m_buffer, &m_capacity, m_file);
@@ -53,6 +70,12 @@ bool CTextFileReader::ReadLine(std::string& line) {
   }
   line.assign(m_buffer, length);
   return true;
+}
+
+bool ReadTextFileBytes(const std::string& path, std::string& out) {
+  out.clear();
+  CTextFileReader reader(path);
+  return reader.IsOpen() && reader.ReadAll(out);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class CTextFileReader final {
   bool IsOpen() const { return m_file != nullptr; }
   // Puts the next line into `line`; false at the end of the file (or when not open).
   bool ReadLine(std::string& line);
+  // Appends the rest of the file's bytes, unchanged, to `out`; the file must be open.
+  bool ReadAll(std::string& out);
 
  private:
   std::FILE* m_file = nullptr;
@@ -52,6 +55,28 @@ void ForEachTextLine(std::string_view bytes, OnLine&& onLine) {
     onLine(line);
   }
 }
+
+// Calls `onLine(const char* line)` for each line of `bytes`, split as ForEachTextLine splits
+// them, each line NUL-terminated in place: the byte after it (its LF, or the CR before it)
+// becomes a NUL. For a caller that hands every line of a page to a C function without copying.
+template <typename OnLine>
+void ForEachTextLineInPlace(std::string& bytes, OnLine&& onLine) {
+  char* p = bytes.data();
+  char* const end = p + bytes.size();
+  while (p < end) {
+    char* const lf = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    char* stop = lf != nullptr ? lf : end;
+    if (lf != nullptr && stop > p && stop[-1] == '\r') --stop;
+    *stop = '\0';  // at the end this is the string's own terminator
+    onLine(static_cast<const char*>(p));
+    p = lf != nullptr ? lf + 1 : end;
+  }
+}
+
+// Reads the whole file at `path` as raw bytes into `out`, for ForEachTextLineInPlace. False
+// when CTextFileReader would not open it (missing, a folder); a read error ends the bytes
+// where it happened, as it ends that reader's lines.
+bool ReadTextFileBytes(const std::string& path, std::string& out);
 
 // Reads the whole file as raw bytes into `out`; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
