@@ -146,9 +146,8 @@ int CIndexStore::AnalyseFile(const std::string& path) {
 }
 
 bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::unique_ptr<CArticle>>& found) {
-  // The page is read whole and its lines handed to the engine in place: no line is copied.
-  std::string bytes;
-  if (!marvik::ReadTextFileBytes(path, bytes)) return false;
+  marvik::CTextFileReader reader(path);
+  if (!reader.IsOpen()) return false;
   CEngineLibrary engine;
   if (!engine.IsLoaded()) return false;
 
@@ -157,7 +156,8 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::uni
   std::string source;
   std::string title;
   std::string_view text;
-  marvik::ForEachTextLineInPlace(bytes, [&](const char* line) {
+  // The lines go to the engine where the reader has them: none is copied.
+  reader.ForEachLineInPlace([&](const char* line) {
     switch (engine.AnalyseInPlace(line, text)) {
       case kHeading: date.assign(text); break;
       case kSource: source.assign(text); break;

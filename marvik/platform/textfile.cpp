@@ -42,22 +42,7 @@ CTextFileReader::~CTextFileReader() {
   std::free(m_buffer);
 }
 
-bool CTextFileReader::ReadAll(std::string& out) {
-  // Read straight into `out`, sized from the file's length (one byte more, to see the end in
-  // the same read); a file that grows meanwhile is read on in further blocks.
-  struct stat st {};
-  size_t size = out.size();
-  size_t room = ::fstat(::fileno(m_file), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
-  while (true) {
-    out.resize(size + room);
-    const size_t n = std::fread(out.data() + size, 1, room, m_file);
-    size += n;
-    if (n < room) break;
-    room = 65536;
-  }
-  out.resize(size);
-  return true;
-}
+size_t CTextFileReader::ReadBlock(char* to, size_t size) { return std::fread(to, 1, size, m_file); }
 
 bool CTextFileReader::ReadLine(std::string& line) {
   if (m_file == nullptr) return false;
@@ -70,12 +55,6 @@ bool CTextFileReader::ReadLine(std::string& line) {
   }
   line.assign(m_buffer, length);
   return true;
-}
-
-bool ReadTextFileBytes(const std::string& path, std::string& out) {
-  out.clear();
-  CTextFileReader reader(path);
-  return reader.IsOpen() && reader.ReadAll(out);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
