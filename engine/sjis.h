@@ -80,6 +80,9 @@ inline constexpr std::string_view kFullWidthSpace = "\x81\x40";
 // being skipped before each pattern character; npos when it does not match there.
 inline size_t MatchCondensed(std::string_view text, size_t pos, std::string_view pattern,
                              bool foldCase) {
+  // The pattern's own bytes at `pos` match at once: it holds no full-width space to skip and
+  // is already lower-case. This is how the index site writes its tags.
+  if (HasAt(text, pos, pattern)) return pos + pattern.size();
   for (const char expected : pattern) {
     while (pos + 1 < text.size() && text[pos] == kFullWidthSpace[0] &&
            text[pos + 1] == kFullWidthSpace[1]) {

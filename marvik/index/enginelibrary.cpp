@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr size_t kOutputBufferSize = 1024;
-
 void ReportLoadFailure(const std::string& path) {
   const char* reason = ::dlerror();
   std::fprintf(stderr, "marvik: cannot use %s: %s\n", path.c_str(), reason != nullptr ? reason : "unknown error");
@@ -52,5 +50,16 @@ int CEngineLibrary::Analyse(const std::string& line, std::string& out) {
   buffer[0] = '\0';
   const int kind = m_pfnAnalysis(line.c_str(), buffer);
   out.assign(buffer, ::strnlen(buffer, kOutputBufferSize));
+  return kind;
+}
+
+int CEngineLibrary::AnalyseInPlace(const char* line, std::string_view& out) {
+  if (m_pfnAnalysis == nullptr) {
+    out = {};
+    return -1;
+  }
+  m_buffer[0] = '\0';
+  const int kind = m_pfnAnalysis(line, m_buffer);
+  out = std::string_view(m_buffer, ::strnlen(m_buffer, kOutputBufferSize));
   return kind;
 }

@@ -155,13 +155,13 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::uni
   std::string date;
   std::string source;
   std::string title;
-  std::string line;
-  std::string text;
-  while (reader.ReadLine(line)) {
-    switch (engine.Analyse(line, text)) {
-      case kHeading: date = text; break;
-      case kSource: source = text; break;
-      case kTitle: title = text; break;
+  std::string_view text;
+  // The lines go to the engine where the reader has them: none is copied.
+  reader.ForEachLineInPlace([&](const char* line) {
+    switch (engine.AnalyseInPlace(line, text)) {
+      case kHeading: date.assign(text); break;
+      case kSource: source.assign(text); break;
+      case kTitle: title.assign(text); break;
       case kUrl: {
         if (text.empty()) break;
         auto article = std::make_unique<CArticle>();
@@ -173,7 +173,7 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::uni
       }
       default: break;
     }
-  }
+  });
   return true;
 }
 

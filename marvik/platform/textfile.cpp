@@ -42,6 +42,8 @@ CTextFileReader::~CTextFileReader() {
   std::free(m_buffer);
 }
 
+size_t CTextFileReader::ReadBlock(char* to, size_t size) { return std::fread(to, 1, size, m_file); }
+
 bool CTextFileReader::ReadLine(std::string& line) {
   if (m_file == nullptr) return false;
   const ssize_t n = ::getline(&m_buffer, &m_capacity, m_file);

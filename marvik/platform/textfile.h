@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,50 @@ class CTextFileReader final {
   bool IsOpen() const { return m_file != nullptr; }
   // Puts the next line into `line`; false at the end of the file (or when not open).
   bool ReadLine(std::string& line);
+  // Calls `onLine(const char* line)` for each of the remaining lines, split as ReadLine splits
+  // them, each NUL-terminated in place where its line break was (a NUL in a line thus ends it
+  // for `onLine`, as it ends ReadLine's line for a C function). The file is read in blocks that
+  // stay in the cache and no line is copied: for a caller that hands every line to C code.
+  template <typename OnLine>
+  void ForEachLineInPlace(OnLine&& onLine);
 
  private:
+  static constexpr size_t kBlockSize = 65536;
+  // Reads up to `size` bytes into `to`; 0 at the end of the file or on a read error.
+  size_t ReadBlock(char* to, size_t size);
+
   std::FILE* m_file = nullptr;
   char* m_buffer = nullptr;
   size_t m_capacity = 0;
 };
+
+template <typename OnLine>
+void CTextFileReader::ForEachLineInPlace(OnLine&& onLine) {
+  if (m_file == nullptr) return;
+  std::string block(kBlockSize, '\0');
+  size_t kept = 0;  // the start of a line whose end is not read yet, at the block's start
+  while (true) {
+    if (kept == block.size()) block.resize(block.size() * 2);  // a line longer than the block
+    const size_t read = ReadBlock(block.data() + kept, block.size() - kept);
+    if (read == 0) break;
+    char* p = block.data();
+    char* const end = p + kept + read;
+    while (char* const lf = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
+      char* stop = lf;
+      if (stop > p && stop[-1] == '\r') --stop;
+      *stop = '\0';
+      onLine(static_cast<const char*>(p));
+      p = lf + 1;
+    }
+    kept = static_cast<size_t>(end - p);
+    std::memmove(block.data(), p, kept);
+  }
+  // A last line without LF, its CR kept.
+  if (kept > 0) {
+    block.resize(kept);
+    onLine(static_cast<const char*>(block.c_str()));
+  }
+}
 
 // Calls `onLine(std::string_view)` for each line of `bytes` as CTextFileReader reads a file:
 // split at each LF, one CR before the LF dropped; a last line without LF counts (a CR at its end

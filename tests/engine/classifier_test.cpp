@@ -104,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(ShiftJis, ClassifierTest, testing::Values(
              "\x83\x83\x83<h1>x"},
     LineCase{"trim_keeps_second_byte_at_end", FW "Big\x83 ", LineKind::Title, "big\x83 "},
     LineCase{"lead_byte_at_end_of_title", FW "Big\x81", LineKind::Title, "big\x81"},
-    LineCase{"lead_byte_at_end_of_source", "Site\x83", LineKind::Source, "Site\x83"}),
+    LineCase{"lead_byte_at_end_of_source", "Site\x83", LineKind::Source, "Site\x83"},
+    // Runs of eight single-byte characters are lower-cased at once: only 'A' to 'Z' change, not
+    // their neighbours '@', '[', '`', '{' or DEL, nor the trail byte 'H' right after a run.
+    LineCase{"lower_case_of_single_byte_runs", FW "@AZ[`az{" "MIXED\x7f" "Case" "\x83\x48" "Q<br>",
+             LineKind::Title, "@az[`az{" "mixed\x7f" "case" "\x83\x48" "q"}),
     CaseName);
 
 #undef FW

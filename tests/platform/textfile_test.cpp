@@ -41,6 +41,50 @@ TEST_P(TextFileReadTest, ReadsLinesInTextMode) {
   EXPECT_EQ(ReadLines(dir.File("page.zel")), GetParam().lines);
 }
 
+// The in-place lines are ReadLine's lines as a C function sees them: up to a NUL.
+std::vector<std::string> InPlaceLines(const std::string& path) {
+  marvik::CTextFileReader reader(path);
+  std::vector<std::string> lines;
+  reader.ForEachLineInPlace([&](const char* line) { lines.emplace_back(line); });
+  return lines;
+}
+
+std::vector<std::string> UpToNul(std::vector<std::string> lines) {
+  for (std::string& line : lines) line.resize(line.find('\0') == std::string::npos ? line.size() : line.find('\0'));
+  return lines;
+}
+
+TEST_P(TextFileReadTest, InPlaceLinesAreTheLinesUpToANul) {
+  const CTempDir dir;
+  ASSERT_TRUE(WriteFileBytes(dir.File("page.zel"), GetParam().bytes));
+  EXPECT_EQ(InPlaceLines(dir.File("page.zel")), UpToNul(GetParam().lines));
+}
+
+// The in-place reader works in 64 KiB blocks: line breaks and lines across a block's end.
+TEST(TextFileTest, InPlaceLinesAcrossBlocks) {
+  constexpr size_t kBlock = 65536;
+  const std::string filler(kBlock - 1, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"CrLastOfBlockLfFirstOfNext", filler + "\r\nnext\r\n"},
+      {"LfLastOfBlock", std::string(kBlock - 1, 'y') + "\nnext"},
+      {"LineOfThreeBlocks", std::string(3 * kBlock + 5, 'z') + "\r\n\r\nlast\r"},
+      {"ManyShortLines", [] {
+         std::string bytes;
+         for (int i = 0; i < 30000; ++i) bytes += "line " + std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
+         return bytes;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CTempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.File("page.zel"), c.bytes));
+    EXPECT_EQ(InPlaceLines(dir.File("page.zel")), ReadLines(dir.File("page.zel")));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextFileReadTest,
     testing::Values(ReadCase{"CrLfReadsAsLf", "one\r\ntwo\r\n", {"one", "two"}},
