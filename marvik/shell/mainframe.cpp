@@ -328,6 +328,9 @@ int CMainFrame::CreateTreeBar() {
   m_wndTreeBar->SetViewMode(m_pSettings->GetTreeView());
   // Held until the first page has loaded, at most as long as other work waits for it.
   m_wndTreeBar->HoldFirstLoad(std::chrono::milliseconds(CMarvik_mView::kFirstLoadWaitMs));
+  CStateDatabase* state = m_pState.get();
+  m_wndTreeBar->SetReadMarks([state](const std::string& url) { return state->IsRead(url); },
+                             [state](const std::string& url, bool read) { state->SetRead(url, read); });
   return m_wndTreeBar->Initialize();
 }
 
@@ -374,7 +377,13 @@ void CMainFrame::ReadOn(bool back) {
 }
 
 void CMainFrame::OpenNextUnread() {
-  if (!m_wndTreeBar->OpenNextArticle()) ShowStatusTextHere(QStringLiteral("未読の記事はありません"));
+  if (!m_wndTreeBar->OpenNextArticle(true)) ShowStatusTextHere(QStringLiteral("未読の記事はありません"));
+}
+
+// A tab that reaches an article's address by any way (a link, the address bar, history) has
+// opened the article.
+void CMainFrame::MarkVisited(const QUrl& address) {
+  if (m_wndTreeBar != nullptr && address.isValid()) m_wndTreeBar->MarkArticle(res::ToCp932(address.toString()), true);
 }
 
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cstdint>
@@ -56,8 +57,8 @@ QModelIndex NextInOrder(const QAbstractItemModel& model, QModelIndex node) {
 }
 
 // The first article (a node without children) after `from`, going on from the top once past
-// the end; invalid when there is none other than `from`.
-QModelIndex NextArticle(const QAbstractItemModel& model, const QModelIndex& from) {
+// the end; invalid when there is none other than `from`. With `unreadOnly` read ones are passed.
+QModelIndex NextArticle(const QAbstractItemModel& model, const QModelIndex& from, bool unreadOnly) {
   QModelIndex node = from;
   bool wrapped = !from.isValid();
   for (;;) {
@@ -69,8 +70,26 @@ QModelIndex NextArticle(const QAbstractItemModel& model, const QModelIndex& from
       if (!node.isValid()) return {};
     }
     if (node == from) return {};
-    if (!model.hasChildren(node)) return node;
+    if (model.hasChildren(node)) continue;
+    if (!unreadOnly || !node.data(CIndexTreeModel::kReadRole).toBool()) return node;
   }
+}
+
+// The page image with a dot in its upper right corner: an article new since the last load.
+QIcon NewArticleIcon() {
+  QIcon icon;
+  for (const int image : {res::kTreeImagePage, res::kTreeImageSelectedPage}) {
+    QPixmap pixmap = res::TreeImage(image);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(QColor(0xE0, 0x40, 0x10));
+    const qreal size = pixmap.width() / pixmap.devicePixelRatio();
+    painter.drawEllipse(QRectF(size * 0.5, 0.5, size * 0.5 - 1, size * 0.5 - 1));
+    painter.end();
+    icon.addPixmap(pixmap, image == res::kTreeImagePage ? QIcon::Normal : QIcon::Selected);
+  }
+  return icon;
 }
 
 }  // namespace
@@ -110,7 +129,13 @@ int CIndexTreeBar::Initialize() {
   QIcon articleIcon(res::TreeImage(res::kTreeImagePage));
   articleIcon.addPixmap(res::TreeImage(res::kTreeImageSelectedPage), QIcon::Selected);
   m_pModel = new CIndexTreeModel(QIcon(res::TreeImage(res::kTreeImageFolder)), articleIcon, this);
+  m_pModel->SetNewArticleIcon(NewArticleIcon());
   m_pTree->setModel(m_pModel);
+  if (m_isRead) {
+    m_pMarks = std::make_unique<CTreeReadMarks>(
+        m_pModel, [this](const std::string& title) { return GetLoader()->GetUrl(title); }, m_isRead, m_setRead);
+    m_refresher.SetReadLookup(m_isRead);
+  }
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CIndexTreeBar::HandleSelectionChanged);
   m_refresher.Start(m_strIndexUrl);
@@ -176,6 +201,7 @@ void CIndexTreeBar::ShowContent(CIndexTreeContent& content) {
   m_bRebuilding = true;
   m_pTree->setUpdatesEnabled(false);
   m_pModel->SwapContent(content);
+  if (m_pMarks) m_pMarks->Forget();
   m_pTree->setUpdatesEnabled(true);
   m_bRebuilding = false;
   Q_EMIT treeRebuilt();
@@ -185,6 +211,7 @@ int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
   if (article == nullptr) return -1;
   CIndexTreeBuilder rules(m_pSettings->GetDateFormat());
   CModelTarget target(*GetLoader(), *m_pModel);
+  if (m_pMarks) m_pMarks->Forget();
   return rules.Insert(mode, *article, parent, target) ? 0 : -1;
 }
 
@@ -207,11 +234,12 @@ int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) {
   if (view == nullptr) return -1;
   view->SetLinkTitle(res::FromCp932(title));
   view->Navigate2(res::FromCp932(url));
+  MarkArticle(url, true);
   return 0;
 }
 
-bool CIndexTreeBar::OpenNextArticle() {
-  const QModelIndex next = NextArticle(*m_pModel, m_pTree->currentIndex());
+bool CIndexTreeBar::OpenNextArticle(bool unreadOnly) {
+  const QModelIndex next = NextArticle(*m_pModel, m_pTree->currentIndex(), unreadOnly);
   if (!next.isValid()) return false;
   m_bSelectingNext = true;
   m_pTree->setCurrentIndex(next);
@@ -229,8 +257,33 @@ int CIndexTreeBar::OpenItemBehind(const std::string& title) {
   if (view == nullptr) return -1;
   view->SetLinkTitle(res::FromCp932(title));
   view->Navigate2(res::FromCp932(url));
+  MarkArticle(url, true);
   return 0;
 }
+
+void CIndexTreeBar::SetReadMarks(CTreeReadMarks::IsRead isRead, CTreeReadMarks::SetRead setRead) {
+  m_isRead = std::move(isRead);
+  m_setRead = std::move(setRead);
+}
+
+bool CIndexTreeBar::MarkArticle(const std::string& url, bool read) {
+  return m_pMarks != nullptr && GetLoader() != nullptr && m_pMarks->Mark(url, read);
+}
+
+int CIndexTreeBar::MarkSelected(bool read) {
+  const QModelIndex item = m_pTree->currentIndex();
+  if (m_pMarks == nullptr || !item.isValid() || m_pModel->hasChildren(item)) return 0;
+  return m_pMarks->MarkBelow(item, read);
+}
+
+int CIndexTreeBar::MarkSelectedGroup() {
+  QModelIndex item = m_pTree->currentIndex();
+  if (item.isValid() && !m_pModel->hasChildren(item)) item = item.parent();
+  if (m_pMarks == nullptr || !item.isValid()) return 0;
+  return m_pMarks->MarkBelow(item, true);
+}
+
+int CIndexTreeBar::MarkAll() { return m_pMarks != nullptr ? m_pMarks->MarkBelow(QModelIndex(), true) : 0; }
 
 // Only an item that becomes selected opens: a change that merely deselects names none (the
 // selected item would be taken from the current one and opened again).

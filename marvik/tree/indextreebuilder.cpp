@@ -4,6 +4,7 @@
 #include "marvik/index/article.h"
 
 #include <cstdint>
+#include <type_traits>
 
 // The builder's own content and group table, as a target the rules call directly (final: no
 // virtual call per article).
@@ -33,6 +34,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader) {
   // Placing keeps nothing of the article and calls neither the store nor the loader.
   COwnTarget own(*this);
   loader.ForEachArticle([&](const CArticle& article) { Place(mode, article, CIndexTreeContent::kRoot, own); });
+  if (m_isRead) m_content.CountUnread();
   m_content.Shrink();
 }
 
@@ -52,7 +54,15 @@ bool CIndexTreeBuilder::Place(int mode, const CArticle& article, int parent, Tar
   if (title.empty()) return false;  // the group stays, even empty
   if (mode == VIEW_BY_DATE_SOURCE) return Place(VIEW_SOURCE_IN_DATE, article, node, target);
   target.AddLeaf(node, title);
+  if constexpr (std::is_same_v<Target, COwnTarget>) FlagLeaf(m_content.nodes.back(), article);
   return true;
+}
+
+void CIndexTreeBuilder::FlagLeaf(CIndexTreeContent::Node& leaf, const CArticle& article) {
+  if (!m_isRead && !m_isNew) return;
+  m_url.assign(article.Url());
+  if (m_isRead) leaf.read = m_isRead(m_url);
+  if (m_isNew) leaf.fresh = m_isNew(m_url);
 }
 
 // The group of the article's label under `parent`, made when its key is new. As in the loader's

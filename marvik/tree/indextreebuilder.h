@@ -3,6 +3,7 @@
 #include "marvik/platform/localtime.h"
 #include "marvik/tree/indextreecontent.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,14 @@ class CIndexTreeBuilder final {
 
   explicit CIndexTreeBuilder(std::string dateFormat) : m_strDateFormat(std::move(dateFormat)) {}
 
+  // Answers a question about the article at an address (its URL, the identity that outlives
+  // title changes); must be safe to call from the thread that builds.
+  using UrlLookup = std::function<bool(const std::string& url)>;
+  // Read state: whether the article has been read. Without it every article is unread.
+  void SetReadLookup(UrlLookup isRead) { m_isRead = std::move(isRead); }
+  // Whether the article is new since the previous load of its page. Without it none is.
+  void SetNewLookup(UrlLookup isNew) { m_isNew = std::move(isNew); }
+
   // Places every article the loader gives, in store order, in `mode`.
   void Build(int mode, const CArchiveLoader& loader);
   // Empties the loader's item table and stores each group made, under its key.
@@ -62,7 +71,12 @@ class CIndexTreeBuilder final {
   int GroupNode(int mode, const CArticle& article, int parent, Target& target);
   const std::string& DateLabel(marvik::CTime time);
 
+  void FlagLeaf(CIndexTreeContent::Node& leaf, const CArticle& article);
+
   std::string m_strDateFormat;
+  UrlLookup m_isRead;
+  UrlLookup m_isNew;
+  std::string m_url;  // the article's address for the look-ups, reused
   CIndexTreeContent m_content;
   std::unordered_map<std::string, int> m_groups;
   // Consecutive articles mostly share their group: the last one found, per mode, spares the

@@ -22,6 +22,9 @@ struct CIndexTreeContent {
     int row = 0;
     int children = -1;  // the node's list in childLists; -1 while it has none
     bool group = false;
+    bool read = false;   // an article already opened
+    bool fresh = false;  // an article the previous load of the same page did not list
+    int unread = 0;      // a group's unread articles, its subgroups' included
   };
 
   std::vector<Node> nodes;
@@ -39,6 +42,9 @@ struct CIndexTreeContent {
     const int list = nodes[node].children;
     return list < 0 ? kNone : childLists[list];
   }
+  // Counts each group's unread articles from the leaves' read flags. Children come after their
+  // parents in `nodes`, so one pass from the end reaches every group after all its children.
+  void CountUnread();
   // Gives back the spare capacity of the buffers once the tree is complete.
   void Shrink();
 };

@@ -2,6 +2,8 @@
 
 #include "marvik/res/qcodepage.h"
 
+#include <QFont>
+
 CIndexTreeModel::CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* parent)
     : QAbstractItemModel(parent), m_groupIcon(std::move(groupIcon)), m_articleIcon(std::move(articleIcon)) {}
 
@@ -60,17 +62,37 @@ bool CIndexTreeModel::hasChildren(const QModelIndex& parent) const {
   return node == kRoot ? !m_content.topLevel.empty() : m_content.nodes[node].group;
 }
 
+QString CIndexTreeModel::Label(int node) const {
+  auto shown = m_shown.find(node);
+  if (shown == m_shown.end()) shown = m_shown.emplace(node, res::FromCp932(m_content.BytesOf(node))).first;
+  return shown->second;
+}
+
+// A group with unread articles shows how many after its label: "label (12)".
+QString CIndexTreeModel::ShownText(int node) const {
+  const Node& item = m_content.nodes[node];
+  if (!item.group || item.unread == 0) return Label(node);
+  return Label(node) + QStringLiteral(" (%1)").arg(item.unread);
+}
+
 QVariant CIndexTreeModel::data(const QModelIndex& index, int role) const {
   const int id = NodeOf(index);
   if (id == kRoot) return {};
   const Node& node = m_content.nodes[id];
   switch (role) {
-    case Qt::DisplayRole: {
-      auto shown = m_shown.find(id);
-      if (shown == m_shown.end()) shown = m_shown.emplace(id, res::FromCp932(m_content.BytesOf(id))).first;
-      return shown->second;
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return ShownText(id);
+    case kLabelRole: return Label(id);
+    case kReadRole: return node.read;
+    case Qt::FontRole: {
+      if (node.group || node.read) return {};
+      QFont bold;
+      bold.setBold(true);
+      return bold;
     }
-    case Qt::DecorationRole: return node.group ? m_groupIcon : m_articleIcon;
+    case Qt::DecorationRole:
+      if (node.group) return m_groupIcon;
+      return node.fresh && !m_newIcon.isNull() ? m_newIcon : m_articleIcon;
     case kBytesRole: {
       const std::string_view bytes = m_content.BytesOf(id);
       return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -79,6 +101,61 @@ QVariant CIndexTreeModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+bool CIndexTreeModel::SetRead(int node, bool read) {
+  if (node < 0 || node >= NodeCount()) return false;
+  Node& leaf = m_content.nodes[node];
+  if (leaf.group || leaf.read == read) return false;
+  leaf.read = read;
+  const QModelIndex changed = IndexOf(node);
+  Q_EMIT dataChanged(changed, changed, {Qt::FontRole, kReadRole});
+  for (int group = leaf.parent; group != kRoot; group = m_content.nodes[group].parent) {
+    m_content.nodes[group].unread += read ? -1 : 1;
+    const QModelIndex label = IndexOf(group);
+    Q_EMIT dataChanged(label, label, {Qt::DisplayRole, Qt::AccessibleTextRole});
+  }
+  return true;
+}
+
 Qt::ItemFlags CIndexTreeModel::flags(const QModelIndex& index) const {
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+std::vector<int> CIndexTreeModel::SetReadBelow(int node, bool read) {
+  std::vector<int> changed;
+  if (node != kRoot && (node < 0 || node >= NodeCount())) return changed;
+  if (node != kRoot && !m_content.nodes[node].group) {
+    if (SetRead(node, read)) changed.push_back(node);
+    return changed;
+  }
+  std::vector<int> groups;  // groups below `node` whose articles changed
+  std::vector<int> pending = {node};
+  while (!pending.empty()) {
+    const int group = pending.back();
+    pending.pop_back();
+    bool any = false;
+    for (const int child : ChildrenOf(group)) {
+      Node& item = m_content.nodes[child];
+      if (item.group) {
+        pending.push_back(child);
+      } else if (item.read != read) {
+        item.read = read;
+        changed.push_back(child);
+        any = true;
+      }
+    }
+    if (any) groups.push_back(group);
+  }
+  if (changed.empty()) return changed;
+  m_content.CountUnread();
+  for (const int group : groups) {
+    const int rows = static_cast<int>(ChildrenOf(group).size());
+    Q_EMIT dataChanged(index(0, 0, IndexOf(group)), index(rows - 1, 0, IndexOf(group)), {Qt::FontRole, kReadRole});
+  }
+  // Every group's label may show a new count.
+  for (int id = 0; id < NodeCount(); ++id) {
+    if (!m_content.nodes[id].group) continue;
+    const QModelIndex label = IndexOf(id);
+    Q_EMIT dataChanged(label, label, {Qt::DisplayRole, Qt::AccessibleTextRole});
+  }
+  return changed;
 }

@@ -20,11 +20,17 @@ class CIndexTreeModel final : public QAbstractItemModel {
  public:
   static constexpr int kRoot = CIndexTreeContent::kRoot;  // the parent of the top-level nodes
   static constexpr int kBytesRole = Qt::UserRole;
+  // The node's own text: a group's label without its unread count.
+  static constexpr int kLabelRole = Qt::UserRole + 1;
+  // True for an article already read.
+  static constexpr int kReadRole = Qt::UserRole + 2;
 
   using Node = CIndexTreeContent::Node;
   using Content = CIndexTreeContent;
 
   CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* parent);
+  // The icon of an article new since the previous load of its page.
+  void SetNewArticleIcon(QIcon icon) { m_newIcon = std::move(icon); }
   ~CIndexTreeModel() override;
 
   // Replaces the whole tree by `content` as one reset; `content` gets the old tree back, so the
@@ -33,6 +39,14 @@ class CIndexTreeModel final : public QAbstractItemModel {
   // Appends a group node or an article leaf as the last child of `parent`; returns its id.
   int AddGroup(int parent, const std::string& label);
   int AddArticle(int parent, const std::string& title);
+
+  // Marks the article `node` read or unread in place: its row and its groups' counts change,
+  // nothing is rebuilt. False when the node is no article or already so.
+  bool SetRead(int node, bool read);
+  // Marks every article below `node` (kRoot: the whole tree; an article: itself) read or unread
+  // in place, with one change signal per group; returns the articles that changed.
+  std::vector<int> SetReadBelow(int node, bool read);
+  const Content& GetContent() const { return m_content; }
 
   // The bytes of the node at `index` (empty for an invalid index).
   std::string Bytes(const QModelIndex& index) const;
@@ -49,12 +63,15 @@ class CIndexTreeModel final : public QAbstractItemModel {
 
  private:
   int Add(int parent, const std::string& bytes, bool group);
+  QString Label(int node) const;
+  QString ShownText(int node) const;
   const std::vector<int>& ChildrenOf(int node) const { return m_content.ChildrenOf(node); }
   int NodeOf(const QModelIndex& index) const { return index.isValid() ? static_cast<int>(index.internalId()) : kRoot; }
 
   QIcon m_groupIcon;
   QIcon m_articleIcon;
+  QIcon m_newIcon;
   Content m_content;
-  // The displayed texts converted so far, by node: only what the view has asked for.
+  // The labels converted so far, by node: only what the view has asked for.
   mutable std::unordered_map<int, QString> m_shown;
 };
