@@ -240,6 +240,11 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
+  OnCommand(res::ID_TREE_NEXT_UNREAD, [this] { OpenNextUnread(); });
+  OnCommand(res::ID_TREE_MARK_READ, [this] { m_wndTreeBar->MarkSelected(true); });
+  OnCommand(res::ID_TREE_MARK_UNREAD, [this] { m_wndTreeBar->MarkSelected(false); });
+  OnCommand(res::ID_TREE_MARK_GROUP_READ, [this] { m_wndTreeBar->MarkSelectedGroup(); });
+  OnCommand(res::ID_TREE_MARK_ALL_READ, [this] { m_wndTreeBar->MarkAll(); });
   const auto needsTab = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
   OnCommand(res::ID_WINDOW_NEW, [this] { OnWindowNew(); }, needsTab);
   OnCommand(res::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); }, needsTab);
@@ -328,6 +333,13 @@ int CMainFrame::CreateTreeBar() {
   m_wndTreeBar->SetViewMode(m_pSettings->GetTreeView());
   // Held until the first page has loaded, at most as long as other work waits for it.
   m_wndTreeBar->HoldFirstLoad(std::chrono::milliseconds(CMarvik_mView::kFirstLoadWaitMs));
+  auto* treeMenu = new QMenu(this);
+  treeMenu->setAccessibleName(QStringLiteral("記事のメニュー"));
+  m_pCommands->BuildMenu(treeMenu, res::TreeContextMenu());
+  connect(m_wndTreeBar, &CIndexTreeBar::contextMenuRequested, treeMenu, [this, treeMenu](const QPoint& global) {
+    m_pCommands->UpdateAll();
+    treeMenu->popup(global);
+  });
   CStateDatabase* state = m_pState.get();
   m_wndTreeBar->SetReadMarks([state](const std::string& url) { return state->IsRead(url); },
                              [state](const std::string& url, bool read) { state->SetRead(url, read); });

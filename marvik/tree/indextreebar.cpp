@@ -114,7 +114,8 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   m_pTree->setUniformRowHeights(true);
   m_pTree->setRootIsDecorated(true);
   m_pTree->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_pTree->setContextMenuPolicy(Qt::PreventContextMenu);
+  m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_pTree, &QWidget::customContextMenuRequested, this, &CIndexTreeBar::HandleContextMenu);
   m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pTree->installEventFilter(this);
   m_pTree->viewport()->installEventFilter(this);
@@ -290,6 +291,17 @@ int CIndexTreeBar::MarkAll() { return m_pMarks != nullptr ? m_pMarks->MarkBelow(
 void CIndexTreeBar::HandleSelectionChanged(const QItemSelection& selected) {
   if (selected.isEmpty() || m_bRebuilding || m_bSelectingNext) return;
   if (m_pSettings->GetOpenMode() == 0) OpenSelected(m_pTree, ShiftDown());
+}
+
+// The item under the click becomes current without opening it: the menu's commands act on it.
+void CIndexTreeBar::HandleContextMenu(const QPoint& at) {
+  const QModelIndex item = m_pTree->indexAt(at);
+  if (item.isValid() && item != m_pTree->currentIndex()) {
+    m_bSelectingNext = true;
+    m_pTree->setCurrentIndex(item);
+    m_bSelectingNext = false;
+  }
+  Q_EMIT contextMenuRequested(m_pTree->viewport()->mapToGlobal(at));
 }
 
 void CIndexTreeBar::HandleDoubleClick() {

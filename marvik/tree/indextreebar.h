@@ -98,6 +98,8 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
  Q_SIGNALS:
   // The tree has been refilled.
   void treeRebuilt();
+  // A right click on the tree (or the menu key) at `global`, the item there made current.
+  void contextMenuRequested(const QPoint& global);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +114,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void ShowContent(CIndexTreeContent& content) override;
   void HandleSelectionChanged(const QItemSelection& selected);
   void HandleDoubleClick();
+  void HandleContextMenu(const QPoint& at);
 
   ITreeBarHost* m_pHost;
   CAppSettings* m_pSettings;
