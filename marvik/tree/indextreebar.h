@@ -2,12 +2,14 @@
 
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreemodel.h"
+#include "marvik/tree/treereadmarks.h"
 #include "marvik/tree/treerefresher.h"
 #include "marvik/tree/treeviewstate.h"
 
 #include <QDockWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CAppSettings;
@@ -83,7 +85,19 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // Selects the article after the selected one in the tree's order (the first one without a
   // selection; past the last, the first again) and opens it in the current tab. False when
   // there is no other article.
-  bool OpenNextArticle();
+  // With `unreadOnly`, read articles are passed over.
+  bool OpenNextArticle(bool unreadOnly = false);
+
+  // Read marks: `isRead` answers the rebuilds (from the worker too), `setRead` records a change.
+  // Without them the tree shows no read state. Called before Initialize().
+  void SetReadMarks(CTreeReadMarks::IsRead isRead, CTreeReadMarks::SetRead setRead);
+  // Marks the articles at `url` read (or unread) when the tree lists them; false when not.
+  bool MarkArticle(const std::string& url, bool read);
+  // Marks the selected article; the selected group's articles (an article's own group when
+  // `group` and an article is selected); or every article. Returns how many changed.
+  int MarkSelected(bool read);
+  int MarkSelectedGroup();
+  int MarkAll();
   // Stops loading: drops waiting loads and waits for the running one (the caller has cut the
   // downloads short). Events are served meanwhile so the worker's calls to the UI return.
   void Shutdown();
@@ -96,6 +110,8 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
  Q_SIGNALS:
   // The tree has been refilled.
   void treeRebuilt();
+  // A right click on the tree (or the menu key) at `global`, the item there made current.
+  void contextMenuRequested(const QPoint& global);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +132,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // Carries the expansion, selection and scroll over from the shown content to `content`.
   void SwapKeepingState(CIndexTreeContent& content);
   bool HandleCancelKey(QEvent& event);
+  void HandleContextMenu(const QPoint& at);
 
   ITreeBarHost* m_pHost;
   CAppSettings* m_pSettings;
@@ -128,6 +145,9 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   CIndexTreeModel* m_pModel = nullptr;
   std::string m_strIndexUrl;
   CRefreshTimer* m_pRefreshTimer = nullptr;
+  CTreeReadMarks::IsRead m_isRead;
+  CTreeReadMarks::SetRead m_setRead;
+  std::unique_ptr<CTreeReadMarks> m_pMarks;  // made with the model when read marks are set
   bool m_bSelectingNext = false;  // OpenNextArticle selects: the selection change opens nothing
   bool m_bRebuilding = false;  // a new content is being swapped in: selection changes open nothing
   bool m_bEscapeCancels = false;  // the tree took Esc from the shortcuts to cancel a range load

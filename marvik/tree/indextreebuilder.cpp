@@ -26,6 +26,7 @@ class CIndexTreeBuilder::COwnTarget final : public ITarget {
   void AddLeaf(int parent, const CArticle& article) override {
     const int node = m_builder.m_content.Add(parent, article.Title(), false);
     if (m_builder.m_bKeepTimes) m_builder.TimeOf(node) = article.GetTime();
+    m_builder.FlagLeaf(m_builder.m_content.nodes[node], article);
   }
 
  private:
@@ -54,6 +55,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
     CountLeaves();
     m_content.filtered = true;
   }
+  if (m_isRead) m_content.CountUnread();
   if (options.newestFirst) OrderNewestFirst(mode);
   m_times = {};
   m_content.Shrink();
@@ -122,6 +124,13 @@ void CIndexTreeBuilder::OrderList(std::vector<int>& list) {
     return a > b;
   });
   for (size_t row = 0; row < list.size(); ++row) m_content.nodes[list[row]].row = static_cast<int>(row);
+}
+
+void CIndexTreeBuilder::FlagLeaf(CIndexTreeContent::Node& leaf, const CArticle& article) {
+  if (!m_isRead && !m_isNew) return;
+  m_url.assign(article.Url());
+  if (m_isRead) leaf.read = m_isRead(m_url);
+  if (m_isNew) leaf.fresh = m_isNew(m_url);
 }
 
 // The group of the article's label under `parent`, made when its key is new. As in the loader's

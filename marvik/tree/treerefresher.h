@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marvik/platform/localtime.h"
+#include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/loadqueue.h"
 #include "marvik/tree/treefilter.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CAppSettings;
@@ -51,6 +53,10 @@ class CTreeRefresher final {
   void Start(const std::string& url);
   // Null before Start.
   CArchiveLoader* Loader() { return m_pLoader.get(); }
+
+  // How rebuilds learn whether an article is read; called on the thread that builds. Unset: no
+  // read state and no unread counts. Set before Start.
+  void SetReadLookup(CIndexTreeBuilder::UrlLookup isRead) { m_isRead = std::move(isRead); }
 
   // The view the next rebuild uses (CIndexTreeBuilder::ViewMode).
   void SetViewMode(int mode) { m_nView = mode; }
@@ -104,6 +110,9 @@ class CTreeRefresher final {
   void BeginLoading();
   void RebuildFromWorker();
   void ShowLoadedStatus(const char* plain);
+  void NoteArrivals(const std::string& page);
+  std::string DoneText() const;
+  CIndexTreeBuilder MakeBuilder() const;
   void ShowTimedStatus(const std::vector<std::string>& failures);
   template <class Change>
   void ChangeOptions(const Change& change);
@@ -116,6 +125,13 @@ class CTreeRefresher final {
   CAppSettings* m_pSettings;
   ITreeRefreshSink* m_pSink;
   std::unique_ptr<CArchiveLoader> m_pLoader;
+  CIndexTreeBuilder::UrlLookup m_isRead;
+  // The articles of the last load and the page it loaded; those it listed that the load of the
+  // same page before it did not are new. Written by the worker while a load runs (no rebuild
+  // reads them then), read by rebuilds.
+  std::string m_listedPage;
+  std::unordered_set<std::string> m_listed;
+  std::unordered_set<std::string> m_fresh;
   std::atomic<int> m_nView{0};
   std::atomic<bool> m_bLoading{false};  // a worker is clearing or filling the store
   std::atomic<bool> m_bShuttingDown{false};

@@ -10,6 +10,7 @@
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/tree/indextreebar.h"
+#include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
 #include "tests/support/tempdir.h"
 
@@ -65,7 +66,7 @@ void LoadFixture(CProgramFixture& program, int mode, int newer = 0) {
   Tree(program).RebuildTree(mode);
 }
 
-// The tree as nested text, "label(child,child)", an expanded group marked "+".
+// The tree as nested text as shown, "label (count)(child,child)", an expanded group marked "+".
 QString Shape(QTreeView* tree, const QModelIndex& node = {}) {
   const QAbstractItemModel* model = tree->model();
   QStringList children;
@@ -76,8 +77,9 @@ QString Shape(QTreeView* tree, const QModelIndex& node = {}) {
   return children.isEmpty() ? text : text + QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// A row by its label, without the count shown after a group's.
 QModelIndex FindItem(QTreeView* tree, const QString& text) {
-  const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+  const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), CIndexTreeModel::kLabelRole, text, 1,
                                                      Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? QModelIndex() : found.first();
 }
@@ -121,8 +123,8 @@ void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
   QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expand(FindItem(tree, QStringLiteral("B")));
   tree->setCurrentIndex(FindItem(tree, QStringLiteral("cooking")));
-  const QString full = QStringLiteral("A(rust released,go news) B+(cooking,tips for rust)");
-  QCOMPARE(Shape(tree), full);
+  // Unfiltered, a group counts its unread articles.
+  QCOMPARE(Shape(tree), QStringLiteral("A (2)(rust released,go news) B (2)+(cooking,tips for rust)"));
 
   // Each row says what it shows; an article's tooltip has its whole title, source and date.
   const QModelIndex released = FindItem(tree, QStringLiteral("rust released"));
@@ -140,7 +142,7 @@ void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
   QTest::keyClicks(box, QStringLiteral("RUST"));
   const QString narrowed = QStringLiteral("A (1)+(rust released) B (1)+(tips for rust)");
   QVERIFY2(WaitFor([&] { return Shape(tree) == narrowed; }), qPrintable(Shape(tree)));
-  QCOMPARE(FindItem(tree, QStringLiteral("A (1)")).data(Qt::AccessibleTextRole).toString(), QStringLiteral("A (1)"));
+  QCOMPARE(FindItem(tree, QStringLiteral("A")).data(Qt::AccessibleTextRole).toString(), QStringLiteral("A (1)"));
   // Full-width letters typed find the half-width title.
   box->selectAll();
   for (const QChar letter : QStringLiteral("ＴＩＰＳ")) {
@@ -158,12 +160,16 @@ void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
   QTest::keyClick(box, Qt::Key_Return);
   QVERIFY(WaitFor([&] { return program.Site().ReadLog().find("/articles/4.html") != std::string::npos; }));
   QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), tabs);
+  // The opened article is read; a filtered group still counts its matches, not its unread ones.
+  QVERIFY(WaitFor([&] { return FindItem(tree, QStringLiteral("tips for rust")).data(CIndexTreeModel::kReadRole).toBool(); }));
+  QCOMPARE(Shape(tree), QStringLiteral("B (1)+(tips for rust)"));
 
   // Esc, from the box: the full tree again, with B expanded and cooking selected as before.
   QTest::keyClick(FocusPage(program), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(WaitFor([&] { return QApplication::focusWidget() == box; }));
   QTest::keyClick(box, Qt::Key_Escape);
   QVERIFY(box->text().isEmpty());
+  const QString full = QStringLiteral("A (2)(rust released,go news) B (1)+(cooking,tips for rust)");
   QVERIFY2(WaitFor([&] { return Shape(tree) == full; }), qPrintable(Shape(tree)));
   QCOMPARE(Selected(tree), QStringLiteral("cooking"));
 }
@@ -208,7 +214,7 @@ void TreeFilterTest::newestFirstOrdersTheDates() {
   QVERIFY(WaitForLoad(program));
   LoadFixture(program, CIndexTreeBar::VIEW_BY_DATE);
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()),
-           QStringLiteral("2002/06/01(tips for rust) 2002/05/22(rust released,go news,cooking)"));
+           QStringLiteral("2002/06/01 (1)(tips for rust) 2002/05/22 (3)(rust released,go news,cooking)"));
 }
 
 // Articles added above the one at the top of a short tree: after the rebuild the same article
@@ -224,10 +230,10 @@ void TreeFilterTest::rebuildKeepsTheTopArticle() {
   tree->doItemsLayout();
   const QModelIndex tips = FindItem(tree, QStringLiteral("tips for rust"));
   tree->scrollTo(tips.parent(), QAbstractItemView::PositionAtTop);
-  QCOMPARE(tree->indexAt(QPoint(1, 1)).data().toString(), QStringLiteral("2002/06/01"));
+  QCOMPARE(tree->indexAt(QPoint(1, 1)).data(CIndexTreeModel::kLabelRole).toString(), QStringLiteral("2002/06/01"));
   LoadFixture(program, CIndexTreeBar::VIEW_BY_DATE, 3);
   tree->doItemsLayout();
-  QCOMPARE(tree->indexAt(QPoint(1, 1)).data().toString(), QStringLiteral("2002/06/01"));
+  QCOMPARE(tree->indexAt(QPoint(1, 1)).data(CIndexTreeModel::kLabelRole).toString(), QStringLiteral("2002/06/01"));
   QCOMPARE(tree->model()->rowCount(), 3);
 }
 

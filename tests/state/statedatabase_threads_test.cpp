@@ -32,6 +32,9 @@ TEST(StateDatabaseThreadsTest, WritesFromSeveralThreadsAllArrive) {
         for (int r = 0; r < kRounds; ++r) {
           db.SetZoom(Host(t), Factor(r));
           db.AddAddress("http://" + Host(t) + "/" + std::to_string(r % 8));
+          db.SetRead("http://" + Host(t) + "/article/" + std::to_string(r), true);
+          if (r % 3 == 0) db.SetRead("http://" + Host(t) + "/article/" + std::to_string(r), false);
+          (void)db.IsRead("http://" + Host((t + 1) % kThreads) + "/article/" + std::to_string(r));
           db.SaveSession({{{"http://" + Host(t) + "/", "t" + std::to_string(t), std::string(64, 'x')}}, 0});
           (void)db.Zoom(Host((t + 1) % kThreads));
           (void)db.Addresses();
@@ -48,6 +51,11 @@ TEST(StateDatabaseThreadsTest, WritesFromSeveralThreadsAllArrive) {
   EXPECT_EQ(addresses.size(), static_cast<size_t>(kThreads * 8));
   EXPECT_EQ(std::set<std::string>(addresses.begin(), addresses.end()).size(), addresses.size());
   ASSERT_EQ(db.Session().tabs.size(), 1u);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int r = 0; r < kRounds; ++r) {
+      EXPECT_EQ(db.IsRead("http://" + Host(t) + "/article/" + std::to_string(r)), r % 3 != 0) << t << " " << r;
+    }
+  }
 }
 
 }  // namespace
