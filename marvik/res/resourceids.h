@@ -110,6 +110,7 @@ constexpr int IDCANCEL = 2;
 // The docked index tree (kDialogTreeBar).
 constexpr int IDC_TREEBAR_TREE = 1000;
 constexpr int IDC_TREEBAR_FILTER = 1042;  // the filter box above the tree
+constexpr int IDC_TREEBAR_UNREAD_ONLY = 1043;  // 未読のみ, beside the filter box
 
 // Settings page "一般" (kDialogMainPage).
 constexpr int IDC_MAIN_HOME_BROWSER = 1001;  // radio group start: the browser's own start page

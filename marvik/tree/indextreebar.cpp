@@ -15,6 +15,7 @@
 #include "marvik/tree/treebarhost.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -108,6 +109,7 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
       m_pTree(new CIndexTreeView),
       m_pFilter(new QLineEdit),
       m_pFilterRow(new QWidget),
+      m_pUnreadOnly(new QCheckBox(QStringLiteral("未読のみ"))),
       m_refresher(store, settings, this) {
   setObjectName(QString::number(res::IDC_TREEBAR));
   setWindowTitle(QStringLiteral("Orvantis"));
@@ -136,11 +138,16 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   m_pFilter->setClearButtonEnabled(true);
   m_pFilter->installEventFilter(this);
   filterLayout->addWidget(m_pFilter);
+  m_pUnreadOnly->setObjectName(QString::number(res::IDC_TREEBAR_UNREAD_ONLY));
+  m_pUnreadOnly->setAccessibleName(QStringLiteral("未読のみ"));
+  m_pUnreadOnly->setToolTip(QStringLiteral("未読の記事だけを表示します"));
+  filterLayout->addWidget(m_pUnreadOnly);
   layout->addWidget(m_pFilterRow);
   layout->addWidget(m_pTree);
   setWidget(client);
   connect(m_pFilter, &QLineEdit::textEdited, this, &CIndexTreeBar::HandleFilterEdited);
   connect(m_pFilter, &QLineEdit::returnPressed, this, &CIndexTreeBar::OpenFirstMatch);
+  connect(m_pUnreadOnly, &QCheckBox::toggled, this, &CIndexTreeBar::HandleUnreadOnlyToggled);
   connect(m_pTree, &QTreeView::doubleClicked, this, &CIndexTreeBar::HandleDoubleClick);
 }
 
@@ -262,6 +269,8 @@ void CIndexTreeBar::FocusFilter() {
 }
 
 void CIndexTreeBar::SetNewestFirst(bool newestFirst) { m_refresher.SetNewestFirst(newestFirst); }
+
+void CIndexTreeBar::HandleUnreadOnlyToggled(bool unreadOnly) { m_refresher.SetUnreadOnly(unreadOnly); }
 
 void CIndexTreeBar::HandleFilterEdited(const QString& text) {
   m_bOpenFirstWhenShown = false;

@@ -17,6 +17,7 @@ class CArchiveLoader;
 class CArticle;
 class CIndexStore;
 class ITreeBarHost;
+class QCheckBox;
 class QItemSelection;
 class QLineEdit;
 class QTreeView;
@@ -73,6 +74,9 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // The filter box above the tree: typing narrows the tree to the articles whose title or source
   // holds every word typed; Enter opens the first match, Esc clears it.
   QLineEdit* GetFilterBox() { return m_pFilter; }
+  // 未読のみ beside the filter box: checked, the tree shows only the unread articles (an article
+  // read meanwhile stays until the next rebuild, so that it does not vanish while it is read).
+  QCheckBox* GetUnreadOnlyBox() { return m_pUnreadOnly; }
   // Shows the bar and puts the focus in the filter box, its text selected.
   void FocusFilter();
   // Orders the tree newest first (or in load order) from the next rebuild on.
@@ -127,6 +131,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void HandleSelectionChanged(const QItemSelection& selected);
   void HandleDoubleClick();
   void HandleFilterEdited(const QString& text);
+  void HandleUnreadOnlyToggled(bool unreadOnly);
   void OpenFirstMatch();
   bool HandleFilterKey(QEvent* event);
   // Carries the expansion, selection and scroll over from the shown content to `content`.
@@ -138,8 +143,8 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   CAppSettings* m_pSettings;
   QTreeView* m_pTree;
   QLineEdit* m_pFilter;
-  // Room beside the filter box for a check box that will show only unread articles.
-  QWidget* m_pFilterRow;
+  QWidget* m_pFilterRow;  // the filter box and 未読のみ
+  QCheckBox* m_pUnreadOnly;
   CTreeViewState m_stateBeforeFilter;  // the full tree's state as the filter began
   bool m_bOpenFirstWhenShown = false;  // Enter came before the filtered tree
   CIndexTreeModel* m_pModel = nullptr;

@@ -51,7 +51,8 @@ class CIndexTreeBuilder final {
 
   // Places every article the loader gives, in store order, in `mode`. With a filter only the
   // matching articles are placed (a group is made for them only) and each group counts its
-  // leaves; newest first then orders the tree by time.
+  // leaves; with unread only (and a read look-up) read articles are left out likewise; newest
+  // first then orders the tree by time.
   void Build(int mode, const CArchiveLoader& loader, const CTreeBuildOptions& options = {});
   // Empties the loader's item table and stores each group made, under its key.
   void StoreGroups(CArchiveLoader& loader) const;
@@ -82,6 +83,7 @@ class CIndexTreeBuilder final {
   marvik::CTime& TimeOf(int node);
 
   void FlagLeaf(CIndexTreeContent::Node& leaf, const CArticle& article);
+  bool IsRead(const CArticle& article);
 
   std::string m_strDateFormat;
   UrlLookup m_isRead;

@@ -60,6 +60,10 @@ void CTreeRefresher::SetNewestFirst(bool newestFirst) {
   ChangeOptions([newestFirst](CTreeBuildOptions& options) { options.newestFirst = newestFirst; });
 }
 
+void CTreeRefresher::SetUnreadOnly(bool unreadOnly) {
+  ChangeOptions([unreadOnly](CTreeBuildOptions& options) { options.unreadOnly = unreadOnly; });
+}
+
 template <class Change>
 void CTreeRefresher::ChangeOptions(const Change& change) {
   {

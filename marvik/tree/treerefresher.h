@@ -62,12 +62,14 @@ class CTreeRefresher final {
   void SetViewMode(int mode) { m_nView = mode; }
   int ViewMode() const { return m_nView; }
 
-  // The filter typed (code page 932 bytes) and the order every later build uses. Each change
-  // rebuilds the tree on the worker (after a load that runs; changes made meanwhile are taken
-  // together by one build), so that the UI thread only takes the finished content. Before
-  // Start only the options are kept.
+  // The filter typed (code page 932 bytes), the order and unread only, which every later build
+  // uses. Each change rebuilds the tree on the worker (after a load that runs; changes made
+  // meanwhile are taken together by one build), so that the UI thread only takes the finished
+  // content. Before Start only the options are kept.
   void SetFilter(const std::string& typed);
   void SetNewestFirst(bool newestFirst);
+  // Only the unread articles (CTreeBuildOptions::unreadOnly).
+  void SetUnreadOnly(bool unreadOnly);
   // Counts the changes of the options; a content carries the count it was built with.
   int OptionsGeneration() const { return m_nOptions; }
 

@@ -1,6 +1,7 @@
 // The tree's filter box and the tree's state in the real program: typing narrows the tree,
 // Enter opens the first match, Esc gives the full tree back as the reader left it, a reload
 // keeps the expanded groups and the selected article, and the order setting reaches the tree.
+#include "marvik/index/archiveloader.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/codepage.h"
 #include "marvik/res/resourceids.h"
@@ -15,10 +16,13 @@
 #include "tests/support/tempdir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -84,6 +88,28 @@ QModelIndex FindItem(QTreeView* tree, const QString& text) {
   return found.isEmpty() ? QModelIndex() : found.first();
 }
 
+// The articles of the tree (the rows without children), by label.
+QStringList Articles(const QAbstractItemModel* model, const QModelIndex& node = {}) {
+  QStringList articles;
+  for (int row = 0; row < model->rowCount(node); ++row) {
+    const QModelIndex child = model->index(row, 0, node);
+    if (model->hasChildren(child)) {
+      articles += Articles(model, child);
+    } else {
+      articles.append(child.data(CIndexTreeModel::kLabelRole).toString());
+    }
+  }
+  return articles;
+}
+
+// A click on the check box's box, as a reader makes it.
+void ClickCheckBox(QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+}
+
 QString Selected(QTreeView* tree) {
   const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
   return selected.isEmpty() ? QString() : selected.first().data().toString();
@@ -112,6 +138,7 @@ class TreeFilterTest : public QObject {
   void reloadKeepsExpansionAndSelection();
   void newestFirstOrdersTheDates();
   void rebuildKeepsTheTopArticle();
+  void unreadOnlyHoldsThroughReloadsAndViews();
 };
 
 void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
@@ -235,6 +262,63 @@ void TreeFilterTest::rebuildKeepsTheTopArticle() {
   tree->doItemsLayout();
   QCOMPARE(tree->indexAt(QPoint(1, 1)).data(CIndexTreeModel::kLabelRole).toString(), QStringLiteral("2002/06/01"));
   QCOMPARE(tree->model()->rowCount(), 3);
+}
+
+// 未読のみ leaves the read articles out, through a reload and a view change, and together with a
+// typed filter; an article read while it is shown stays until the next rebuild.
+void TreeFilterTest::unreadOnlyHoldsThroughReloadsAndViews() {
+  CProgramFixture program(DataIni());
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  QTreeView* tree = Tree(program).GetTreeCtrl();
+  const QStringList demo = Articles(tree->model());
+  QVERIFY(demo.size() > 2);
+  const QModelIndex first = FindItem(tree, demo.first());
+  const std::string firstUrl =
+      Tree(program).GetLoader()->GetUrl(first.data(CIndexTreeModel::kBytesRole).toByteArray().toStdString());
+  QVERIFY(Tree(program).MarkArticle(firstUrl, true));
+
+  QCheckBox* unreadOnly = Tree(program).GetUnreadOnlyBox();
+  QCOMPARE(unreadOnly->accessibleName(), QStringLiteral("未読のみ"));
+  QVERIFY(!unreadOnly->isChecked());
+  ClickCheckBox(unreadOnly);
+  QVERIFY(unreadOnly->isChecked());
+  // The groups may come in another order once an article is left out: the articles, sorted.
+  QStringList unread = demo.mid(1);
+  unread.sort();
+  const auto shown = [&] {
+    QStringList articles = Articles(tree->model());
+    articles.sort();
+    return articles;
+  };
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading() && shown() == unread; }));
+
+  QSignalSpy rebuilt(&Tree(program), &CIndexTreeBar::treeRebuilt);
+  program.Frame().RouteCommand(res::ID_TREE_RELOAD);
+  QVERIFY(WaitFor([&] { return rebuilt.count() > 0 && !Tree(program).IsLoading(); }));
+  QCOMPARE(shown(), unread);
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  QCOMPARE(shown(), unread);
+
+  // On the fixture: one article of A read, another read while shown.
+  LoadFixture(program, CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(Tree(program).MarkArticle(program.Site().Url() + "articles/2.html", true));
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QCOMPARE(Shape(tree), QStringLiteral("A (1)(go news) B (2)(cooking,tips for rust)"));
+  QVERIFY(Tree(program).MarkArticle(program.Site().Url() + "articles/3.html", true));
+  QCOMPARE(Shape(tree), QStringLiteral("A(go news) B (2)(cooking,tips for rust)"));
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QCOMPARE(Shape(tree), QStringLiteral("B (2)(cooking,tips for rust)"));
+
+  // With a typed filter: the unread matches, counted.
+  QTest::keyClicks(Tree(program).GetFilterBox(), QStringLiteral("rust"));
+  QVERIFY2(WaitFor([&] { return Shape(tree) == QStringLiteral("B (1)+(tips for rust)"); }), qPrintable(Shape(tree)));
+  QTest::keyClick(Tree(program).GetFilterBox(), Qt::Key_Escape);
+
+  ClickCheckBox(unreadOnly);
+  QVERIFY(!unreadOnly->isChecked());
+  const QString full = QStringLiteral("A(rust released,go news) B (2)(cooking,tips for rust)");
+  QVERIFY2(WaitFor([&] { return !Tree(program).IsLoading() && Shape(tree) == full; }), qPrintable(Shape(tree)));
 }
 
 int main(int argc, char** argv) {
