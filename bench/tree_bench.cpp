@@ -135,10 +135,15 @@ void BM_RebuildTreeWithReadState(benchmark::State& state) {
   reader.ForEachArticle([&](const CArticle& article) {
     if (n++ % 3 == 0) marks.SetRead(std::string(article.Url()), true);
   });
+  marks.Flush();  // the marks' commit is no part of a rebuild
   CQuietHost host;
   CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
   bar.SetReadMarks([&marks](const std::string& url) { return marks.IsRead(url); },
                    [&marks](const std::string& url, bool read) { marks.SetRead(url, read); });
+  bar.SetReadSnapshots([&marks]() -> CIndexTreeBuilder::UrlLookup {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+    return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
+  });
   bar.Initialize();
   while (!host.LoadEnded()) QCoreApplication::processEvents();
   fixture.store.Clear();
@@ -162,8 +167,28 @@ void BM_BuildTreeContent(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
+// The worker's part with read state: each article's mark looked up as a rebuild does.
+void BM_BuildTreeContentWithReadState(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CStateDatabase marks(fixture.dir + "content-marks-" + std::to_string(state.range(0)) + ".db");
+  CArchiveLoader loader(&fixture.store, fixture.settings.get());
+  int n = 0;
+  loader.ForEachArticle([&](const CArticle& article) {
+    if (n++ % 3 == 0) marks.SetRead(std::string(article.Url()), true);
+  });
+  marks.Flush();
+  const int mode = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+    builder.SetReadLookup([snapshot](const std::string& url) { return snapshot->IsRead(url); });
+    builder.Build(mode, loader);
+  }
+}
+
 BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildTreeContent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildTreeContentWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 

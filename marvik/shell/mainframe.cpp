@@ -357,6 +357,10 @@ int CMainFrame::CreateTreeBar() {
   CStateDatabase* state = m_pState.get();
   m_wndTreeBar->SetReadMarks([state](const std::string& url) { return state->IsRead(url); },
                              [state](const std::string& url, bool read) { state->SetRead(url, read); });
+  m_wndTreeBar->SetReadSnapshots([state]() -> CIndexTreeBuilder::UrlLookup {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> marks = state->ReadSnapshot();
+    return [marks](const std::string& url) { return marks->IsRead(url); };
+  });
   return m_wndTreeBar->Initialize();
 }
 

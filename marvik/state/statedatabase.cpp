@@ -153,7 +153,7 @@ void CStateDatabase::Load(sqlite3* db) {
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
   CSqliteStatement marks(db, "SELECT url FROM read_mark");
-  while (marks.Step()) m_read.insert(marks.Text(0));
+  while (marks.Step()) m_read->Insert(marks.Text(0));
 }
 
 double CStateDatabase::Zoom(const std::string& host) const {
@@ -242,18 +242,33 @@ bool CStateDatabase::WritePendingSession(sqlite3* db) {
 
 bool CStateDatabase::IsRead(const std::string& url) const {
   const std::lock_guard lock(m_mutex);
-  return m_read.count(url) != 0;
+  return m_read->Contains(url);
 }
 
 size_t CStateDatabase::ReadCount() const {
   const std::lock_guard lock(m_mutex);
-  return m_read.size();
+  return m_read->Size();
+}
+
+std::shared_ptr<const CStateDatabase::CReadSnapshot> CStateDatabase::ReadSnapshot() const {
+  const std::lock_guard lock(m_mutex);
+  return std::make_shared<const CReadSnapshot>(this, m_read);
+}
+
+// The table's share is dropped under the database's lock, so that a change, which copies the
+// table while it is shared, sees an exact use count.
+CStateDatabase::CReadSnapshot::~CReadSnapshot() {
+  const std::lock_guard lock(m_pDatabase->m_mutex);
+  m_table.reset();
 }
 
 void CStateDatabase::SetRead(const std::string& url, bool read) {
   if (url.empty()) return;
   const std::lock_guard lock(m_mutex);
-  const bool changed = read ? m_read.insert(url).second : m_read.erase(url) != 0;
+  if (m_read.use_count() > 1 && (read ? !m_read->Contains(url) : m_read->Contains(url))) {
+    m_read = std::make_shared<CReadTable>(*m_read);  // a build reads the shared one
+  }
+  const bool changed = read ? m_read->Insert(url) : m_read->Erase(url);
   if (!changed) return;
   const bool posted = !m_pendingMarks.empty();
   m_pendingMarks.emplace_back(url, read);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "marvik/state/readtable.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,11 @@ class CStateDatabase final {
   // together are written in one transaction.
   void SetRead(const std::string& url, bool read);
   size_t ReadCount() const;
+  // The read marks as they are now, for one build of the tree: taken with one lock, looked up
+  // without any (a change made meanwhile copies the marks first, once). Release it before the
+  // database goes.
+  class CReadSnapshot;
+  std::shared_ptr<const CReadSnapshot> ReadSnapshot() const;
 
   // Returns once every change made before the call is on disk.
   void Flush();
@@ -88,7 +94,23 @@ class CStateDatabase final {
   long long m_lastUse = 0;  // the address history's order key
   CSavedSession m_session;
   bool m_sessionPending = false;  // a session save is queued and not yet taken
-  std::unordered_set<std::string> m_read;
+  // The read marks, shared with the snapshots taken; copied before a change while shared. Every
+  // copy of the pointer is made and dropped under m_mutex, so its use count is exact there.
+  std::shared_ptr<CReadTable> m_read = std::make_shared<CReadTable>();
   std::vector<std::pair<std::string, bool>> m_pendingMarks;  // in order; queued, not yet taken
   std::unique_ptr<CStateWriter> m_writer;
+};
+
+class CStateDatabase::CReadSnapshot final {
+ public:
+  CReadSnapshot(const CStateDatabase* database, std::shared_ptr<const CReadTable> table)
+      : m_pDatabase(database), m_table(std::move(table)) {}
+  ~CReadSnapshot();
+  CReadSnapshot(const CReadSnapshot&) = delete;
+  CReadSnapshot& operator=(const CReadSnapshot&) = delete;
+  bool IsRead(const std::string& url) const { return m_table->Contains(url); }
+
+ private:
+  const CStateDatabase* m_pDatabase;
+  std::shared_ptr<const CReadTable> m_table;
 };

@@ -173,6 +173,7 @@ int CIndexTreeBar::Initialize() {
     m_pMarks = std::make_unique<CTreeReadMarks>(
         m_pModel, [this](const std::string& title) { return GetLoader()->GetUrl(title); }, m_isRead, m_setRead);
     m_refresher.SetReadLookup(m_isRead);
+    if (m_takeReadSnapshot) m_refresher.SetReadSnapshots(m_takeReadSnapshot);
   }
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CIndexTreeBar::HandleSelectionChanged);

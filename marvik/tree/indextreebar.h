@@ -95,6 +95,9 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // Read marks: `isRead` answers the rebuilds (from the worker too), `setRead` records a change.
   // Without them the tree shows no read state. Called before Initialize().
   void SetReadMarks(CTreeReadMarks::IsRead isRead, CTreeReadMarks::SetRead setRead);
+  // Besides them, where rebuilds take a snapshot of the marks each (faster than `isRead` per
+  // article). Called before Initialize().
+  void SetReadSnapshots(CTreeRefresher::ReadSnapshots take) { m_takeReadSnapshot = std::move(take); }
   // Marks the articles at `url` read (or unread) when the tree lists them; false when not.
   bool MarkArticle(const std::string& url, bool read);
   // Marks the selected article; the selected group's articles (an article's own group when
@@ -152,6 +155,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   CRefreshTimer* m_pRefreshTimer = nullptr;
   CTreeReadMarks::IsRead m_isRead;
   CTreeReadMarks::SetRead m_setRead;
+  CTreeRefresher::ReadSnapshots m_takeReadSnapshot;
   std::unique_ptr<CTreeReadMarks> m_pMarks;  // made with the model when read marks are set
   bool m_bSelectingNext = false;  // OpenNextArticle selects: the selection change opens nothing
   bool m_bRebuilding = false;  // a new content is being swapped in: selection changes open nothing

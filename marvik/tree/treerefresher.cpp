@@ -230,7 +230,11 @@ std::string CTreeRefresher::DoneText() const {
 
 CIndexTreeBuilder CTreeRefresher::MakeBuilder() const {
   CIndexTreeBuilder builder(m_pSettings->GetDateFormat());
-  if (m_isRead) builder.SetReadLookup(m_isRead);
+  if (m_takeReadSnapshot) {
+    builder.SetReadLookup(m_takeReadSnapshot());
+  } else if (m_isRead) {
+    builder.SetReadLookup(m_isRead);
+  }
   if (!m_fresh.empty()) builder.SetNewLookup([this](const std::string& url) { return m_fresh.count(url) != 0; });
   return builder;
 }

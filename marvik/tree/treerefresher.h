@@ -57,6 +57,10 @@ class CTreeRefresher final {
   // How rebuilds learn whether an article is read; called on the thread that builds. Unset: no
   // read state and no unread counts. Set before Start.
   void SetReadLookup(CIndexTreeBuilder::UrlLookup isRead) { m_isRead = std::move(isRead); }
+  // Instead: a source of look-ups, asked once per build for one over the marks as they are then
+  // (a snapshot, which the look-up owns and the build drops at its end).
+  using ReadSnapshots = std::function<CIndexTreeBuilder::UrlLookup()>;
+  void SetReadSnapshots(ReadSnapshots take) { m_takeReadSnapshot = std::move(take); }
 
   // The view the next rebuild uses (CIndexTreeBuilder::ViewMode).
   void SetViewMode(int mode) { m_nView = mode; }
@@ -128,6 +132,7 @@ class CTreeRefresher final {
   ITreeRefreshSink* m_pSink;
   std::unique_ptr<CArchiveLoader> m_pLoader;
   CIndexTreeBuilder::UrlLookup m_isRead;
+  ReadSnapshots m_takeReadSnapshot;
   // The articles of the last load and the page it loaded; those it listed that the load of the
   // same page before it did not are new. Written by the worker while a load runs (no rebuild
   // reads them then), read by rebuilds.

@@ -231,6 +231,25 @@ TEST_F(StateDatabaseTest, ReadMarksAreKeptByAddress) {
   EXPECT_EQ(db->ReadCount(), 2u);
 }
 
+// A snapshot keeps the marks as they were when taken; later changes reach the next one.
+TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
+  auto db = Open();
+  db->SetRead("http://site/a", true);
+  db->SetRead("http://site/b", true);
+  const auto before = db->ReadSnapshot();
+  db->SetRead("http://site/a", false);
+  db->SetRead("http://site/c", true);
+  EXPECT_TRUE(before->IsRead("http://site/a"));
+  EXPECT_TRUE(before->IsRead("http://site/b"));
+  EXPECT_FALSE(before->IsRead("http://site/c"));
+  const auto after = db->ReadSnapshot();
+  EXPECT_FALSE(after->IsRead("http://site/a"));
+  EXPECT_TRUE(after->IsRead("http://site/b"));
+  EXPECT_TRUE(after->IsRead("http://site/c"));
+  EXPECT_FALSE(db->IsRead("http://site/a"));
+  EXPECT_EQ(db->ReadCount(), 2u);
+}
+
 // A database written before read marks existed gains them and keeps what it held.
 TEST_F(StateDatabaseTest, VersionOneGainsReadMarksAndKeepsItsRows) {
   {

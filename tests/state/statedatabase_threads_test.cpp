@@ -58,4 +58,32 @@ TEST(StateDatabaseThreadsTest, WritesFromSeveralThreadsAllArrive) {
   }
 }
 
+// Builds read snapshots on their threads while marks change on others: each snapshot stays as
+// it was taken (every mark of a round it saw complete is there).
+TEST(StateDatabaseThreadsTest, SnapshotsReadWhileMarksChange) {
+  CTempDir dir;
+  CStateDatabase db(dir.File(CStateDatabase::kFileName));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&db, t] {
+      for (int r = 0; r < kRounds * 5; ++r) db.SetRead("http://" + Host(t) + "/" + std::to_string(r), r % 4 != 3);
+    });
+  }
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&db] {
+      for (int r = 0; r < kRounds; ++r) {
+        const auto snapshot = db.ReadSnapshot();
+        const bool first = snapshot->IsRead("http://" + Host(0) + "/0");
+        for (int again = 0; again < 3; ++again) EXPECT_EQ(snapshot->IsRead("http://" + Host(0) + "/0"), first);
+        (void)snapshot->IsRead("http://" + Host(1) + "/" + std::to_string(r));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const auto snapshot = db.ReadSnapshot();
+  for (int t = 0; t < 2; ++t) {
+    for (int r = 0; r < kRounds * 5; ++r) EXPECT_EQ(snapshot->IsRead("http://" + Host(t) + "/" + std::to_string(r)), r % 4 != 3);
+  }
+}
+
 }  // namespace
