@@ -17,6 +17,7 @@
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/treebarhost.h"
 #include "tests/support/indexsiteprocess.h"
+#include "marvik/state/statedatabase.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -124,6 +125,34 @@ void BM_RebuildTree(benchmark::State& state) {
   state.counters["groups"] = bar.GetTreeCtrl()->model()->rowCount();
 }
 
+// The same rebuild with read state from a real state database that marks every third article
+// read: each article looked up by its address, the rows bold or not, the groups counted.
+void BM_RebuildTreeWithReadState(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CStateDatabase marks(fixture.dir + "marks-" + std::to_string(state.range(0)) + ".db");
+  CArchiveLoader reader(&fixture.store, fixture.settings.get());
+  int n = 0;
+  reader.ForEachArticle([&](const CArticle& article) {
+    if (n++ % 3 == 0) marks.SetRead(std::string(article.Url()), true);
+  });
+  marks.Flush();  // the marks' commit is no part of a rebuild
+  CQuietHost host;
+  CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
+  bar.SetReadMarks([&marks](const std::string& url) { return marks.IsRead(url); },
+                   [&marks](const std::string& url, bool read) { marks.SetRead(url, read); });
+  bar.SetReadSnapshots([&marks]() -> CIndexTreeBuilder::UrlLookup {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+    return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
+  });
+  bar.Initialize();
+  while (!host.LoadEnded()) QCoreApplication::processEvents();
+  fixture.store.Clear();
+  fixture.store.AnalyseFile(fixture.dir + "page.zel");
+  const int mode = static_cast<int>(state.range(0));
+  for (auto _ : state) bar.RebuildTree(mode);
+  state.counters["read"] = static_cast<double>(marks.ReadCount());
+}
+
 // The worker's part of a rebuild alone: the tree's content built from the loader's articles.
 void BM_BuildTreeContent(benchmark::State& state) {
   Fixture& fixture = Shared();
@@ -138,9 +167,30 @@ void BM_BuildTreeContent(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
+// The worker's part with read state: each article's mark looked up as a rebuild does.
+void BM_BuildTreeContentWithReadState(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CStateDatabase marks(fixture.dir + "content-marks-" + std::to_string(state.range(0)) + ".db");
+  CArchiveLoader loader(&fixture.store, fixture.settings.get());
+  int n = 0;
+  loader.ForEachArticle([&](const CArticle& article) {
+    if (n++ % 3 == 0) marks.SetRead(std::string(article.Url()), true);
+  });
+  marks.Flush();
+  const int mode = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+    builder.SetReadLookup([snapshot](const std::string& url) { return snapshot->IsRead(url); });
+    builder.Build(mode, loader);
+  }
+}
+
 BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildTreeContent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildTreeContentWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- How long the UI thread stalls while the tree bar loads ---
 
@@ -410,6 +460,12 @@ int main(int argc, char** argv) {
                  "BM_BareTreeWidget/iterations:3", 1.5},
            Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:3",
                  "BM_BareTreeWidget/iterations:3", 1.5},
+           Ratio{"tree rebuild by date with read state vs without", "BM_RebuildTreeWithReadState/0/iterations:3",
+                 "BM_RebuildTree/0/iterations:3", 1.2},
+           Ratio{"tree rebuild by date and source with read state vs without",
+                 "BM_RebuildTreeWithReadState/2/iterations:3", "BM_RebuildTree/2/iterations:3", 1.2},
+           Ratio{"tree rebuild by date with read state vs bare QTreeWidget",
+                 "BM_RebuildTreeWithReadState/0/iterations:3", "BM_BareTreeWidget/iterations:3", 1.5},
        }) {
     rows.push_back(marvik::bench::RatioRow(reporter.Times(), ratio));
   }

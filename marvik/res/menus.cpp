@@ -32,6 +32,22 @@ MenuEntry NextTab() { return Item(ID_NEXT_TAB, "次のタブへ(&N)"); }
 MenuEntry PrevTab() { return Item(ID_PREV_TAB, "前のタブへ(&P)"); }
 MenuEntry About() { return Item(ID_APP_ABOUT, "marvik_m のﾊﾞｰｼﾞｮﾝ情報(&A)..."); }
 MenuEntry Notices() { return Item(ID_NOTICES, "お知らせ(&I)..."); }
+// The read mark commands, in the view menu's tree submenu and in the tree's context menu.
+std::vector<MenuEntry> ReadMarkItems() {
+  return {Item(ID_TREE_NEXT_UNREAD, "次の未読記事(&U)\tCtrl+Shift+N"), Item(ID_TREE_MARK_READ, "既読にする(&M)"),
+          Item(ID_TREE_MARK_UNREAD, "未読にする(&K)"), Item(ID_TREE_MARK_GROUP_READ, "グループを既読にする(&G)"),
+          Item(ID_TREE_MARK_ALL_READ, "すべて既読にする(&A)")};
+}
+std::vector<MenuEntry> TreeItems() {
+  std::vector<MenuEntry> items = {Item(ID_TREE_BY_DATE, "日付別(&D)"), Item(ID_TREE_BY_SOURCE, "ソース別(&S)"),
+                                  Item(ID_TREE_BY_DATE_SOURCE, "日付&&ソース別(&E)"), Separator(),
+                                  Item(ID_TREE_RELOAD, "再読み込み((&R)"),
+                                  Item(ID_TREE_FOCUS, "フォーカスを移す(&S)\tF8"),
+                                  Item(ID_TREE_DATE_RANGE, "日付を指定(&T)"),
+                                  Item(ID_TREE_FILTER, "絞り込み(&F)\tCtrl+Shift+F"), Separator()};
+  for (MenuEntry& item : ReadMarkItems()) items.push_back(std::move(item));
+  return items;
+}
 MenuEntry Debug() { return Popup("&Debug", {Item(ID_DEBUG_DIALOG, "&View DebugDialog")}); }
 
 }  // namespace
@@ -56,12 +72,7 @@ const std::vector<MenuEntry>& TabMenu() {
       Popup("編集(&E)", {Item(ID_SETTINGS, "設定(&E)..."), Separator(), Find(), FindNext(), FindPrev()}),
       Popup("表示(&V)",
             {Popup("表示 / 隠す(&W)", {StatusBar(), Toolbar(), Separator(), TreeBar()}), Separator(),
-             Popup("ツリー(&T)", {Item(ID_TREE_BY_DATE, "日付別(&D)"), Item(ID_TREE_BY_SOURCE, "ソース別(&S)"),
-                                  Item(ID_TREE_BY_DATE_SOURCE, "日付&&ソース別(&E)"), Separator(),
-                                  Item(ID_TREE_RELOAD, "再読み込み((&R)"),
-                                  Item(ID_TREE_FOCUS, "フォーカスを移す(&S)\tF8"),
-                                  Item(ID_TREE_DATE_RANGE, "日付を指定(&T)"),
-                                  Item(ID_TREE_FILTER, "絞り込み(&F)\tCtrl+Shift+F")}),
+             Popup("ツリー(&T)", TreeItems()),
              Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R"), Separator(),
              Popup("拡大/縮小(&Z)", {Item(ID_ZOOM_IN, "拡大(&I)\tCtrl++"), Item(ID_ZOOM_OUT, "縮小(&O)\tCtrl+-"),
                                      Item(ID_ZOOM_RESET, "元のサイズ(&R)\tCtrl+0")}),
@@ -74,6 +85,11 @@ const std::vector<MenuEntry>& TabMenu() {
       Popup("ﾍﾙﾌﾟ(&H)", {About(), Item(ID_OFFICIAL_PAGE, "公式ページへ(&G)"), Notices()}),
       Debug(),
   };
+  return menu;
+}
+
+const std::vector<MenuEntry>& TreeContextMenu() {
+  static const std::vector<MenuEntry> menu = ReadMarkItems();
   return menu;
 }
 
@@ -98,6 +114,8 @@ const std::vector<Accelerator>& Accelerators() {
       {"Ctrl++", ID_ZOOM_IN},        {"Ctrl+=", ID_ZOOM_IN},          {"Ctrl+-", ID_ZOOM_OUT},
       {"Ctrl+0", ID_ZOOM_RESET},     {"Ctrl+L", ID_ADDRESS_FOCUS},    {"F6", ID_ADDRESS_FOCUS},
       {"Ctrl+Shift+F", ID_TREE_FILTER},
+      // Read marks.
+      {"Ctrl+Shift+N", ID_TREE_NEXT_UNREAD},
   };
   return table;
 }

@@ -17,6 +17,8 @@ struct MenuEntry {
 // Menu 128 (no tab open) and menu 129 (a tab active): the popups of the menu bar.
 const std::vector<MenuEntry>& MainFrameMenu();
 const std::vector<MenuEntry>& TabMenu();
+// The tree's context menu (a right click on the tree): the read mark commands.
+const std::vector<MenuEntry>& TreeContextMenu();
 const std::vector<MenuEntry>& Menu(int id);
 
 // One accelerator: a key in QKeySequence's portable text form and its command.

@@ -71,6 +71,12 @@ constexpr int ID_ZOOM_IN = 32850;
 constexpr int ID_ZOOM_OUT = 32851;
 constexpr int ID_ZOOM_RESET = 32852;
 constexpr int ID_ADDRESS_FOCUS = 32853;
+// Read marks of the tree's articles.
+constexpr int ID_TREE_NEXT_UNREAD = 32860;
+constexpr int ID_TREE_MARK_READ = 32861;
+constexpr int ID_TREE_MARK_UNREAD = 32862;
+constexpr int ID_TREE_MARK_GROUP_READ = 32863;
+constexpr int ID_TREE_MARK_ALL_READ = 32864;
 // The tree's filter box.
 constexpr int ID_TREE_FILTER = 32870;
 
@@ -104,6 +110,7 @@ constexpr int IDCANCEL = 2;
 // The docked index tree (kDialogTreeBar).
 constexpr int IDC_TREEBAR_TREE = 1000;
 constexpr int IDC_TREEBAR_FILTER = 1042;  // the filter box above the tree
+constexpr int IDC_TREEBAR_UNREAD_ONLY = 1043;  // 未読のみ, beside the filter box
 
 // Settings page "一般" (kDialogMainPage).
 constexpr int IDC_MAIN_HOME_BROWSER = 1001;  // radio group start: the browser's own start page

@@ -62,6 +62,11 @@ const std::unordered_map<int, const char*>& Table() {
       {ID_ZOOM_OUT, "ページを縮小して表示する\n縮小"},
       {ID_ZOOM_RESET, "ページを元の大きさで表示する\n元のサイズ"},
       {ID_ADDRESS_FOCUS, "アドレスバーにフォーカスを移す\nアドレスバーへ"},
+      {ID_TREE_NEXT_UNREAD, "選択した記事の次の未読記事を開く\n次の未読記事"},
+      {ID_TREE_MARK_READ, "選択した記事を既読にする\n既読にする"},
+      {ID_TREE_MARK_UNREAD, "選択した記事を未読にする\n未読にする"},
+      {ID_TREE_MARK_GROUP_READ, "選択したグループの記事をすべて既読にする\nグループを既読にする"},
+      {ID_TREE_MARK_ALL_READ, "ツリーの記事をすべて既読にする\nすべて既読にする"},
   };
   return table;
 }

@@ -100,6 +100,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_ZOOM_OUT, [this] { m_pZoom->ZoomOut(); });
   OnCommand(res::ID_ZOOM_RESET, [this] { m_pZoom->Reset(); });
   if (CSessionKeeper* keeper = mainFrame->SessionKeeper()) keeper->Watch(this);
+  connect(this, &QWebEngineView::urlChanged, mainFrame, &CMainFrame::MarkVisited);
   const int modes[][2] = {{res::ID_TREE_BY_DATE, CIndexTreeBar::VIEW_BY_DATE},
                           {res::ID_TREE_BY_SOURCE, CIndexTreeBar::VIEW_BY_SOURCE},
                           {res::ID_TREE_BY_DATE_SOURCE, CIndexTreeBar::VIEW_BY_DATE_SOURCE}};

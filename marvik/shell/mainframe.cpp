@@ -254,6 +254,11 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
   OnCommand(res::ID_TREE_FILTER, [this] { m_wndTreeBar->FocusFilter(); });
+  OnCommand(res::ID_TREE_NEXT_UNREAD, [this] { OpenNextUnread(); });
+  OnCommand(res::ID_TREE_MARK_READ, [this] { m_wndTreeBar->MarkSelected(true); });
+  OnCommand(res::ID_TREE_MARK_UNREAD, [this] { m_wndTreeBar->MarkSelected(false); });
+  OnCommand(res::ID_TREE_MARK_GROUP_READ, [this] { m_wndTreeBar->MarkSelectedGroup(); });
+  OnCommand(res::ID_TREE_MARK_ALL_READ, [this] { m_wndTreeBar->MarkAll(); });
   const auto needsTab = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
   OnCommand(res::ID_WINDOW_NEW, [this] { OnWindowNew(); }, needsTab);
   OnCommand(res::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); }, needsTab);
@@ -342,6 +347,20 @@ int CMainFrame::CreateTreeBar() {
   m_wndTreeBar->SetViewMode(m_pSettings->GetTreeView());
   // Held until the first page has loaded, at most as long as other work waits for it.
   m_wndTreeBar->HoldFirstLoad(std::chrono::milliseconds(CMarvik_mView::kFirstLoadWaitMs));
+  auto* treeMenu = new QMenu(this);
+  treeMenu->setAccessibleName(QStringLiteral("記事のメニュー"));
+  m_pCommands->BuildMenu(treeMenu, res::TreeContextMenu());
+  connect(m_wndTreeBar, &CIndexTreeBar::contextMenuRequested, treeMenu, [this, treeMenu](const QPoint& global) {
+    m_pCommands->UpdateAll();
+    treeMenu->popup(global);
+  });
+  CStateDatabase* state = m_pState.get();
+  m_wndTreeBar->SetReadMarks([state](const std::string& url) { return state->IsRead(url); },
+                             [state](const std::string& url, bool read) { state->SetRead(url, read); });
+  m_wndTreeBar->SetReadSnapshots([state]() -> CIndexTreeBuilder::UrlLookup {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> marks = state->ReadSnapshot();
+    return [marks](const std::string& url) { return marks->IsRead(url); };
+  });
   return m_wndTreeBar->Initialize();
 }
 
@@ -389,7 +408,13 @@ void CMainFrame::ReadOn(bool back) {
 }
 
 void CMainFrame::OpenNextUnread() {
-  if (!m_wndTreeBar->OpenNextArticle()) ShowStatusTextHere(QStringLiteral("未読の記事はありません"));
+  if (!m_wndTreeBar->OpenNextArticle(true)) ShowStatusTextHere(QStringLiteral("未読の記事はありません"));
+}
+
+// A tab that reaches an article's address by any way (a link, the address bar, history) has
+// opened the article.
+void CMainFrame::MarkVisited(const QUrl& address) {
+  if (m_wndTreeBar != nullptr && address.isValid()) m_wndTreeBar->MarkArticle(res::ToCp932(address.toString()), true);
 }
 
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.

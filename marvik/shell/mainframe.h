@@ -96,6 +96,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   // Opens the next article to read after the tree's selection, in tree order, in the current
   // tab, and selects it; says so in the status bar when there is none.
   void OpenNextUnread();
+  // Marks the tree's article at `address` read, when the tree lists one there.
+  void MarkVisited(const QUrl& address);
 
   // Runs a command along the route: active view, its document, its child frame, the
   // application, then this frame (without a tab: this frame, then the application).

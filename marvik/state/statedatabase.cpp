@@ -95,7 +95,7 @@ std::string FileName(const std::string& path) {
 
 std::string Message(OpenResult result, const std::string& path, const std::string& aside) {
   const std::string name = FileName(path);
-  const std::string lost = "ズームの倍率、アドレスの履歴と前回のタブは引き継がれません。";
+  const std::string lost = "ズームの倍率、アドレスの履歴、既読の印と前回のタブは引き継がれません。";
   switch (result) {
     case OpenResult::Damaged:
       return name + " が壊れていたため、" + FileName(aside) + " に移して新しく作りました。" + lost;
@@ -152,6 +152,8 @@ void CStateDatabase::Load(sqlite3* db) {
     m_session.tabs.push_back({tabs.Text(0), tabs.Text(1), tabs.Blob(2)});
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
+  CSqliteStatement marks(db, "SELECT url FROM read_mark");
+  while (marks.Step()) m_read->Insert(marks.Text(0));
 }
 
 double CStateDatabase::Zoom(const std::string& host) const {
@@ -234,6 +236,59 @@ bool CStateDatabase::WritePendingSession(sqlite3* db) {
     insert.BindBlob(3, tab.history);
     insert.Bind(4, static_cast<long long>(static_cast<int>(i) == session.active ? 1 : 0));
     ok = insert.Run() && ok;
+  }
+  return ok;
+}
+
+bool CStateDatabase::IsRead(const std::string& url) const {
+  const std::lock_guard lock(m_mutex);
+  return m_read->Contains(url);
+}
+
+size_t CStateDatabase::ReadCount() const {
+  const std::lock_guard lock(m_mutex);
+  return m_read->Size();
+}
+
+std::shared_ptr<const CStateDatabase::CReadSnapshot> CStateDatabase::ReadSnapshot() const {
+  const std::lock_guard lock(m_mutex);
+  return std::make_shared<const CReadSnapshot>(this, m_read);
+}
+
+// The table's share is dropped under the database's lock, so that a change, which copies the
+// table while it is shared, sees an exact use count.
+CStateDatabase::CReadSnapshot::~CReadSnapshot() {
+  const std::lock_guard lock(m_pDatabase->m_mutex);
+  m_table.reset();
+}
+
+void CStateDatabase::SetRead(const std::string& url, bool read) {
+  if (url.empty()) return;
+  const std::lock_guard lock(m_mutex);
+  if (m_read.use_count() > 1 && (read ? !m_read->Contains(url) : m_read->Contains(url))) {
+    m_read = std::make_shared<CReadTable>(*m_read);  // a build reads the shared one
+  }
+  const bool changed = read ? m_read->Insert(url) : m_read->Erase(url);
+  if (!changed) return;
+  const bool posted = !m_pendingMarks.empty();
+  m_pendingMarks.emplace_back(url, read);
+  if (!posted) m_writer->Post([this](sqlite3* db) { return WritePendingMarks(db); });
+}
+
+// Takes every mark queued so far: a burst of marks costs one commit.
+bool CStateDatabase::WritePendingMarks(sqlite3* db) {
+  std::vector<std::pair<std::string, bool>> marks;
+  {
+    const std::lock_guard lock(m_mutex);
+    marks.swap(m_pendingMarks);
+  }
+  CSqliteStatement insert(db, "INSERT OR IGNORE INTO read_mark (url) VALUES (?)");
+  CSqliteStatement remove(db, "DELETE FROM read_mark WHERE url = ?");
+  bool ok = true;
+  for (const auto& [url, read] : marks) {
+    CSqliteStatement& write = read ? insert : remove;
+    write.Bind(0, url);
+    ok = write.Run() && ok;
   }
   return ok;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "marvik/state/readtable.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CStateWriter;
@@ -26,7 +29,7 @@ struct CSavedSession {
 };
 
 // The program's state database (state.db in the data folder, SQLite in WAL mode): zoom per host,
-// the address bar's history and the saved session. Everything is read once when the object is
+// the address bar's history, the saved session and the read marks of articles. Everything is read once when the object is
 // made and then kept in memory, so reads never touch the disk; every change updates memory at
 // once and is queued for the one writer thread. Safe to call from any thread.
 //
@@ -63,12 +66,26 @@ class CStateDatabase final {
   // only the latest is written.
   void SaveSession(CSavedSession session);
 
+  // Read marks, by the article's address (its title may change, its address does not). Marks are
+  // kept whether or not any page still lists the article: an archive month may bring it back.
+  bool IsRead(const std::string& url) const;
+  // Marks `url` read or unread; a change that changes nothing writes nothing. Marks queued
+  // together are written in one transaction.
+  void SetRead(const std::string& url, bool read);
+  size_t ReadCount() const;
+  // The read marks as they are now, for one build of the tree: taken with one lock, looked up
+  // without any (a change made meanwhile copies the marks first, once). Release it before the
+  // database goes.
+  class CReadSnapshot;
+  std::shared_ptr<const CReadSnapshot> ReadSnapshot() const;
+
   // Returns once every change made before the call is on disk.
   void Flush();
 
  private:
   void Load(sqlite3* db);
   bool WritePendingSession(sqlite3* db);
+  bool WritePendingMarks(sqlite3* db);
 
   std::string m_problem;
   mutable std::mutex m_mutex;  // guards the copies below
@@ -77,5 +94,23 @@ class CStateDatabase final {
   long long m_lastUse = 0;  // the address history's order key
   CSavedSession m_session;
   bool m_sessionPending = false;  // a session save is queued and not yet taken
+  // The read marks, shared with the snapshots taken; copied before a change while shared. Every
+  // copy of the pointer is made and dropped under m_mutex, so its use count is exact there.
+  std::shared_ptr<CReadTable> m_read = std::make_shared<CReadTable>();
+  std::vector<std::pair<std::string, bool>> m_pendingMarks;  // in order; queued, not yet taken
   std::unique_ptr<CStateWriter> m_writer;
+};
+
+class CStateDatabase::CReadSnapshot final {
+ public:
+  CReadSnapshot(const CStateDatabase* database, std::shared_ptr<const CReadTable> table)
+      : m_pDatabase(database), m_table(std::move(table)) {}
+  ~CReadSnapshot();
+  CReadSnapshot(const CReadSnapshot&) = delete;
+  CReadSnapshot& operator=(const CReadSnapshot&) = delete;
+  bool IsRead(const std::string& url) const { return m_table->Contains(url); }
+
+ private:
+  const CStateDatabase* m_pDatabase;
+  std::shared_ptr<const CReadTable> m_table;
 };

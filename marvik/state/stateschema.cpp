@@ -17,6 +17,8 @@ const std::vector<const char*>& Steps() {
       "CREATE INDEX address_history_used ON address_history (used);"
       "CREATE TABLE session_tab (position INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL,"
       " history BLOB, active INTEGER NOT NULL DEFAULT 0);",
+      // 1 -> 2: read marks, one row per article address read.
+      "CREATE TABLE read_mark (url TEXT PRIMARY KEY) WITHOUT ROWID;",
   };
   return steps;
 }

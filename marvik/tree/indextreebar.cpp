@@ -15,10 +15,12 @@
 #include "marvik/tree/treebarhost.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cstdint>
@@ -63,8 +65,8 @@ QModelIndex NextInOrder(const QAbstractItemModel& model, QModelIndex node) {
 }
 
 // The first article (a node without children) after `from`, going on from the top once past
-// the end; invalid when there is none other than `from`.
-QModelIndex NextArticle(const QAbstractItemModel& model, const QModelIndex& from) {
+// the end; invalid when there is none other than `from`. With `unreadOnly` read ones are passed.
+QModelIndex NextArticle(const QAbstractItemModel& model, const QModelIndex& from, bool unreadOnly) {
   QModelIndex node = from;
   bool wrapped = !from.isValid();
   for (;;) {
@@ -76,8 +78,26 @@ QModelIndex NextArticle(const QAbstractItemModel& model, const QModelIndex& from
       if (!node.isValid()) return {};
     }
     if (node == from) return {};
-    if (!model.hasChildren(node)) return node;
+    if (model.hasChildren(node)) continue;
+    if (!unreadOnly || !node.data(CIndexTreeModel::kReadRole).toBool()) return node;
   }
+}
+
+// The page image with a dot in its upper right corner: an article new since the last load.
+QIcon NewArticleIcon() {
+  QIcon icon;
+  for (const int image : {res::kTreeImagePage, res::kTreeImageSelectedPage}) {
+    QPixmap pixmap = res::TreeImage(image);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(QColor(0xE0, 0x40, 0x10));
+    const qreal size = pixmap.width() / pixmap.devicePixelRatio();
+    painter.drawEllipse(QRectF(size * 0.5, 0.5, size * 0.5 - 1, size * 0.5 - 1));
+    painter.end();
+    icon.addPixmap(pixmap, image == res::kTreeImagePage ? QIcon::Normal : QIcon::Selected);
+  }
+  return icon;
 }
 
 }  // namespace
@@ -89,6 +109,7 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
       m_pTree(new CIndexTreeView),
       m_pFilter(new QLineEdit),
       m_pFilterRow(new QWidget),
+      m_pUnreadOnly(new QCheckBox(QStringLiteral("未読のみ"))),
       m_refresher(store, settings, this) {
   setObjectName(QString::number(res::IDC_TREEBAR));
   setWindowTitle(QStringLiteral("Orvantis"));
@@ -104,7 +125,8 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   m_pTree->setUniformRowHeights(true);
   m_pTree->setRootIsDecorated(true);
   m_pTree->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_pTree->setContextMenuPolicy(Qt::PreventContextMenu);
+  m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_pTree, &QWidget::customContextMenuRequested, this, &CIndexTreeBar::HandleContextMenu);
   m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pTree->installEventFilter(this);
   m_pTree->viewport()->installEventFilter(this);
@@ -116,11 +138,16 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   m_pFilter->setClearButtonEnabled(true);
   m_pFilter->installEventFilter(this);
   filterLayout->addWidget(m_pFilter);
+  m_pUnreadOnly->setObjectName(QString::number(res::IDC_TREEBAR_UNREAD_ONLY));
+  m_pUnreadOnly->setAccessibleName(QStringLiteral("未読のみ"));
+  m_pUnreadOnly->setToolTip(QStringLiteral("未読の記事だけを表示します"));
+  filterLayout->addWidget(m_pUnreadOnly);
   layout->addWidget(m_pFilterRow);
   layout->addWidget(m_pTree);
   setWidget(client);
   connect(m_pFilter, &QLineEdit::textEdited, this, &CIndexTreeBar::HandleFilterEdited);
   connect(m_pFilter, &QLineEdit::returnPressed, this, &CIndexTreeBar::OpenFirstMatch);
+  connect(m_pUnreadOnly, &QCheckBox::toggled, this, &CIndexTreeBar::HandleUnreadOnlyToggled);
   connect(m_pTree, &QTreeView::doubleClicked, this, &CIndexTreeBar::HandleDoubleClick);
 }
 
@@ -140,7 +167,14 @@ int CIndexTreeBar::Initialize() {
     time = article->GetTime();
     return true;
   });
+  m_pModel->SetNewArticleIcon(NewArticleIcon());
   m_pTree->setModel(m_pModel);
+  if (m_isRead) {
+    m_pMarks = std::make_unique<CTreeReadMarks>(
+        m_pModel, [this](const std::string& title) { return GetLoader()->GetUrl(title); }, m_isRead, m_setRead);
+    m_refresher.SetReadLookup(m_isRead);
+    if (m_takeReadSnapshot) m_refresher.SetReadSnapshots(m_takeReadSnapshot);
+  }
   connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CIndexTreeBar::HandleSelectionChanged);
   m_refresher.Start(m_strIndexUrl);
@@ -206,6 +240,7 @@ void CIndexTreeBar::ShowContent(CIndexTreeContent& content) {
   m_bRebuilding = true;
   m_pTree->setUpdatesEnabled(false);
   SwapKeepingState(content);
+  if (m_pMarks) m_pMarks->Forget();
   m_pTree->setUpdatesEnabled(true);
   m_bRebuilding = false;
   Q_EMIT treeRebuilt();
@@ -235,6 +270,8 @@ void CIndexTreeBar::FocusFilter() {
 }
 
 void CIndexTreeBar::SetNewestFirst(bool newestFirst) { m_refresher.SetNewestFirst(newestFirst); }
+
+void CIndexTreeBar::HandleUnreadOnlyToggled(bool unreadOnly) { m_refresher.SetUnreadOnly(unreadOnly); }
 
 void CIndexTreeBar::HandleFilterEdited(const QString& text) {
   m_bOpenFirstWhenShown = false;
@@ -279,6 +316,7 @@ int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
   if (article == nullptr) return -1;
   CIndexTreeBuilder rules(m_pSettings->GetDateFormat());
   CModelTarget target(*GetLoader(), *m_pModel);
+  if (m_pMarks) m_pMarks->Forget();
   return rules.Insert(mode, *article, parent, target) ? 0 : -1;
 }
 
@@ -301,11 +339,12 @@ int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) {
   if (view == nullptr) return -1;
   view->SetLinkTitle(res::FromCp932(title));
   view->Navigate2(res::FromCp932(url));
+  MarkArticle(url, true);
   return 0;
 }
 
-bool CIndexTreeBar::OpenNextArticle() {
-  const QModelIndex next = NextArticle(*m_pModel, m_pTree->currentIndex());
+bool CIndexTreeBar::OpenNextArticle(bool unreadOnly) {
+  const QModelIndex next = NextArticle(*m_pModel, m_pTree->currentIndex(), unreadOnly);
   if (!next.isValid()) return false;
   m_bSelectingNext = true;
   m_pTree->setCurrentIndex(next);
@@ -323,14 +362,50 @@ int CIndexTreeBar::OpenItemBehind(const std::string& title) {
   if (view == nullptr) return -1;
   view->SetLinkTitle(res::FromCp932(title));
   view->Navigate2(res::FromCp932(url));
+  MarkArticle(url, true);
   return 0;
 }
+
+void CIndexTreeBar::SetReadMarks(CTreeReadMarks::IsRead isRead, CTreeReadMarks::SetRead setRead) {
+  m_isRead = std::move(isRead);
+  m_setRead = std::move(setRead);
+}
+
+bool CIndexTreeBar::MarkArticle(const std::string& url, bool read) {
+  return m_pMarks != nullptr && GetLoader() != nullptr && m_pMarks->Mark(url, read);
+}
+
+int CIndexTreeBar::MarkSelected(bool read) {
+  const QModelIndex item = m_pTree->currentIndex();
+  if (m_pMarks == nullptr || !item.isValid() || m_pModel->hasChildren(item)) return 0;
+  return m_pMarks->MarkBelow(item, read);
+}
+
+int CIndexTreeBar::MarkSelectedGroup() {
+  QModelIndex item = m_pTree->currentIndex();
+  if (item.isValid() && !m_pModel->hasChildren(item)) item = item.parent();
+  if (m_pMarks == nullptr || !item.isValid()) return 0;
+  return m_pMarks->MarkBelow(item, true);
+}
+
+int CIndexTreeBar::MarkAll() { return m_pMarks != nullptr ? m_pMarks->MarkBelow(QModelIndex(), true) : 0; }
 
 // Only an item that becomes selected opens: a change that merely deselects names none (the
 // selected item would be taken from the current one and opened again).
 void CIndexTreeBar::HandleSelectionChanged(const QItemSelection& selected) {
   if (selected.isEmpty() || m_bRebuilding || m_bSelectingNext) return;
   if (m_pSettings->GetOpenMode() == 0) OpenSelected(m_pTree, ShiftDown());
+}
+
+// The item under the click becomes current without opening it: the menu's commands act on it.
+void CIndexTreeBar::HandleContextMenu(const QPoint& at) {
+  const QModelIndex item = m_pTree->indexAt(at);
+  if (item.isValid() && item != m_pTree->currentIndex()) {
+    m_bSelectingNext = true;
+    m_pTree->setCurrentIndex(item);
+    m_bSelectingNext = false;
+  }
+  Q_EMIT contextMenuRequested(m_pTree->viewport()->mapToGlobal(at));
 }
 
 void CIndexTreeBar::HandleDoubleClick() {

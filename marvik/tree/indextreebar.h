@@ -2,12 +2,14 @@
 
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreemodel.h"
+#include "marvik/tree/treereadmarks.h"
 #include "marvik/tree/treerefresher.h"
 #include "marvik/tree/treeviewstate.h"
 
 #include <QDockWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CAppSettings;
@@ -15,6 +17,7 @@ class CArchiveLoader;
 class CArticle;
 class CIndexStore;
 class ITreeBarHost;
+class QCheckBox;
 class QItemSelection;
 class QLineEdit;
 class QTreeView;
@@ -71,6 +74,9 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // The filter box above the tree: typing narrows the tree to the articles whose title or source
   // holds every word typed; Enter opens the first match, Esc clears it.
   QLineEdit* GetFilterBox() { return m_pFilter; }
+  // 未読のみ beside the filter box: checked, the tree shows only the unread articles (an article
+  // read meanwhile stays until the next rebuild, so that it does not vanish while it is read).
+  QCheckBox* GetUnreadOnlyBox() { return m_pUnreadOnly; }
   // Shows the bar and puts the focus in the filter box, its text selected.
   void FocusFilter();
   // Orders the tree newest first (or in load order) from the next rebuild on.
@@ -83,7 +89,22 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // Selects the article after the selected one in the tree's order (the first one without a
   // selection; past the last, the first again) and opens it in the current tab. False when
   // there is no other article.
-  bool OpenNextArticle();
+  // With `unreadOnly`, read articles are passed over.
+  bool OpenNextArticle(bool unreadOnly = false);
+
+  // Read marks: `isRead` answers the rebuilds (from the worker too), `setRead` records a change.
+  // Without them the tree shows no read state. Called before Initialize().
+  void SetReadMarks(CTreeReadMarks::IsRead isRead, CTreeReadMarks::SetRead setRead);
+  // Besides them, where rebuilds take a snapshot of the marks each (faster than `isRead` per
+  // article). Called before Initialize().
+  void SetReadSnapshots(CTreeRefresher::ReadSnapshots take) { m_takeReadSnapshot = std::move(take); }
+  // Marks the articles at `url` read (or unread) when the tree lists them; false when not.
+  bool MarkArticle(const std::string& url, bool read);
+  // Marks the selected article; the selected group's articles (an article's own group when
+  // `group` and an article is selected); or every article. Returns how many changed.
+  int MarkSelected(bool read);
+  int MarkSelectedGroup();
+  int MarkAll();
   // Stops loading: drops waiting loads and waits for the running one (the caller has cut the
   // downloads short). Events are served meanwhile so the worker's calls to the UI return.
   void Shutdown();
@@ -96,6 +117,8 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
  Q_SIGNALS:
   // The tree has been refilled.
   void treeRebuilt();
+  // A right click on the tree (or the menu key) at `global`, the item there made current.
+  void contextMenuRequested(const QPoint& global);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,23 +134,29 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void HandleSelectionChanged(const QItemSelection& selected);
   void HandleDoubleClick();
   void HandleFilterEdited(const QString& text);
+  void HandleUnreadOnlyToggled(bool unreadOnly);
   void OpenFirstMatch();
   bool HandleFilterKey(QEvent* event);
   // Carries the expansion, selection and scroll over from the shown content to `content`.
   void SwapKeepingState(CIndexTreeContent& content);
   bool HandleCancelKey(QEvent& event);
+  void HandleContextMenu(const QPoint& at);
 
   ITreeBarHost* m_pHost;
   CAppSettings* m_pSettings;
   QTreeView* m_pTree;
   QLineEdit* m_pFilter;
-  // Room beside the filter box for a check box that will show only unread articles.
-  QWidget* m_pFilterRow;
+  QWidget* m_pFilterRow;  // the filter box and 未読のみ
+  QCheckBox* m_pUnreadOnly;
   CTreeViewState m_stateBeforeFilter;  // the full tree's state as the filter began
   bool m_bOpenFirstWhenShown = false;  // Enter came before the filtered tree
   CIndexTreeModel* m_pModel = nullptr;
   std::string m_strIndexUrl;
   CRefreshTimer* m_pRefreshTimer = nullptr;
+  CTreeReadMarks::IsRead m_isRead;
+  CTreeReadMarks::SetRead m_setRead;
+  CTreeRefresher::ReadSnapshots m_takeReadSnapshot;
+  std::unique_ptr<CTreeReadMarks> m_pMarks;  // made with the model when read marks are set
   bool m_bSelectingNext = false;  // OpenNextArticle selects: the selection change opens nothing
   bool m_bRebuilding = false;  // a new content is being swapped in: selection changes open nothing
   bool m_bEscapeCancels = false;  // the tree took Esc from the shortcuts to cancel a range load

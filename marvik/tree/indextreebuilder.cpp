@@ -26,6 +26,7 @@ class CIndexTreeBuilder::COwnTarget final : public ITarget {
   void AddLeaf(int parent, const CArticle& article) override {
     const int node = m_builder.m_content.Add(parent, article.Title(), false);
     if (m_builder.m_bKeepTimes) m_builder.TimeOf(node) = article.GetTime();
+    m_builder.FlagLeaf(m_builder.m_content.nodes[node], article);
   }
 
  private:
@@ -42,18 +43,26 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
   m_bKeepTimes = options.newestFirst;
   if (m_bKeepTimes) m_times.reserve(m_content.nodes.capacity());
   const CTreeFilter& filter = options.filter;
-  if (filter.IsEmpty()) {
+  const bool unreadOnly = options.unreadOnly && m_isRead;
+  if (filter.IsEmpty() && !unreadOnly) {
     loader.ForEachArticle([&](const CArticle& article) { Place(mode, article, CIndexTreeContent::kRoot, own); });
   } else {
-    // An article that cannot be opened (no title) or does not match makes no group either.
+    // An article that cannot be opened (no title), does not match or is read (when only unread
+    // ones are shown) makes no group either.
     loader.ForEachArticle([&](const CArticle& article) {
-      if (!article.Title().empty() && filter.Matches(article.Title(), article.Source())) {
-        Place(mode, article, CIndexTreeContent::kRoot, own);
-      }
+      if (article.Title().empty()) return;
+      if (!filter.IsEmpty() && !filter.Matches(article.Title(), article.Source())) return;
+      if (unreadOnly && IsRead(article)) return;
+      Place(mode, article, CIndexTreeContent::kRoot, own);
     });
-    CountLeaves();
-    m_content.filtered = true;
+    // Only unread articles: the unread counts are the counts of what is shown. A typed filter
+    // counts its matches.
+    if (!filter.IsEmpty()) {
+      CountLeaves();
+      m_content.filtered = true;
+    }
   }
+  if (m_isRead) m_content.CountUnread();
   if (options.newestFirst) OrderNewestFirst(mode);
   m_times = {};
   m_content.Shrink();
@@ -122,6 +131,18 @@ void CIndexTreeBuilder::OrderList(std::vector<int>& list) {
     return a > b;
   });
   for (size_t row = 0; row < list.size(); ++row) m_content.nodes[list[row]].row = static_cast<int>(row);
+}
+
+bool CIndexTreeBuilder::IsRead(const CArticle& article) {
+  m_url.assign(article.Url());
+  return m_isRead(m_url);
+}
+
+void CIndexTreeBuilder::FlagLeaf(CIndexTreeContent::Node& leaf, const CArticle& article) {
+  if (!m_isRead && !m_isNew) return;
+  m_url.assign(article.Url());
+  if (m_isRead) leaf.read = m_isRead(m_url);
+  if (m_isNew) leaf.fresh = m_isNew(m_url);
 }
 
 // The group of the article's label under `parent`, made when its key is new. As in the loader's

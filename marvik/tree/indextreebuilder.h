@@ -4,6 +4,7 @@
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/treefilter.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,9 +41,18 @@ class CIndexTreeBuilder final {
 
   explicit CIndexTreeBuilder(std::string dateFormat) : m_strDateFormat(std::move(dateFormat)) {}
 
+  // Answers a question about the article at an address (its URL, the identity that outlives
+  // title changes); must be safe to call from the thread that builds.
+  using UrlLookup = std::function<bool(const std::string& url)>;
+  // Read state: whether the article has been read. Without it every article is unread.
+  void SetReadLookup(UrlLookup isRead) { m_isRead = std::move(isRead); }
+  // Whether the article is new since the previous load of its page. Without it none is.
+  void SetNewLookup(UrlLookup isNew) { m_isNew = std::move(isNew); }
+
   // Places every article the loader gives, in store order, in `mode`. With a filter only the
   // matching articles are placed (a group is made for them only) and each group counts its
-  // leaves; newest first then orders the tree by time.
+  // leaves; with unread only (and a read look-up) read articles are left out likewise; newest
+  // first then orders the tree by time.
   void Build(int mode, const CArchiveLoader& loader, const CTreeBuildOptions& options = {});
   // Empties the loader's item table and stores each group made, under its key.
   void StoreGroups(CArchiveLoader& loader) const;
@@ -72,7 +82,13 @@ class CIndexTreeBuilder final {
   void OrderList(std::vector<int>& list);
   marvik::CTime& TimeOf(int node);
 
+  void FlagLeaf(CIndexTreeContent::Node& leaf, const CArticle& article);
+  bool IsRead(const CArticle& article);
+
   std::string m_strDateFormat;
+  UrlLookup m_isRead;
+  UrlLookup m_isNew;
+  std::string m_url;  // the article's address for the look-ups, reused
   CIndexTreeContent m_content;
   // While the tree is to be ordered: each node's time (a group's is its newest leaf's), by node.
   bool m_bKeepTimes = false;

@@ -35,3 +35,14 @@ int CIndexTreeContent::FirstLeaf(int below) const {
   }
   return kRoot;
 }
+
+void CIndexTreeContent::CountUnread() {
+  for (Node& node : nodes) {
+    if (node.group) node.unread = 0;
+  }
+  for (size_t i = nodes.size(); i-- > 0;) {
+    const Node& node = nodes[i];
+    if (node.parent == kRoot) continue;
+    nodes[node.parent].unread += node.group ? node.unread : (node.read ? 0 : 1);
+  }
+}

@@ -24,6 +24,9 @@ struct CIndexTreeContent {
     // A group's count of matching articles, shown after its label; -1 shows none.
     int count = -1;
     bool group = false;
+    bool read = false;   // an article already opened
+    bool fresh = false;  // an article the previous load of the same page did not list
+    int unread = 0;      // a group's unread articles, its subgroups' included
   };
 
   std::vector<Node> nodes;
@@ -47,6 +50,9 @@ struct CIndexTreeContent {
     const int list = nodes[node].children;
     return list < 0 ? kNone : childLists[list];
   }
+  // Counts each group's unread articles from the leaves' read flags. Children come after their
+  // parents in `nodes`, so one pass from the end reaches every group after all its children.
+  void CountUnread();
   // Gives back the spare capacity of the buffers once the tree is complete.
   void Shrink();
 };

@@ -3,6 +3,8 @@
 #include "marvik/platform/localtime.h"
 #include "marvik/res/qcodepage.h"
 
+#include <QFont>
+
 CIndexTreeModel::CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* parent)
     : QAbstractItemModel(parent), m_groupIcon(std::move(groupIcon)), m_articleIcon(std::move(articleIcon)) {}
 
@@ -61,15 +63,41 @@ bool CIndexTreeModel::hasChildren(const QModelIndex& parent) const {
   return node == kRoot ? !m_content.topLevel.empty() : m_content.nodes[node].group;
 }
 
+const QString& CIndexTreeModel::Label(int node) const {
+  auto shown = m_shown.find(node);
+  if (shown == m_shown.end()) shown = m_shown.emplace(node, res::FromCp932(m_content.BytesOf(node))).first;
+  return shown->second;
+}
+
+// A group's label is followed by one count, "label (12)": in a filtered tree (where each group
+// counts its matches) the matches, otherwise its unread articles when it has any.
+QString CIndexTreeModel::ShownText(int node) const {
+  const Node& item = m_content.nodes[node];
+  if (!item.group) return Label(node);
+  if (item.count >= 0) return Label(node) + QStringLiteral(" (%1)").arg(item.count);
+  if (item.unread > 0) return Label(node) + QStringLiteral(" (%1)").arg(item.unread);
+  return Label(node);
+}
+
 QVariant CIndexTreeModel::data(const QModelIndex& index, int role) const {
   const int id = NodeOf(index);
   if (id == kRoot) return {};
   const Node& node = m_content.nodes[id];
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return Shown(id);  // a screen reader says what is shown
+    case Qt::AccessibleTextRole: return ShownText(id);  // a screen reader says what is shown
     case Qt::ToolTipRole: return node.group ? QVariant() : QVariant(ToolTip(id));
-    case Qt::DecorationRole: return node.group ? m_groupIcon : m_articleIcon;
+    case kLabelRole: return Label(id);
+    case kReadRole: return node.read;
+    case Qt::FontRole: {
+      if (node.group || node.read) return {};
+      QFont bold;
+      bold.setBold(true);
+      return bold;
+    }
+    case Qt::DecorationRole:
+      if (node.group) return m_groupIcon;
+      return node.fresh && !m_newIcon.isNull() ? m_newIcon : m_articleIcon;
     case kBytesRole: {
       const std::string_view bytes = m_content.BytesOf(id);
       return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -78,20 +106,23 @@ QVariant CIndexTreeModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-Qt::ItemFlags CIndexTreeModel::flags(const QModelIndex& index) const {
-  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+bool CIndexTreeModel::SetRead(int node, bool read) {
+  if (node < 0 || node >= NodeCount()) return false;
+  Node& leaf = m_content.nodes[node];
+  if (leaf.group || leaf.read == read) return false;
+  leaf.read = read;
+  const QModelIndex changed = IndexOf(node);
+  Q_EMIT dataChanged(changed, changed, {Qt::FontRole, kReadRole});
+  for (int group = leaf.parent; group != kRoot; group = m_content.nodes[group].parent) {
+    m_content.nodes[group].unread += read ? -1 : 1;
+    const QModelIndex label = IndexOf(group);
+    Q_EMIT dataChanged(label, label, {Qt::DisplayRole, Qt::AccessibleTextRole});
+  }
+  return true;
 }
 
-// A group's label is followed by its count of matches when the tree is filtered.
-const QString& CIndexTreeModel::Shown(int node) const {
-  auto shown = m_shown.find(node);
-  if (shown == m_shown.end()) {
-    QString text = res::FromCp932(m_content.BytesOf(node));
-    const int count = m_content.nodes[node].count;
-    if (count >= 0) text += QStringLiteral(" (%1)").arg(count);
-    shown = m_shown.emplace(node, std::move(text)).first;
-  }
-  return shown->second;
+Qt::ItemFlags CIndexTreeModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 // The whole title (the tree's width often cuts it), the source and the date, one a line.
@@ -105,4 +136,44 @@ QString CIndexTreeModel::ToolTip(int node) const {
     if (time != 0) lines << QString::fromStdString(marvik::FormatLocalTime(time, "%Y/%m/%d %H:%M"));
   }
   return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<int> CIndexTreeModel::SetReadBelow(int node, bool read) {
+  std::vector<int> changed;
+  if (node != kRoot && (node < 0 || node >= NodeCount())) return changed;
+  if (node != kRoot && !m_content.nodes[node].group) {
+    if (SetRead(node, read)) changed.push_back(node);
+    return changed;
+  }
+  std::vector<int> groups;  // groups below `node` whose articles changed
+  std::vector<int> pending = {node};
+  while (!pending.empty()) {
+    const int group = pending.back();
+    pending.pop_back();
+    bool any = false;
+    for (const int child : ChildrenOf(group)) {
+      Node& item = m_content.nodes[child];
+      if (item.group) {
+        pending.push_back(child);
+      } else if (item.read != read) {
+        item.read = read;
+        changed.push_back(child);
+        any = true;
+      }
+    }
+    if (any) groups.push_back(group);
+  }
+  if (changed.empty()) return changed;
+  m_content.CountUnread();
+  for (const int group : groups) {
+    const int rows = static_cast<int>(ChildrenOf(group).size());
+    Q_EMIT dataChanged(index(0, 0, IndexOf(group)), index(rows - 1, 0, IndexOf(group)), {Qt::FontRole, kReadRole});
+  }
+  // Every group's label may show a new count.
+  for (int id = 0; id < NodeCount(); ++id) {
+    if (!m_content.nodes[id].group) continue;
+    const QModelIndex label = IndexOf(id);
+    Q_EMIT dataChanged(label, label, {Qt::DisplayRole, Qt::AccessibleTextRole});
+  }
+  return changed;
 }

@@ -13,7 +13,9 @@
 
 // The items of the index tree (CIndexTreeContent) as a Qt model. The displayed text is converted
 // from a node's bytes when the view first asks for it, so a rebuild of many articles converts
-// only what is shown; a rebuild is a reset of the model with a new content.
+// only what is shown; a rebuild is a reset of the model with a new content. A group shows one
+// count after its label: in a filtered tree its matches, otherwise its unread articles (none
+// when all are read).
 class CIndexTreeModel final : public QAbstractItemModel {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CIndexTreeModel)
@@ -21,11 +23,18 @@ class CIndexTreeModel final : public QAbstractItemModel {
  public:
   static constexpr int kRoot = CIndexTreeContent::kRoot;  // the parent of the top-level nodes
   static constexpr int kBytesRole = Qt::UserRole;
+  // The node's own text, converted from its bytes: a group's label without the count shown after
+  // it. The kept tree state names groups by the same bytes.
+  static constexpr int kLabelRole = Qt::UserRole + 1;
+  // True for an article already read.
+  static constexpr int kReadRole = Qt::UserRole + 2;
 
   using Node = CIndexTreeContent::Node;
   using Content = CIndexTreeContent;
 
   CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* parent);
+  // The icon of an article new since the previous load of its page.
+  void SetNewArticleIcon(QIcon icon) { m_newIcon = std::move(icon); }
   ~CIndexTreeModel() override;
 
   // Replaces the whole tree by `content` as one reset; `content` gets the old tree back, so the
@@ -35,11 +44,18 @@ class CIndexTreeModel final : public QAbstractItemModel {
   int AddGroup(int parent, const std::string& label);
   int AddArticle(int parent, const std::string& title);
 
+  // Marks the article `node` read or unread in place: its row and its groups' counts change,
+  // nothing is rebuilt. False when the node is no article or already so.
+  bool SetRead(int node, bool read);
+  // Marks every article below `node` (kRoot: the whole tree; an article: itself) read or unread
+  // in place, with one change signal per group; returns the articles that changed.
+  std::vector<int> SetReadBelow(int node, bool read);
+  const Content& GetContent() const { return m_content; }
+
   // The bytes of the node at `index` (empty for an invalid index).
   std::string Bytes(const QModelIndex& index) const;
   QModelIndex IndexOf(int node) const;
   int NodeCount() const { return static_cast<int>(m_content.nodes.size()); }
-  const Content& GetContent() const { return m_content; }
   // Finds the source and the time of the article titled `title` (code page 932 bytes) for its
   // tooltip; false when there is none.
   using ArticleLookup = std::function<bool(const std::string& title, std::string& source, std::int64_t& time)>;
@@ -55,15 +71,17 @@ class CIndexTreeModel final : public QAbstractItemModel {
 
  private:
   int Add(int parent, const std::string& bytes, bool group);
+  const QString& Label(int node) const;
+  QString ShownText(int node) const;
   const std::vector<int>& ChildrenOf(int node) const { return m_content.ChildrenOf(node); }
-  const QString& Shown(int node) const;
   QString ToolTip(int node) const;
   int NodeOf(const QModelIndex& index) const { return index.isValid() ? static_cast<int>(index.internalId()) : kRoot; }
 
   QIcon m_groupIcon;
   QIcon m_articleIcon;
+  QIcon m_newIcon;
   Content m_content;
   ArticleLookup m_lookup;
-  // The displayed texts converted so far, by node: only what the view has asked for.
+  // The labels converted so far, by node: only what the view has asked for.
   mutable std::unordered_map<int, QString> m_shown;
 };

@@ -35,9 +35,10 @@ class CTreeFilter {
   mutable Text m_source;
 };
 
-// What a build of the tree takes besides the view: the filter and the order. Read state will
-// join it as one more field.
+// What a build of the tree takes besides the view: the filter, the order, and whether only the
+// unread articles are shown (with the builder's read look-up; without one every article is unread).
 struct CTreeBuildOptions {
   CTreeFilter filter;
   bool newestFirst = false;
+  bool unreadOnly = false;
 };

@@ -1,6 +1,7 @@
 #include "marvik/tree/treerefresher.h"
 
 #include "marvik/index/archiveloader.h"
+#include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/index/savedcopy.h"
 #include "marvik/settings/appsettings.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr const char* kAnalysing = "解析中...";
 constexpr const char* kTimedFailure = "自動更新: ";
 constexpr const char* kCancelled = "中止しました";
+constexpr const char* kDone = "Done";
 
 }  // namespace
 
@@ -58,6 +60,10 @@ void CTreeRefresher::SetNewestFirst(bool newestFirst) {
   ChangeOptions([newestFirst](CTreeBuildOptions& options) { options.newestFirst = newestFirst; });
 }
 
+void CTreeRefresher::SetUnreadOnly(bool unreadOnly) {
+  ChangeOptions([unreadOnly](CTreeBuildOptions& options) { options.unreadOnly = unreadOnly; });
+}
+
 template <class Change>
 void CTreeRefresher::ChangeOptions(const Change& change) {
   {
@@ -89,9 +95,10 @@ void CTreeRefresher::PostIndexLoad(const std::string& url, bool forgetRange) {
     if (forgetRange) m_pLoader->LoadRange(0, 0);
     m_pStore->Clear();
     m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
+    NoteArrivals(url);
     m_bLoading = false;
     RebuildFromWorker();
-    if (!m_bShuttingDown) ShowLoadedStatus("Done");
+    if (!m_bShuttingDown) ShowLoadedStatus(DoneText().c_str());
   });
 }
 
@@ -117,6 +124,7 @@ void CTreeRefresher::TimedReload(const std::string& url, bool keepRange) {
     }
     m_pStore->SetQuiet(false);
     const std::vector<std::string> failures = m_pStore->TakeQuietMessages();
+    NoteArrivals(url);
     m_bLoading = false;
     RebuildFromWorker();
     if (m_bShuttingDown) return;
@@ -136,6 +144,9 @@ void CTreeRefresher::LoadRange(bool load, marvik::CTime from, marvik::CTime to) 
       BeginLoading();
       m_pLoader->ClearItems();
       cancelled = LoadMonths(from, to);
+      // The months' articles are listed now, not new: a later load that lists them again
+      // does not call them new.
+      m_pLoader->ForEachArticle([this](const CArticle& article) { m_listed.emplace(article.Url()); });
       m_bLoading = false;
     }
     RebuildFromWorker();
@@ -187,13 +198,45 @@ void CTreeRefresher::ShowLoadedStatus(const char* plain) {
 
 void CTreeRefresher::ShowTimedStatus(const std::vector<std::string>& failures) {
   if (failures.empty()) {
-    ShowLoadedStatus("Done");
+    ShowLoadedStatus(DoneText().c_str());
     return;
   }
   std::string text = kTimedFailure + failures.front();
   const std::string saved = SavedCopyStatusText(m_pStore->SavedCopies());
   if (!saved.empty()) text += " " + saved;
   m_pSink->ShowStatusText(text.c_str());
+}
+
+// On the worker, at the end of a load of `page`: what it lists that the previous load of the
+// same page did not is new. The first load of a page finds nothing new.
+void CTreeRefresher::NoteArrivals(const std::string& page) {
+  std::unordered_set<std::string> listed;
+  listed.reserve(static_cast<size_t>(m_pLoader->GetCount()));
+  m_pLoader->ForEachArticle([&listed](const CArticle& article) { listed.emplace(article.Url()); });
+  m_fresh.clear();
+  if (page == m_listedPage) {
+    for (const std::string& url : listed) {
+      if (m_listed.count(url) == 0) m_fresh.insert(url);
+    }
+  }
+  m_listed = std::move(listed);
+  m_listedPage = page;
+}
+
+// "Done", or how many articles the load brought that the one before had not.
+std::string CTreeRefresher::DoneText() const {
+  return m_fresh.empty() ? kDone : "新着 " + std::to_string(m_fresh.size()) + " 件";
+}
+
+CIndexTreeBuilder CTreeRefresher::MakeBuilder() const {
+  CIndexTreeBuilder builder(m_pSettings->GetDateFormat());
+  if (m_takeReadSnapshot) {
+    builder.SetReadLookup(m_takeReadSnapshot());
+  } else if (m_isRead) {
+    builder.SetReadLookup(m_isRead);
+  }
+  if (!m_fresh.empty()) builder.SetNewLookup([this](const std::string& url) { return m_fresh.count(url) != 0; });
+  return builder;
 }
 
 // The worker builds the new content while the UI thread goes on serving events, then waits
@@ -205,14 +248,13 @@ void CTreeRefresher::RebuildFromWorker() {
     std::lock_guard lock(m_buildMutex);
     m_bBuilding = true;
   }
-  const std::string dateFormat = m_pSettings->GetDateFormat();
   CIndexTreeContent content;
   int mode;
   do {  // a view change during the build asks for another one in the new mode
     mode = m_nView;
     int generation = 0;
     const CTreeBuildOptions options = Options(generation);
-    CIndexTreeBuilder builder(dateFormat);
+    CIndexTreeBuilder builder = MakeBuilder();
     builder.Build(mode, *m_pLoader, options);
     builder.Content().options = generation;
     if (mode != m_nView) continue;
@@ -243,17 +285,19 @@ void CTreeRefresher::BeginLoading() {
 
 void CTreeRefresher::Rebuild(int mode) {
   m_nView = mode;
-  CIndexTreeBuilder builder(m_pSettings->GetDateFormat());
   int generation = 0;
   const CTreeBuildOptions options = Options(generation);
-  builder.Content().options = generation;
+  CIndexTreeContent content;
   {
     std::lock_guard lock(m_buildMutex);
     if (m_bLoading || m_bBuilding || m_bShuttingDown) return;
+    CIndexTreeBuilder builder = MakeBuilder();
     builder.Build(mode, *m_pLoader, options);
+    builder.Content().options = generation;
     builder.StoreGroups(*m_pLoader);
+    content = std::move(builder.Content());
   }
-  m_pSink->ShowContent(builder.Content());
+  m_pSink->ShowContent(content);
 }
 
 void CTreeRefresher::Shutdown(const std::function<void()>& whileWaiting) {

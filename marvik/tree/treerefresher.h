@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marvik/platform/localtime.h"
+#include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/loadqueue.h"
 #include "marvik/tree/treefilter.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CAppSettings;
@@ -52,16 +54,26 @@ class CTreeRefresher final {
   // Null before Start.
   CArchiveLoader* Loader() { return m_pLoader.get(); }
 
+  // How rebuilds learn whether an article is read; called on the thread that builds. Unset: no
+  // read state and no unread counts. Set before Start.
+  void SetReadLookup(CIndexTreeBuilder::UrlLookup isRead) { m_isRead = std::move(isRead); }
+  // Instead: a source of look-ups, asked once per build for one over the marks as they are then
+  // (a snapshot, which the look-up owns and the build drops at its end).
+  using ReadSnapshots = std::function<CIndexTreeBuilder::UrlLookup()>;
+  void SetReadSnapshots(ReadSnapshots take) { m_takeReadSnapshot = std::move(take); }
+
   // The view the next rebuild uses (CIndexTreeBuilder::ViewMode).
   void SetViewMode(int mode) { m_nView = mode; }
   int ViewMode() const { return m_nView; }
 
-  // The filter typed (code page 932 bytes) and the order every later build uses. Each change
-  // rebuilds the tree on the worker (after a load that runs; changes made meanwhile are taken
-  // together by one build), so that the UI thread only takes the finished content. Before
-  // Start only the options are kept.
+  // The filter typed (code page 932 bytes), the order and unread only, which every later build
+  // uses. Each change rebuilds the tree on the worker (after a load that runs; changes made
+  // meanwhile are taken together by one build), so that the UI thread only takes the finished
+  // content. Before Start only the options are kept.
   void SetFilter(const std::string& typed);
   void SetNewestFirst(bool newestFirst);
+  // Only the unread articles (CTreeBuildOptions::unreadOnly).
+  void SetUnreadOnly(bool unreadOnly);
   // Counts the changes of the options; a content carries the count it was built with.
   int OptionsGeneration() const { return m_nOptions; }
 
@@ -104,6 +116,9 @@ class CTreeRefresher final {
   void BeginLoading();
   void RebuildFromWorker();
   void ShowLoadedStatus(const char* plain);
+  void NoteArrivals(const std::string& page);
+  std::string DoneText() const;
+  CIndexTreeBuilder MakeBuilder() const;
   void ShowTimedStatus(const std::vector<std::string>& failures);
   template <class Change>
   void ChangeOptions(const Change& change);
@@ -116,6 +131,14 @@ class CTreeRefresher final {
   CAppSettings* m_pSettings;
   ITreeRefreshSink* m_pSink;
   std::unique_ptr<CArchiveLoader> m_pLoader;
+  CIndexTreeBuilder::UrlLookup m_isRead;
+  ReadSnapshots m_takeReadSnapshot;
+  // The articles of the last load and the page it loaded; those it listed that the load of the
+  // same page before it did not are new. Written by the worker while a load runs (no rebuild
+  // reads them then), read by rebuilds.
+  std::string m_listedPage;
+  std::unordered_set<std::string> m_listed;
+  std::unordered_set<std::string> m_fresh;
   std::atomic<int> m_nView{0};
   std::atomic<bool> m_bLoading{false};  // a worker is clearing or filling the store
   std::atomic<bool> m_bShuttingDown{false};

@@ -5,6 +5,7 @@
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/tree/indextreebar.h"
+#include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -57,7 +58,8 @@ std::string DataIni() {
 
 QStringList TopLevelTexts(const QAbstractItemModel* model) {
   QStringList texts;
-  for (int row = 0; row < model->rowCount(); ++row) texts.append(model->index(row, 0).data().toString());
+  // The labels alone: the unread count after each is not the locale's.
+  for (int row = 0; row < model->rowCount(); ++row) texts.append(model->index(row, 0).data(CIndexTreeModel::kLabelRole).toString());
   return texts;
 }
 
@@ -114,7 +116,7 @@ void LocaleTest::treeDateGroupsUseTheLocalesNames() {
   store->Refresh(CIndexStore::kAnalyseOnly, page, "");
   bar.RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
   QCOMPARE(TopLevelTexts(bar.GetTreeCtrl()->model()), QStringList{ExpectedLabel("202612-291504", *m_language)});
-  if (m_language == &kJapanese) QCOMPARE(bar.GetTreeCtrl()->model()->index(0, 0).data().toString(), Text("12/29(火)"));
+  if (m_language == &kJapanese) QCOMPARE(bar.GetTreeCtrl()->model()->index(0, 0).data().toString(), Text("12/29(火) (1)"));
 }
 
 void LocaleTest::standardDialogsSpeakTheLocale() {

@@ -15,6 +15,7 @@
 #include "marvik/shell/mainframe.h"
 #include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebar.h"
+#include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -66,11 +67,11 @@ QString ArticleUrl(CProgramFixture& program, int id) {
   return QString::fromStdString(program.Site().Url()) + QStringLiteral("articles/%1.html").arg(id);
 }
 
-// The tree as nested text: "label(child,child)".
+// The tree as nested text: "label(child,child)", each group by its label without its count.
 QString Shape(const QAbstractItemModel* model, const QModelIndex& node) {
   QStringList children;
   for (int row = 0; row < model->rowCount(node); ++row) children.append(Shape(model, model->index(row, 0, node)));
-  const QString text = node.isValid() ? node.data().toString() : QString();
+  const QString text = node.isValid() ? node.data(CIndexTreeModel::kLabelRole).toString() : QString();
   if (!node.isValid()) return children.join(QLatin1Char(' '));
   return children.isEmpty() ? text : text + QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
 }
@@ -78,7 +79,7 @@ QString Shape(const QAbstractItemModel* model, const QModelIndex& node) {
 QString Shape(QTreeView* tree) { return Shape(tree->model(), QModelIndex()); }
 
 QModelIndex FindItem(QTreeView* tree, const QString& text) {
-  const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+  const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), CIndexTreeModel::kLabelRole, text, 1,
                                                      Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? QModelIndex() : found.first();
 }

@@ -1,6 +1,7 @@
 // The tree's filter box and the tree's state in the real program: typing narrows the tree,
 // Enter opens the first match, Esc gives the full tree back as the reader left it, a reload
 // keeps the expanded groups and the selected article, and the order setting reaches the tree.
+#include "marvik/index/archiveloader.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/codepage.h"
 #include "marvik/res/resourceids.h"
@@ -10,14 +11,18 @@
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/tree/indextreebar.h"
+#include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
 #include "tests/support/tempdir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -66,7 +71,7 @@ void LoadFixture(CProgramFixture& program, int mode, int newer = 0) {
   Tree(program).RebuildTree(mode);
 }
 
-// The tree as nested text, "label(child,child)", an expanded group marked "+".
+// The tree as nested text as shown, "label (count)(child,child)", an expanded group marked "+".
 QString Shape(QTreeView* tree, const QModelIndex& node = {}) {
   const QAbstractItemModel* model = tree->model();
   QStringList children;
@@ -77,10 +82,33 @@ QString Shape(QTreeView* tree, const QModelIndex& node = {}) {
   return children.isEmpty() ? text : text + QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// A row by its label, without the count shown after a group's.
 QModelIndex FindItem(QTreeView* tree, const QString& text) {
-  const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+  const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), CIndexTreeModel::kLabelRole, text, 1,
                                                      Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+// The articles of the tree (the rows without children), by label.
+QStringList Articles(const QAbstractItemModel* model, const QModelIndex& node = {}) {
+  QStringList articles;
+  for (int row = 0; row < model->rowCount(node); ++row) {
+    const QModelIndex child = model->index(row, 0, node);
+    if (model->hasChildren(child)) {
+      articles += Articles(model, child);
+    } else {
+      articles.append(child.data(CIndexTreeModel::kLabelRole).toString());
+    }
+  }
+  return articles;
+}
+
+// A click on the check box's box, as a reader makes it.
+void ClickCheckBox(QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 
 QString Selected(QTreeView* tree) {
@@ -98,6 +126,7 @@ class TreeFilterTest : public QObject {
   void reloadKeepsExpansionAndSelection();
   void newestFirstOrdersTheDates();
   void rebuildKeepsTheTopArticle();
+  void unreadOnlyHoldsThroughReloadsAndViews();
 };
 
 void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
@@ -109,8 +138,8 @@ void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
   QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expand(FindItem(tree, QStringLiteral("B")));
   tree->setCurrentIndex(FindItem(tree, QStringLiteral("cooking")));
-  const QString full = QStringLiteral("A(rust released,go news) B+(cooking,tips for rust)");
-  QCOMPARE(Shape(tree), full);
+  // Unfiltered, a group counts its unread articles.
+  QCOMPARE(Shape(tree), QStringLiteral("A (2)(rust released,go news) B (2)+(cooking,tips for rust)"));
 
   // Each row says what it shows; an article's tooltip has its whole title, source and date.
   const QModelIndex released = FindItem(tree, QStringLiteral("rust released"));
@@ -128,7 +157,7 @@ void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
   QTest::keyClicks(box, QStringLiteral("RUST"));
   const QString narrowed = QStringLiteral("A (1)+(rust released) B (1)+(tips for rust)");
   QVERIFY2(WaitFor([&] { return Shape(tree) == narrowed; }), qPrintable(Shape(tree)));
-  QCOMPARE(FindItem(tree, QStringLiteral("A (1)")).data(Qt::AccessibleTextRole).toString(), QStringLiteral("A (1)"));
+  QCOMPARE(FindItem(tree, QStringLiteral("A")).data(Qt::AccessibleTextRole).toString(), QStringLiteral("A (1)"));
   // Full-width letters typed find the half-width title.
   box->selectAll();
   for (const QChar letter : QStringLiteral("ＴＩＰＳ")) {
@@ -146,12 +175,16 @@ void TreeFilterTest::typingNarrowsEnterOpensEscRestores() {
   QTest::keyClick(box, Qt::Key_Return);
   QVERIFY(WaitFor([&] { return program.Site().ReadLog().find("/articles/4.html") != std::string::npos; }));
   QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), tabs);
+  // The opened article is read; a filtered group still counts its matches, not its unread ones.
+  QVERIFY(WaitFor([&] { return FindItem(tree, QStringLiteral("tips for rust")).data(CIndexTreeModel::kReadRole).toBool(); }));
+  QCOMPARE(Shape(tree), QStringLiteral("B (1)+(tips for rust)"));
 
   // Esc, from the box: the full tree again, with B expanded and cooking selected as before.
   QTest::keyClick(FocusPage(program), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(WaitFor([&] { return QApplication::focusWidget() == box; }));
   QTest::keyClick(box, Qt::Key_Escape);
   QVERIFY(box->text().isEmpty());
+  const QString full = QStringLiteral("A (2)(rust released,go news) B (1)+(cooking,tips for rust)");
   QVERIFY2(WaitFor([&] { return Shape(tree) == full; }), qPrintable(Shape(tree)));
   QCOMPARE(Selected(tree), QStringLiteral("cooking"));
 }
@@ -196,7 +229,7 @@ void TreeFilterTest::newestFirstOrdersTheDates() {
   QVERIFY(WaitForLoad(program));
   LoadFixture(program, CIndexTreeBar::VIEW_BY_DATE);
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()),
-           QStringLiteral("2002/06/01(tips for rust) 2002/05/22(rust released,go news,cooking)"));
+           QStringLiteral("2002/06/01 (1)(tips for rust) 2002/05/22 (3)(rust released,go news,cooking)"));
 }
 
 // Articles added above the one at the top of a short tree: after the rebuild the same article
@@ -212,11 +245,68 @@ void TreeFilterTest::rebuildKeepsTheTopArticle() {
   tree->doItemsLayout();
   const QModelIndex tips = FindItem(tree, QStringLiteral("tips for rust"));
   tree->scrollTo(tips.parent(), QAbstractItemView::PositionAtTop);
-  QCOMPARE(tree->indexAt(QPoint(1, 1)).data().toString(), QStringLiteral("2002/06/01"));
+  QCOMPARE(tree->indexAt(QPoint(1, 1)).data(CIndexTreeModel::kLabelRole).toString(), QStringLiteral("2002/06/01"));
   LoadFixture(program, CIndexTreeBar::VIEW_BY_DATE, 3);
   tree->doItemsLayout();
-  QCOMPARE(tree->indexAt(QPoint(1, 1)).data().toString(), QStringLiteral("2002/06/01"));
+  QCOMPARE(tree->indexAt(QPoint(1, 1)).data(CIndexTreeModel::kLabelRole).toString(), QStringLiteral("2002/06/01"));
   QCOMPARE(tree->model()->rowCount(), 3);
+}
+
+// 未読のみ leaves the read articles out, through a reload and a view change, and together with a
+// typed filter; an article read while it is shown stays until the next rebuild.
+void TreeFilterTest::unreadOnlyHoldsThroughReloadsAndViews() {
+  CProgramFixture program(DataIni());
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  QTreeView* tree = Tree(program).GetTreeCtrl();
+  const QStringList demo = Articles(tree->model());
+  QVERIFY(demo.size() > 2);
+  const QModelIndex first = FindItem(tree, demo.first());
+  const std::string firstUrl =
+      Tree(program).GetLoader()->GetUrl(first.data(CIndexTreeModel::kBytesRole).toByteArray().toStdString());
+  QVERIFY(Tree(program).MarkArticle(firstUrl, true));
+
+  QCheckBox* unreadOnly = Tree(program).GetUnreadOnlyBox();
+  QCOMPARE(unreadOnly->accessibleName(), QStringLiteral("未読のみ"));
+  QVERIFY(!unreadOnly->isChecked());
+  ClickCheckBox(unreadOnly);
+  QVERIFY(unreadOnly->isChecked());
+  // The groups may come in another order once an article is left out: the articles, sorted.
+  QStringList unread = demo.mid(1);
+  unread.sort();
+  const auto shown = [&] {
+    QStringList articles = Articles(tree->model());
+    articles.sort();
+    return articles;
+  };
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading() && shown() == unread; }));
+
+  QSignalSpy rebuilt(&Tree(program), &CIndexTreeBar::treeRebuilt);
+  program.Frame().RouteCommand(res::ID_TREE_RELOAD);
+  QVERIFY(WaitFor([&] { return rebuilt.count() > 0 && !Tree(program).IsLoading(); }));
+  QCOMPARE(shown(), unread);
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  QCOMPARE(shown(), unread);
+
+  // On the fixture: one article of A read, another read while shown.
+  LoadFixture(program, CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(Tree(program).MarkArticle(program.Site().Url() + "articles/2.html", true));
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QCOMPARE(Shape(tree), QStringLiteral("A (1)(go news) B (2)(cooking,tips for rust)"));
+  QVERIFY(Tree(program).MarkArticle(program.Site().Url() + "articles/3.html", true));
+  QCOMPARE(Shape(tree), QStringLiteral("A(go news) B (2)(cooking,tips for rust)"));
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QCOMPARE(Shape(tree), QStringLiteral("B (2)(cooking,tips for rust)"));
+
+  // With a typed filter: the unread matches, counted.
+  QTest::keyClicks(Tree(program).GetFilterBox(), QStringLiteral("rust"));
+  QVERIFY2(WaitFor([&] { return Shape(tree) == QStringLiteral("B (1)+(tips for rust)"); }), qPrintable(Shape(tree)));
+  QTest::keyClick(Tree(program).GetFilterBox(), Qt::Key_Escape);
+
+  ClickCheckBox(unreadOnly);
+  QVERIFY(!unreadOnly->isChecked());
+  const QString full = QStringLiteral("A(rust released,go news) B (2)(cooking,tips for rust)");
+  QVERIFY2(WaitFor([&] { return !Tree(program).IsLoading() && Shape(tree) == full; }), qPrintable(Shape(tree)));
 }
 
 int main(int argc, char** argv) {

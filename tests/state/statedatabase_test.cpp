@@ -211,4 +211,70 @@ TEST_F(StateDatabaseTest, MigrationRunsFromAnEmptyFile) {
   EXPECT_DOUBLE_EQ(Open()->Zoom("example.org"), 1.1);
 }
 
+// Marks are kept by address, survive a reopen, and an unmark is written too.
+TEST_F(StateDatabaseTest, ReadMarksAreKeptByAddress) {
+  {
+    auto db = Open();
+    db->SetRead("http://site/a", true);
+    db->SetRead("http://site/b", true);
+    db->SetRead("http://site/c", true);
+    db->SetRead("http://site/b", false);
+    db->SetRead("", true);  // no address, no mark
+    EXPECT_TRUE(db->IsRead("http://site/a"));
+    EXPECT_FALSE(db->IsRead("http://site/b"));
+  }
+  auto db = Open();
+  EXPECT_TRUE(db->IsRead("http://site/a"));
+  EXPECT_FALSE(db->IsRead("http://site/b"));
+  EXPECT_TRUE(db->IsRead("http://site/c"));
+  EXPECT_FALSE(db->IsRead(""));
+  EXPECT_EQ(db->ReadCount(), 2u);
+}
+
+// A snapshot keeps the marks as they were when taken; later changes reach the next one.
+TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
+  auto db = Open();
+  db->SetRead("http://site/a", true);
+  db->SetRead("http://site/b", true);
+  const auto before = db->ReadSnapshot();
+  db->SetRead("http://site/a", false);
+  db->SetRead("http://site/c", true);
+  EXPECT_TRUE(before->IsRead("http://site/a"));
+  EXPECT_TRUE(before->IsRead("http://site/b"));
+  EXPECT_FALSE(before->IsRead("http://site/c"));
+  const auto after = db->ReadSnapshot();
+  EXPECT_FALSE(after->IsRead("http://site/a"));
+  EXPECT_TRUE(after->IsRead("http://site/b"));
+  EXPECT_TRUE(after->IsRead("http://site/c"));
+  EXPECT_FALSE(db->IsRead("http://site/a"));
+  EXPECT_EQ(db->ReadCount(), 2u);
+}
+
+// A database written before read marks existed gains them and keeps what it held.
+TEST_F(StateDatabaseTest, VersionOneGainsReadMarksAndKeepsItsRows) {
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &raw), SQLITE_OK);
+    const char* sql =
+        "CREATE TABLE zoom (host TEXT PRIMARY KEY, factor REAL NOT NULL);"
+        "CREATE TABLE address_history (url TEXT PRIMARY KEY, used INTEGER NOT NULL);"
+        "CREATE INDEX address_history_used ON address_history (used);"
+        "CREATE TABLE session_tab (position INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL,"
+        " history BLOB, active INTEGER NOT NULL DEFAULT 0);"
+        "INSERT INTO zoom VALUES ('example.org', 1.25);"
+        "PRAGMA user_version = 1;";
+    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  {
+    auto db = Open();
+    EXPECT_EQ(db->Problem(), "");
+    EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.25);
+    db->SetRead("http://site/a", true);
+  }
+  auto db = Open();
+  EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.25);
+  EXPECT_TRUE(db->IsRead("http://site/a"));
+}
+
 }  // namespace

@@ -32,6 +32,9 @@ TEST(StateDatabaseThreadsTest, WritesFromSeveralThreadsAllArrive) {
         for (int r = 0; r < kRounds; ++r) {
           db.SetZoom(Host(t), Factor(r));
           db.AddAddress("http://" + Host(t) + "/" + std::to_string(r % 8));
+          db.SetRead("http://" + Host(t) + "/article/" + std::to_string(r), true);
+          if (r % 3 == 0) db.SetRead("http://" + Host(t) + "/article/" + std::to_string(r), false);
+          (void)db.IsRead("http://" + Host((t + 1) % kThreads) + "/article/" + std::to_string(r));
           db.SaveSession({{{"http://" + Host(t) + "/", "t" + std::to_string(t), std::string(64, 'x')}}, 0});
           (void)db.Zoom(Host((t + 1) % kThreads));
           (void)db.Addresses();
@@ -48,6 +51,39 @@ TEST(StateDatabaseThreadsTest, WritesFromSeveralThreadsAllArrive) {
   EXPECT_EQ(addresses.size(), static_cast<size_t>(kThreads * 8));
   EXPECT_EQ(std::set<std::string>(addresses.begin(), addresses.end()).size(), addresses.size());
   ASSERT_EQ(db.Session().tabs.size(), 1u);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int r = 0; r < kRounds; ++r) {
+      EXPECT_EQ(db.IsRead("http://" + Host(t) + "/article/" + std::to_string(r)), r % 3 != 0) << t << " " << r;
+    }
+  }
+}
+
+// Builds read snapshots on their threads while marks change on others: each snapshot stays as
+// it was taken (every mark of a round it saw complete is there).
+TEST(StateDatabaseThreadsTest, SnapshotsReadWhileMarksChange) {
+  CTempDir dir;
+  CStateDatabase db(dir.File(CStateDatabase::kFileName));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&db, t] {
+      for (int r = 0; r < kRounds * 5; ++r) db.SetRead("http://" + Host(t) + "/" + std::to_string(r), r % 4 != 3);
+    });
+  }
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&db] {
+      for (int r = 0; r < kRounds; ++r) {
+        const auto snapshot = db.ReadSnapshot();
+        const bool first = snapshot->IsRead("http://" + Host(0) + "/0");
+        for (int again = 0; again < 3; ++again) EXPECT_EQ(snapshot->IsRead("http://" + Host(0) + "/0"), first);
+        (void)snapshot->IsRead("http://" + Host(1) + "/" + std::to_string(r));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const auto snapshot = db.ReadSnapshot();
+  for (int t = 0; t < 2; ++t) {
+    for (int r = 0; r < kRounds * 5; ++r) EXPECT_EQ(snapshot->IsRead("http://" + Host(t) + "/" + std::to_string(r)), r % 4 != 3);
+  }
 }
 
 }  // namespace

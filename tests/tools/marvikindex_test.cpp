@@ -6,6 +6,7 @@
 #include "marvik/platform/localtime.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/settings/appsettings.h"
+#include "marvik/state/statedatabase.h"
 #include "tests/index/recordingnotifier.h"
 #include "marvik/platform/programpath.h"
 #include "tests/support/indexsiteprocess.h"
@@ -102,6 +103,58 @@ TEST_F(MarvikIndexTest, PrintsTheTopPageArticles) {
   const auto rawRows = Rows(raw.out);
   ASSERT_EQ(rawRows.size(), expected.size());
   EXPECT_EQ(rawRows[0][3], expected[0].source);
+}
+
+// --read-state adds whether each article is read, from the state database that the browser
+// keeps open meanwhile; --unread prints only the unread rows, each with its own index.
+TEST_F(MarvikIndexTest, ReadStateComesFromTheStateDatabaseWhileTheBrowserKeepsItOpen) {
+  CIndexSiteProcess site;
+  ASSERT_TRUE(site.IsRunning());
+  SiteOptions options;
+  options.baseUrl = site.Url();
+  const auto expected = CSiteGenerator(options).TopArticles();
+  ASSERT_GT(expected.size(), 4u);
+
+  const RunResult none = RunTool(Tool(), "--read-state " + site.TopUrl(), m_data.Path());
+  EXPECT_EQ(none.status, 0) << none.err;
+  for (const auto& row : Rows(none.out)) EXPECT_EQ(row.back(), "0");
+
+  CStateDatabase browser(m_data.File(CStateDatabase::kFileName));  // the running browser's
+  browser.SetRead(expected[1].url, true);
+  browser.SetRead(expected[3].url, true);
+  browser.SetRead("http://elsewhere.example/kept-from-an-archive-month", true);
+  browser.Flush();
+
+  const RunResult state = RunTool(Tool(), "--read-state " + site.TopUrl(), m_data.Path());
+  EXPECT_EQ(state.status, 0) << state.err;
+  const auto rows = Rows(state.out);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 7u);
+    EXPECT_EQ(rows[i][6], i == 1 || i == 3 ? "1" : "0") << i;
+  }
+
+  const RunResult unread = RunTool(Tool(), "--unread " + site.TopUrl(), m_data.Path());
+  EXPECT_EQ(unread.status, 0) << unread.err;
+  const auto unreadRows = Rows(unread.out);
+  ASSERT_EQ(unreadRows.size(), expected.size() - 2);
+  for (const auto& row : unreadRows) {
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_NE(row[0], "1");
+    EXPECT_NE(row[0], "3");
+  }
+  browser.SetRead(expected[0].url, true);  // the browser goes on writing
+  browser.Flush();
+  EXPECT_TRUE(browser.IsRead(expected[3].url));
+}
+
+// A state database that cannot be read is an error of its own, not "nothing read".
+TEST_F(MarvikIndexTest, UnreadableStateDatabaseFails) {
+  ASSERT_TRUE(WriteFileBytes(m_data.File(CStateDatabase::kFileName), "not a database, just a text file\n"));
+  ASSERT_TRUE(WriteFileBytes(m_data.File("page.zel"), ""));
+  const RunResult run = RunTool(Tool(), "--unread --file " + m_data.File("page.zel"), m_data.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(CStateDatabase::kFileName), std::string::npos) << run.err;
 }
 
 TEST_F(MarvikIndexTest, FailuresGiveStatusOneAndTheMessage) {

@@ -1,6 +1,6 @@
 // The tree's filter words and its order: which titles and sources a typed text matches (case,
 // width, code page 932 characters whose second byte is an ASCII letter), and the tree a build
-// makes with a filter or newest first from a small store.
+// makes with a filter, newest first or only the unread articles from a small store.
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/localtime.h"
@@ -77,12 +77,15 @@ class TreeBuildOptionsTest : public testing::Test {
     m_store.AddArticle("undated", "beta.example", "Untimed rust", "http://a/4");
   }
 
-  // The tree as text, groups with their counts: "label(n){child,child}".
-  std::string Build(int mode, const char* typed, bool newestFirst) {
+  // The tree as text, groups with their counts of matches and of unread articles:
+  // "label(n)[unread]{child,child}". With `readState` the first and the third article are read.
+  std::string Build(int mode, const char* typed, bool newestFirst, bool readState = false, bool unreadOnly = false) {
     CTreeBuildOptions options;
     options.filter = CTreeFilter(typed);
     options.newestFirst = newestFirst;
+    options.unreadOnly = unreadOnly;
     CIndexTreeBuilder builder(m_settings.GetDateFormat());
+    if (readState) builder.SetReadLookup([](const std::string& url) { return url == "http://a/1" || url == "http://a/3"; });
     builder.Build(mode, m_loader, options);
     return Render(builder.Content(), CIndexTreeContent::kRoot);
   }
@@ -91,6 +94,7 @@ class TreeBuildOptionsTest : public testing::Test {
     if (node != CIndexTreeContent::kRoot) {
       text = content.BytesOf(node);
       if (content.nodes[node].count >= 0) text += "(" + std::to_string(content.nodes[node].count) + ")";
+      if (content.nodes[node].unread > 0) text += "[" + std::to_string(content.nodes[node].unread) + "]";
     }
     const std::vector<int>& children = content.ChildrenOf(node);
     if (children.empty()) return text;
@@ -111,6 +115,8 @@ struct BuildCase {
   const char* typed;
   bool newestFirst;
   const char* tree;
+  bool readState = false;
+  bool unreadOnly = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const BuildCase& c) { return out << c.name; }
@@ -123,7 +129,7 @@ TEST_P(TreeBuildCasesTest, BuildsTheTree) {
   std::string tree = c.tree;
   const size_t untimed = tree.find("UNTIMED");
   if (untimed != std::string::npos) tree.replace(untimed, 7, marvik::FormatLocalTime(0, "%Y/%m/%d"));
-  EXPECT_EQ(Build(c.mode, c.typed, c.newestFirst), tree);
+  EXPECT_EQ(Build(c.mode, c.typed, c.newestFirst, c.readState, c.unreadOnly), tree);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,7 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "2003/06/03(2){beta.example(1){New go},alpha.example(1){Newest rust}}"},
         BuildCase{"FilterAndNewestFirst", CIndexTreeBuilder::VIEW_BY_SOURCE, "rust", true,
                   "alpha.example(2){Newest rust,Old rust},beta.example(1){Untimed rust}"},
-        BuildCase{"NothingMatches", CIndexTreeBuilder::VIEW_BY_DATE, "python", false, ""}),
+        BuildCase{"NothingMatches", CIndexTreeBuilder::VIEW_BY_DATE, "python", false, ""},
+        BuildCase{"ReadStateCountsTheUnread", CIndexTreeBuilder::VIEW_BY_DATE, "", false,
+                  "2003/06/01{Old rust},2003/06/03[1]{New go,Newest rust},UNTIMED[1]{Untimed rust}", true},
+        BuildCase{"UnreadOnlyLeavesOutReadArticlesAndTheirGroups", CIndexTreeBuilder::VIEW_BY_DATE, "", false,
+                  "2003/06/03[1]{New go},UNTIMED[1]{Untimed rust}", true, true},
+        BuildCase{"UnreadOnlyWithAFilterCountsTheUnreadMatches", CIndexTreeBuilder::VIEW_BY_DATE_SOURCE, "rust", false,
+                  "UNTIMED(1)[1]{beta.example(1)[1]{Untimed rust}}", true, true},
+        BuildCase{"UnreadOnlyAndNewestFirst", CIndexTreeBuilder::VIEW_BY_SOURCE, "", true,
+                  "beta.example[2]{New go,Untimed rust}", true, true},
+        BuildCase{"UnreadOnlyWithoutReadStateShowsEverything", CIndexTreeBuilder::VIEW_BY_SOURCE, "", false,
+                  "alpha.example{Old rust,Newest rust},beta.example{New go,Untimed rust}", false, true}),
     [](const testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

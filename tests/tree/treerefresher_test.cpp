@@ -20,9 +20,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -596,5 +598,95 @@ INSTANTIATE_TEST_SUITE_P(Stages, TreeRefresherShutdownTest,
                                          ShutdownCase{"Downloading", Stage::Downloading, 1, {kAnalysing}},
                                          ShutdownCase{"HandingOver", Stage::HandingOver, 1, {kAnalysing}}),
                          [](const testing::TestParamInfo<ShutdownCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The unread articles below `node`, counted from the leaves.
+int UnreadBelow(const CIndexTreeContent& content, int node) {
+  int unread = 0;
+  for (const int child : content.ChildrenOf(node)) {
+    const CIndexTreeContent::Node& item = content.nodes[child];
+    unread += item.group ? UnreadBelow(content, child) : (item.read ? 0 : 1);
+  }
+  return unread;
+}
+
+// Read state goes by the article's address: of the articles that share a title (stored with
+// "0" suffixes that depend on the load order), exactly those whose address is marked are read,
+// and every group counts its unread articles, in every view.
+TEST_F(TreeRefresherTest, ReadStateFollowsTheAddressAcrossSuffixedTitlesAndGroupsCountTheUnread) {
+  SiteOptions options;
+  options.topArticles = kTopArticles;
+  options.baseUrl = s_site->Url();
+  options.lastYear = 2003;  // as kSiteArgs
+  options.lastMonth = 6;
+  options.months = 12;
+  const CSiteGenerator site(options);
+  std::map<std::string, std::vector<std::string>> urlsByTitle;
+  for (const auto& article : site.TopArticles()) urlsByTitle[article.title].push_back(article.url);
+  std::set<std::string> read;
+  for (const auto& [title, urls] : urlsByTitle) {
+    if (urls.size() > 1) read.insert(urls.back());  // one of each repeated title, not the first
+  }
+  ASSERT_FALSE(read.empty());
+  std::atomic<int> lookups{0};
+  m_refresher->SetReadLookup([&](const std::string& url) {
+    ++lookups;
+    return read.count(url) != 0;
+  });
+  m_refresher->Start(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  for (const int mode : {CIndexTreeBuilder::VIEW_BY_DATE, CIndexTreeBuilder::VIEW_BY_SOURCE,
+                         CIndexTreeBuilder::VIEW_BY_DATE_SOURCE}) {
+    SCOPED_TRACE(mode);
+    m_refresher->Rebuild(mode);
+    const CIndexTreeContent& shown = m_sink.Shown();
+    int readLeaves = 0;
+    int suffixedRead = 0;
+    for (int node = 0; node < static_cast<int>(shown.nodes.size()); ++node) {
+      const CIndexTreeContent::Node& item = shown.nodes[node];
+      if (item.group) {
+        EXPECT_EQ(item.unread, UnreadBelow(shown, node)) << shown.BytesOf(node);
+        continue;
+      }
+      const std::string title(shown.BytesOf(node));
+      const std::string url = m_refresher->Loader()->GetUrl(title);
+      EXPECT_EQ(item.read, read.count(url) != 0) << title;
+      readLeaves += item.read ? 1 : 0;
+      if (item.read && urlsByTitle.count(title) == 0) ++suffixedRead;
+    }
+    EXPECT_EQ(readLeaves, static_cast<int>(read.size()));
+    EXPECT_GT(suffixedRead, 0) << "no read article has a suffixed title";
+  }
+  EXPECT_GT(lookups.load(), 0);
+}
+
+// Articles that the previous load of the same page did not list are new: flagged in the tree
+// and counted in the status bar; a load that brings nothing new says "Done" and flags none.
+TEST_F(TreeRefresherTest, ArticlesNewSinceThePreviousLoadAreFlaggedAndCounted) {
+  const auto freshLeaves = [this] {
+    int fresh = 0;
+    for (const CIndexTreeContent::Node& node : m_sink.Shown().nodes) fresh += node.fresh ? 1 : 0;
+    return fresh;
+  };
+  CRecordingNotifier notifier;
+  ASSERT_TRUE(s_site->SetFault("/orvantis/", "status:404"));
+  m_refresher->Start(m_settings.GetZelURL());  // lists nothing: the page fails, no copy is saved
+  ASSERT_TRUE(ServeUntilIdle());
+  ASSERT_EQ(m_store.GetCount(), 0);
+  s_site->ClearFaults();
+  m_refresher->Reload(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  EXPECT_EQ(m_sink.Texts().back(), "新着 " + std::to_string(TopArticles()) + " 件");
+  EXPECT_EQ(freshLeaves(), m_store.GetCount());
+  m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_SOURCE);  // a view change keeps the flags
+  EXPECT_EQ(freshLeaves(), m_store.GetCount());
+  m_refresher->Reload(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  EXPECT_EQ(m_sink.Texts().back(), "Done");
+  EXPECT_EQ(freshLeaves(), 0);
+}
 
 }  // namespace

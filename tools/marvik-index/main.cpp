@@ -1,6 +1,7 @@
 // marvik-index: reads an index page the way the browser does and prints its articles.
 //
-//   marvik-index [--raw] URL          download URL into its local copy, then analyse it
+//   marvik-index [--raw] [--read-state] [--unread] URL
+//                                     download URL into its local copy, then analyse it
 //   marvik-index [--raw] --file PATH  analyse a local copy without going to the network
 //   marvik-index [--raw] [--jobs N] --from YYYY-MM --to YYYY-MM ZELURL
 //                                     load the archive months of that range through the
@@ -8,7 +9,9 @@
 //
 // One article per line, tab-separated: index, date key, time (seconds since 1970, 0 when
 // none), source, title, URL. Texts are converted from code page 932 to UTF-8 unless --raw is
-// given. Messages go to stderr; the exit status is 1 when the download or the analysis failed.
+// given. --read-state adds a seventh column, 1 for an article read in the browser and 0 for
+// one not, from the state database of the data folder (read only: the browser may be running);
+// --unread prints only the unread ones. Messages go to stderr; the exit status is 1 when the download or the analysis failed.
 // A page that cannot be had (refused, broken off, an error status) is read from its last good
 // local copy, and stderr says so.
 
@@ -20,6 +23,8 @@
 #include "marvik/platform/localtime.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/settings/appsettings.h"
+#include "marvik/state/readmarksnapshot.h"
+#include "marvik/state/statedatabase.h"
 
 #include <charconv>
 #include <cstdio>
@@ -62,9 +67,9 @@ class CRangeSettings final : public CAppSettings {
 };
 
 int Usage() {
-  std::fputs("usage: marvik-index [--raw] URL\n"
-             "       marvik-index [--raw] --file PATH\n"
-             "       marvik-index [--raw] [--jobs N] --from YYYY-MM --to YYYY-MM ZELURL\n",
+  std::fputs("usage: marvik-index [--raw] [--read-state] [--unread] URL\n"
+             "       marvik-index [--raw] [--read-state] [--unread] --file PATH\n"
+             "       marvik-index [--raw] [--read-state] [--unread] [--jobs N] --from YYYY-MM --to YYYY-MM ZELURL\n",
              stderr);
   return 2;
 }
@@ -96,13 +101,26 @@ std::string Field(const CArticle& article, int (CArticle::*getter)(std::string&)
   return raw ? value : marvik::Cp932ToUtf8(value);
 }
 
-// Prints the articles from `first` on; returns the index after the last one printed.
-int PrintArticles(CIndexStore& store, bool raw, int first = 0) {
-  return store.ForEachArticle(first, [raw](int i, const CArticle& article) {
-    const std::string line = std::to_string(i) + '\t' + Field(article, &CArticle::GetDate, raw) + '\t' +
-                             std::to_string(article.GetTime()) + '\t' + Field(article, &CArticle::GetSource, raw) +
-                             '\t' + Field(article, &CArticle::GetTitle, raw) + '\t' +
-                             Field(article, &CArticle::GetUrl, raw) + '\n';
+// How the lines are printed: the texts' code, and the read marks (null when not asked for).
+struct Output {
+  bool raw = false;
+  const CReadMarkSnapshot* marks = nullptr;
+  bool readState = false;  // a seventh column
+  bool unreadOnly = false;
+};
+
+// Prints the articles from `first` on; returns the index after the last one. Skipped rows keep
+// their index out of the first column, so that it stays the store's.
+int PrintArticles(CIndexStore& store, const Output& out, int first = 0) {
+  return store.ForEachArticle(first, [&out](int i, const CArticle& article) {
+    const bool read = out.marks != nullptr && out.marks->IsRead(std::string(article.Url()));
+    if (out.unreadOnly && read) return;
+    const bool raw = out.raw;
+    std::string line = std::to_string(i) + '\t' + Field(article, &CArticle::GetDate, raw) + '\t' +
+                       std::to_string(article.GetTime()) + '\t' + Field(article, &CArticle::GetSource, raw) + '\t' +
+                       Field(article, &CArticle::GetTitle, raw) + '\t' + Field(article, &CArticle::GetUrl, raw);
+    if (out.readState) line += read ? "\t1" : "\t0";
+    line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
   });
 }
@@ -116,12 +134,12 @@ void ReportSavedCopies(CIndexStore& store) {
 // Loads the months from `from` to `to` with the range loader and prints each month's articles
 // as soon as it has been added, so that output follows month order.
 void LoadAndPrintRange(CIndexStore& store, const std::string& zelUrl, int jobs, marvik::CTime from, marvik::CTime to,
-                       bool raw) {
+                       const Output& out) {
   CRangeSettings settings(zelUrl, jobs);
   CArchiveLoader loader(&store, &settings);
   int printed = 0;
   loader.SetProgressHandler([&](int, int) {
-    printed = PrintArticles(store, raw, printed);
+    printed = PrintArticles(store, out, printed);
     std::fflush(stdout);
   });
   loader.LoadRange(from, to);
@@ -136,10 +154,15 @@ int main(int argc, char** argv) {
   std::optional<marvik::CTime> from;
   std::optional<marvik::CTime> to;
   int jobs = 0;
+  Output out;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--raw") == 0) {
       raw = true;
+    } else if (std::strcmp(argv[i], "--read-state") == 0) {
+      out.readState = true;
+    } else if (std::strcmp(argv[i], "--unread") == 0) {
+      out.unreadOnly = true;
     } else if (std::strcmp(argv[i], "--file") == 0 && hasValue) {
       file = argv[++i];
     } else if (std::strcmp(argv[i], "--from") == 0 && hasValue) {
@@ -158,6 +181,17 @@ int main(int argc, char** argv) {
   const bool range = from || to || jobs > 0;
   if (range && (!from || !to || !file.empty() || *from > *to)) return Usage();
 
+  out.raw = raw;
+  CReadMarkSnapshot marks;
+  if (out.readState || out.unreadOnly) {
+    std::string problem;
+    if (!marks.Load(marvik::DataDirectory() + CStateDatabase::kFileName, problem)) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 1;
+    }
+    out.marks = &marks;
+  }
+
   CFailureNotifier notifier;
   marvik::SetNotifier(&notifier);
   CIndexStore store;
@@ -168,15 +202,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (range) {
-      LoadAndPrintRange(store, url, jobs, *from, *to, raw);
+      LoadAndPrintRange(store, url, jobs, *from, *to, out);
     } else {
       store.Load(url, CIndexStore::kDownloadAndAnalyse);
-      PrintArticles(store, raw);
+      PrintArticles(store, out);
     }
     ReportSavedCopies(store);
   } else {
     store.Refresh(CIndexStore::kAnalyseOnly, file, "");
-    PrintArticles(store, raw);
+    PrintArticles(store, out);
   }
   marvik::SetNotifier(nullptr);
   return notifier.Failed() ? 1 : 0;

@@ -1,0 +1,81 @@
+#include "marvik/state/readtable.h"
+
+#include <functional>
+
+std::uint64_t CReadTable::Hash(std::string_view url) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(url);
+  return hash == 0 ? 1 : hash;  // 0 marks an empty slot
+}
+
+size_t CReadTable::Find(std::string_view url, std::uint64_t hash) const {
+  if (m_slots.empty()) return kNone;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = m_slots[i];
+    if (slot.hash == 0) return kNone;
+    if (slot.hash == hash && TextOf(slot) == url) return i;
+  }
+}
+
+bool CReadTable::Contains(std::string_view url) const { return Find(url, Hash(url)) != kNone; }
+
+bool CReadTable::Insert(std::string_view url) {
+  const std::uint64_t hash = Hash(url);
+  if (Find(url, hash) != kNone) return false;
+  if ((m_nSize + 1) * 2 > m_slots.size()) Grow();
+  Slot slot{hash, static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(url.size())};
+  m_text.append(url);
+  Place(slot);
+  ++m_nSize;
+  return true;
+}
+
+// Backward-shift deletion: the slots after the erased one move up where their probe allows, so
+// that no tombstone is left and look-ups stay one short run.
+bool CReadTable::Erase(std::string_view url) {
+  size_t hole = Find(url, Hash(url));
+  if (hole == kNone) return false;
+  m_nGarbage += m_slots[hole].size;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t next = (hole + 1) & mask; m_slots[next].hash != 0; next = (next + 1) & mask) {
+    const size_t home = m_slots[next].hash & mask;
+    // The slot may fill the hole when its home is not in (hole, next].
+    if (((next - home) & mask) >= ((next - hole) & mask)) {
+      m_slots[hole] = m_slots[next];
+      hole = next;
+    }
+  }
+  m_slots[hole] = Slot{};
+  --m_nSize;
+  if (m_nGarbage > 4096 && m_nGarbage * 2 > m_text.size()) Compact();
+  return true;
+}
+
+void CReadTable::Place(const Slot& slot) {
+  const size_t mask = m_slots.size() - 1;
+  size_t i = slot.hash & mask;
+  while (m_slots[i].hash != 0) i = (i + 1) & mask;
+  m_slots[i] = slot;
+}
+
+void CReadTable::Grow() {
+  std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  for (const Slot& slot : old) {
+    if (slot.hash != 0) Place(slot);
+  }
+}
+
+// Drops the erased addresses from the text buffer.
+void CReadTable::Compact() {
+  std::string text;
+  text.reserve(m_text.size() - m_nGarbage);
+  for (Slot& slot : m_slots) {
+    if (slot.hash == 0) continue;
+    const std::string_view url = TextOf(slot);
+    slot.at = static_cast<std::uint32_t>(text.size());
+    text.append(url);
+  }
+  m_text = std::move(text);
+  m_nGarbage = 0;
+}
