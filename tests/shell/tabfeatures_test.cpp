@@ -481,15 +481,22 @@ void TabFeaturesTest::tenTabsFitAcrossTheStrip() {
   CMainFrame& frame = program.Frame();
   frame.showNormal();
   frame.resize(1024, 768);
+  CTabBarCtrl& strip = frame.TabBar()->TabCtrl();
+  // Alone in the strip, a tab with a long title is wider than the cap that lets ten fit.
+  Script(program.ActiveView(), QStringLiteral("document.title = 'A long page title number 0 that no tab can show whole'"));
+  QVERIFY(WaitFor([&] {
+    frame.OnIdle();
+    return strip.tabToolTip(0).startsWith(QStringLiteral("A long page title number 0"));
+  }));
+  QVERIFY2(strip.tabRect(0).width() > 200, qPrintable(QString::number(strip.tabRect(0).width())));
   for (int i = 1; i < 10; ++i) frame.OpenNewTab();
   const QList<QMdiSubWindow*> windows = frame.MdiClient()->subWindowList();
   QCOMPARE(windows.size(), 10);
   for (int i = 0; i < windows.size(); ++i) {
     CMarvik_mView* view = ViewOf(windows[i]);
-    QVERIFY(WaitFor([&] { return view->title() == kStartTitle; }));
+    if (i > 0) QVERIFY(WaitFor([&] { return view->title() == kStartTitle; }));  // the first has its title
     Script(view, QStringLiteral("document.title = 'A long page title number %1 that no tab can show whole'").arg(i));
   }
-  CTabBarCtrl& strip = frame.TabBar()->TabCtrl();
   QVERIFY(WaitFor([&] {
     frame.OnIdle();
     return strip.tabToolTip(9).startsWith(QStringLiteral("A long page title number 9"));
@@ -497,6 +504,7 @@ void TabFeaturesTest::tenTabsFitAcrossTheStrip() {
   QVERIFY(WaitFor([&] { return strip.tabRect(9).right() < strip.width(); }));
   for (int i = 0; i < strip.count(); ++i) {
     QVERIFY(strip.tabRect(i).width() <= strip.MaxTabWidth());
+    QVERIFY(strip.tabRect(i).width() <= 1024 / 10);
     QCOMPARE(strip.tabToolTip(i), QStringLiteral("A long page title number %1 that no tab can show whole").arg(i));
   }
 

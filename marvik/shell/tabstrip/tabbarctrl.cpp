@@ -31,6 +31,8 @@ constexpr int kCloseSize = 10;
 constexpr int kInnerMargin = 3;
 constexpr int kMarkRoom = kMarkSize + 2 * kInnerMargin;
 constexpr int kCloseRoom = kCloseSize + 2 * kInnerMargin;
+// While the strip has room, a tab may grow up to this width, so that a few tabs show whole titles.
+constexpr int kRoomyTabWidth = 240;
 
 // Length of the character (one code point) starting at `i`: two UTF-16 units for a surrogate pair.
 qsizetype CharLength(const QString& text, qsizetype i) {
@@ -110,8 +112,16 @@ QSize CTabBarCtrl::tabSizeHint(int index) const {
   QSize size = QTabBar::tabSizeHint(index);
   size.setHeight(RowHeight());
   // The browser layout adds the mark and the close box and caps the width.
-  if (m_nMaxTabWidth > 0) size.setWidth(std::min(size.width() + kMarkRoom + kCloseRoom, m_nMaxTabWidth));
+  if (m_nMaxTabWidth > 0) size.setWidth(std::min(size.width() + kMarkRoom + kCloseRoom, MaxTabWidth()));
   return size;
+}
+
+int CTabBarCtrl::MaxTabWidth() const {
+  // The strip this control fills is sized by the window, never by the tabs, so its share per
+  // tab does not feed back into the tabs' own widths.
+  const QWidget* strip = parentWidget();
+  if (m_nMaxTabWidth <= 0 || strip == nullptr || count() == 0) return m_nMaxTabWidth;
+  return std::max(m_nMaxTabWidth, std::min(kRoomyTabWidth, strip->width() / count()));
 }
 
 void CTabBarCtrl::paintEvent(QPaintEvent* event) {

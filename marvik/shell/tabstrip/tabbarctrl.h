@@ -30,7 +30,9 @@ class CTabBarCtrl final : public QTabBar {
   // Switches to the browser layout: tabs at most `maxTabWidth` pixels wide, room for the busy
   // mark and the close box.
   void SetBrowserLayout(int maxTabWidth);
-  int MaxTabWidth() const { return m_nMaxTabWidth; }
+  // The widest a tab may be now: the strip's share per tab (up to a roomy width) while that is
+  // more than `maxTabWidth`, else `maxTabWidth`; 0 outside the browser layout.
+  int MaxTabWidth() const;
   // Whether tab `index` shows the busy mark (a page loading in it).
   void SetTabBusy(int index, bool busy);
   bool IsTabBusy(int index) const;
