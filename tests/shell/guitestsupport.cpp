@@ -76,6 +76,27 @@ bool CProgramFixture::WaitForTitle(const QString& title) {
   return WaitFor([&] { return ActiveView() != nullptr && ActiveView()->title() == title; });
 }
 
+namespace {
+
+void CollectLeafRows(const QAbstractItemModel* model, const QModelIndex& node, QModelIndexList& out) {
+  for (int row = 0; row < model->rowCount(node); ++row) {
+    const QModelIndex child = model->index(row, 0, node);
+    if (model->hasChildren(child)) {
+      CollectLeafRows(model, child, out);
+    } else {
+      out.append(child);
+    }
+  }
+}
+
+}  // namespace
+
+QModelIndexList LeafRows(const QAbstractItemModel* model) {
+  QModelIndexList rows;
+  CollectLeafRows(model, QModelIndex(), rows);
+  return rows;
+}
+
 QString SiteUrl(CProgramFixture& program, const char* path) {
   return QString::fromStdString(program.Site().Url()) + QLatin1String(path);
 }

@@ -3,6 +3,7 @@
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -71,6 +72,9 @@ class CProgramFixture {
   CModalDismisser m_dismisser;
   std::unique_ptr<CMarvik_mApp> m_app;
 };
+
+// The rows of `model` without children (a tree's articles), in the tree's order, depth first.
+QModelIndexList LeafRows(const QAbstractItemModel* model);
 
 // The address of `path` on the program's index site.
 QString SiteUrl(CProgramFixture& program, const char* path);

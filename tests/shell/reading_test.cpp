@@ -54,22 +54,9 @@ class CSecondMinutes final {
   CSecondMinutes& operator=(const CSecondMinutes&) = delete;
 };
 
-// The tree's articles (rows without children) in the tree's order, depth first.
-void CollectArticles(const QAbstractItemModel* model, const QModelIndex& node, QModelIndexList& out) {
-  for (int row = 0; row < model->rowCount(node); ++row) {
-    const QModelIndex child = model->index(row, 0, node);
-    if (model->hasChildren(child)) {
-      CollectArticles(model, child, out);
-    } else {
-      out.append(child);
-    }
-  }
-}
-
+// The tree's articles, in the tree's order.
 QModelIndexList Articles(CProgramFixture& program) {
-  QModelIndexList articles;
-  CollectArticles(Tree(program).GetTreeCtrl()->model(), QModelIndex(), articles);
-  return articles;
+  return marvik::test::LeafRows(Tree(program).GetTreeCtrl()->model());
 }
 
 QString UrlOf(CProgramFixture& program, const QModelIndex& article) {

@@ -45,21 +45,9 @@ bool Quit(CProgramFixture& program) {
   return WaitFor([&] { return frame.isNull(); });
 }
 
-void CollectArticles(const QAbstractItemModel* model, const QModelIndex& node, QModelIndexList& out) {
-  for (int row = 0; row < model->rowCount(node); ++row) {
-    const QModelIndex child = model->index(row, 0, node);
-    if (model->hasChildren(child)) {
-      CollectArticles(model, child, out);
-    } else {
-      out.append(child);
-    }
-  }
-}
-
+// The tree's articles, in the tree's order.
 QModelIndexList Articles(CProgramFixture& program) {
-  QModelIndexList articles;
-  CollectArticles(Tree(program).GetTreeCtrl()->model(), QModelIndex(), articles);
-  return articles;
+  return marvik::test::LeafRows(Tree(program).GetTreeCtrl()->model());
 }
 
 std::string Bytes(const QModelIndex& article) {
