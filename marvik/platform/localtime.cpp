@@ -49,19 +49,19 @@ locale_t CLocale() {
   return locale;
 }
 
-// Appends one conversion (`spec`) of `fields` in code page 932 when it fits in `room` bytes.
+// Appends one conversion (`conversion`) of `fields` in code page 932 when it fits in `room` bytes.
 // Wide output asks nothing of the locale's encoding: glibc keeps every name in wide form too.
 // A leading space tells an empty conversion (%p in many locales) from one that does not fit.
-bool AppendConversion(const std::tm& fields, std::string_view spec, size_t room, std::string& out) {
+bool AppendConversion(const std::tm& fields, std::string_view conversion, size_t room, std::string& out) {
   std::wstring format = L" ";
-  for (const char c : spec) format.push_back(static_cast<unsigned char>(c));
+  for (const char c : conversion) format.push_back(static_cast<unsigned char>(c));
   // Every character is at least one byte of code page 932, so `room` characters are enough.
   std::wstring wide(room + 2, L'\0');
   const size_t n = std::wcsftime(wide.data(), wide.size(), format.c_str(), &fields);
   if (n == 0) return false;
   if (WideToCp932(std::wstring_view(wide.data() + 1, n - 1), out)) return true;
   std::string narrow(room + 2, '\0');
-  const std::string narrowFormat = " " + std::string(spec);
+  const std::string narrowFormat = " " + std::string(conversion);
   const size_t m = ::strftime_l(narrow.data(), narrow.size(), narrowFormat.c_str(), &fields, CLocale());
   if (m == 0) return false;
   out.append(Utf8ToCp932(std::string_view(narrow.data() + 1, m - 1)));
