@@ -30,16 +30,12 @@
 using marvik::test::CProgramFixture;
 using marvik::test::FocusPage;
 using marvik::test::SiteUrl;
+using marvik::test::StartWithFocusInPage;
 using marvik::test::WaitFor;
 
 namespace {
 
 const QString kStartTitle = QStringLiteral("Orvantis demo");
-
-QWidget* StartWithFocusInPage(CProgramFixture& program) {
-  if (!program.Start() || !program.WaitForTitle(kStartTitle)) return nullptr;
-  return FocusPage(program);
-}
 
 // Closes the program's window as the user does and waits until it is gone, its state written.
 bool Quit(CProgramFixture& program) {

@@ -113,6 +113,11 @@ QWidget* FocusPage(CProgramFixture& program) {
   return focused ? view->focusProxy() : nullptr;
 }
 
+QWidget* StartWithFocusInPage(CProgramFixture& program) {
+  if (!program.Start() || !program.WaitForTitle(QStringLiteral("Orvantis demo"))) return nullptr;
+  return FocusPage(program);
+}
+
 int RunGuiTests(int argc, char** argv, const std::function<int(int, char**)>& run) {
   // A test program may have chosen the offscreen platform with options (its screens) already.
   if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QStringLiteral("offscreen:"))) {

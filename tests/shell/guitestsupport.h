@@ -84,6 +84,10 @@ QString SiteUrl(CProgramFixture& program, const char* path);
 // window or the page cannot take it.
 QWidget* FocusPage(CProgramFixture& program);
 
+// Starts the program on the demo's start page ("Orvantis demo") and gives that page the focus;
+// the page's focus widget, or null.
+QWidget* StartWithFocusInPage(CProgramFixture& program);
+
 // Runs the Qt Test functions of `test` the way every GUI test program does: offscreen, with the
 // browser engine prepared and one browser profile for the whole run in a folder of its own.
 int RunGuiTests(int argc, char** argv, const std::function<int(int, char**)>& run);

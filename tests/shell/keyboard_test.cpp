@@ -27,17 +27,12 @@
 using marvik::test::CProgramFixture;
 using marvik::test::FocusPage;
 using marvik::test::SiteUrl;
+using marvik::test::StartWithFocusInPage;
 using marvik::test::WaitFor;
 
 namespace {
 
 const QString kStartTitle = QStringLiteral("Orvantis demo");
-
-// Starts the program on the start page, with the focus in that page.
-QWidget* StartWithFocusInPage(CProgramFixture& program) {
-  if (!program.Start() || !program.WaitForTitle(kStartTitle)) return nullptr;
-  return FocusPage(program);
-}
 
 QMenu* OpenPopup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
