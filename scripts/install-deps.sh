@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev libqt6printsupport6 qt6-translations-l10n fonts-ipafont-gothic locales
   xvfb xauth imagemagick xdotool dpkg-dev desktop-file-utils
+  dbus-daemon at-spi2-core python3-dbus
   clang libclang-rt-14-dev
   openssl libssl-dev
 )

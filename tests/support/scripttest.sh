@@ -82,3 +82,22 @@ start_index_site() {
   wait_for 30 "index site URL" grep -qs '^http://.*/$' "$root/site.out"
   url=$(head -n 1 "$root/site.out")
 }
+
+# Exits with 77 unless a screen reader's view can be had: the accessibility bus (at-spi2-core)
+# and Python's D-Bus binding, which tests/support/accessibletree.py uses.
+require_accessibility_bus() {
+  [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is not installed (scripts/install-deps.sh)"; exit 77; }
+  /usr/bin/python3 -c 'import dbus' 2>/dev/null || { echo "SKIP: python3-dbus is not installed (scripts/install-deps.sh)"; exit 77; }
+}
+
+# Starts a D-Bus session bus of the test's own and exports DBUS_SESSION_BUS_ADDRESS; the
+# accessibility bus starts on it when a program first asks for it, and ends with it.
+start_session_bus() {
+  exec 3>"$root/session-bus"
+  dbus-daemon --session --nofork --nopidfile --print-address=3 >"$root/session-bus.out" 2>&1 &
+  started
+  exec 3>&-
+  wait_for 30 "session bus address" grep -qs '^unix:' "$root/session-bus"
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$root/session-bus")
+}
