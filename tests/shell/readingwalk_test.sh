@@ -104,6 +104,13 @@ wait_opened() {
   wait_for 10 "request of $title in the site's log" newer_article_request "$before"
 }
 
+# The articles open in the current tab: the tab strip still has one tab.
+one_tab() {
+  local tabs
+  tabs=$(accessible text "page tab") || fail "no tab strip over the accessibility bus"
+  [ "$(wc -l <<<"$tabs")" -eq 1 ] || fail "the articles did not open in the one tab: $tabs"
+}
+
 # Starts the program on the data folder (extra environment as arguments) and waits for its
 # tree's groups on the accessibility bus.
 start_marvik() {
@@ -261,6 +268,7 @@ wait_opened "$(text_of "$next1")" "$before"
 before=$(article_requests)
 xdotool key ctrl+shift+n
 wait_opened "$(text_of "$next2")" "$before"
+one_tab
 wait_for 10 "$(text_of "$next2") selected" selected_is "$(text_of "$next2")"
 now=$(count_of "$(group_line 1)")
 [ "$now" -eq $(($(count_of "$(group_line 1 "$root/rows.fresh")") - 3)) ] ||
@@ -281,14 +289,23 @@ narrowed() {
   [ -n "$articles" ] && ! grep -vqF -- "$word" <<<"$articles" && [ "$(wc -l <<<"$articles")" -lt "$all" ] &&
     ! group_rows | cut -f 1 | grep -qv e
 }
+# Every article with the word that the two expanded groups showed is among the matches.
+no_match_lost() {
+  local title
+  while IFS= read -r title; do
+    article_rows | cut -f 4 | grep -qxF -- "$title" || fail "the filter for $word hides $title"
+  done < <(article_rows "$root/rows.unread" | cut -f 4 | grep -F -- "$word")
+}
 xdotool key ctrl+shift+f
 sleep 0.3  # the focus moves into the box before the letters follow
 xdotool type --delay 50 "${word^^}"
 wait_for 20 "the tree narrowed to the articles with ${word^^}" narrowed
+no_match_lost
 match=$(article_rows | head -n 1)
 before=$(article_requests)
 xdotool key Return
 wait_opened "$(text_of "$match")" "$before"
+one_tab
 quit_marvik
 
 # --- 3. A timed reload keeps the expanded groups and the selection.
