@@ -75,12 +75,14 @@ click_row() {
 main_window() { xdotool search --onlyvisible --name "^Marvik v" 2>/dev/null | head -n 1 | grep .; }
 caption() { xdotool getwindowname "$main" 2>/dev/null; }
 # The caption shows the page's title, "TITLE - SOURCE" as the site makes it, or the tree's text
-# for a page without one; the tree shows titles' ASCII letters small.
+# for a page without one. The tree shows titles' ASCII letters small and the lines of a title
+# of two lines joined without the space the page's title has between them.
 caption_is() {
-  local shown
-  shown=$(caption | tr 'A-Z' 'a-z')
-  echo "$shown" >"$root/caption"
-  [ "$shown" = "$caption_prefix[$1]" ] || [[ $shown == "$caption_prefix[$1 - "* ]]
+  local shown title
+  caption | LC_ALL=C tr A-Z a-z >"$root/caption"
+  shown=$(tr -d ' ' <"$root/caption")
+  title="$(tr -d ' ' <<<"$caption_prefix")[$(tr -d ' ' <<<"$1")"
+  [ "$shown" = "$title]" ] || [[ $shown == "$title-"* ]]
 }
 
 # Clicks into the page of the main window, which gives the page the keyboard focus (without a
