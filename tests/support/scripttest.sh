@@ -91,10 +91,13 @@ require_accessibility_bus() {
 }
 
 # Starts a D-Bus session bus of the test's own and exports DBUS_SESSION_BUS_ADDRESS; the
-# accessibility bus starts on it when a program first asks for it, and ends with it.
+# accessibility bus starts on it when a program first asks for it, and ends with it. Both keep
+# their sockets in a runtime folder of the test's own, away from any desktop's.
 start_session_bus() {
+  mkdir -m 700 "$root/bus-runtime"
   exec 3>"$root/session-bus"
-  dbus-daemon --session --nofork --nopidfile --print-address=3 >"$root/session-bus.out" 2>&1 &
+  XDG_RUNTIME_DIR="$root/bus-runtime" dbus-daemon --session --nofork --nopidfile --print-address=3 \
+      >"$root/session-bus.out" 2>&1 &
   started
   exec 3>&-
   wait_for 30 "session bus address" grep -qs '^unix:' "$root/session-bus"
