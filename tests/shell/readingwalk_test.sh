@@ -2,7 +2,8 @@
 # A reader's day with the real program under a real X server (Xvfb, no window manager) on the
 # demo index site, driven by real key presses and clicks (xdotool) and read back as a screen
 # reader gets it (the accessibility tree over AT-SPI on a private session bus) and as the eye
-# sees it (a screenshot of the tree's rows):
+# sees it (a screenshot of the tree's rows: Qt tells a screen reader no font of a tree's row, so
+# the weight is read from the screen, row by row against the same row drawn earlier):
 #  1. on a fresh data folder, F8 and the arrows expand two date groups, a click opens the first
 #     article of each; Alt+F then X ends the program;
 #  2. started again on that folder, those two rows are drawn lighter than they were (the normal
