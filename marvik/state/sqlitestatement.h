@@ -35,6 +35,12 @@ class CSqliteStatement final {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
     return text != nullptr ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i))) : std::string();
   }
+  // The text of a column without a copy: valid until the next step.
+  std::string_view View(int i) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return text != nullptr ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i)))
+                           : std::string_view();
+  }
   std::string Blob(int i) const {
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
     return bytes != nullptr ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i))) : std::string();

@@ -1,5 +1,6 @@
 #include "marvik/state/statedatabase.h"
 
+#include "marvik/state/readmarkloader.h"
 #include "marvik/state/sqlitestatement.h"
 #include "marvik/state/stateschema.h"
 #include "marvik/state/statewriter.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <future>
 #include <utility>
 
 namespace {
@@ -38,8 +41,44 @@ bool PassesQuickCheck(sqlite3* db) {
   return query.Step() && query.Text(0) == "ok";
 }
 
-// Opens `path` in WAL mode and brings its tables up to date; `*out` is set only on success.
-OpenResult TryOpen(const std::string& path, sqlite3** out) {
+// Reading a large file in place through the system's page cache is faster than copying each page
+// out with read(). Kept to the open: the rest of the run reads and writes as SQLite does by default.
+constexpr const char* kMapWhileOpening = "PRAGMA mmap_size = 1073741824";
+constexpr const char* kUnmap = "PRAGMA mmap_size = 0";
+
+enum class CheckResult { Passed, Failed, NotRun };
+
+// PRAGMA quick_check of the file at `path`, on a connection of its own; NotRun when that
+// connection cannot be had (which says nothing about the file).
+CheckResult CheckFile(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return CheckResult::NotRun;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_exec(db, kMapWhileOpening, nullptr, nullptr, nullptr);
+  CheckResult result = CheckResult::NotRun;
+  {
+    CSqliteStatement query(db, "PRAGMA quick_check");
+    if (query.Step()) {
+      result = query.Text(0) == "ok" ? CheckResult::Passed : CheckResult::Failed;
+    } else if (IsDamage(sqlite3_errcode(db))) {
+      result = CheckResult::Failed;
+    }
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+using Loader = std::function<void(sqlite3* db)>;
+
+// Opens `path` in WAL mode, brings its tables up to date and hands the connection to `load`;
+// `*out` is set only on success. The check for damage reads the whole file, as the load does:
+// a file of the current version is checked on a second connection while this one loads, which
+// halves the wait at start; a file to migrate is checked first, so that a damaged one is moved
+// aside as it was.
+OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return Failure(db);
@@ -51,7 +90,8 @@ OpenResult TryOpen(const std::string& path, sqlite3** out) {
     sqlite3_close(db);
     return OpenResult::Newer;
   }
-  if (!PassesQuickCheck(db)) {
+  const bool current = version == state_schema::CurrentVersion();
+  if (!current && !PassesQuickCheck(db)) {
     sqlite3_close(db);
     return OpenResult::Damaged;
   }
@@ -61,6 +101,17 @@ OpenResult TryOpen(const std::string& path, sqlite3** out) {
           SQLITE_OK ||
       !state_schema::Migrate(db, version)) {
     return Failure(db);
+  }
+  std::future<CheckResult> check;
+  if (current) check = std::async(std::launch::async, CheckFile, path);
+  sqlite3_exec(db, kMapWhileOpening, nullptr, nullptr, nullptr);
+  load(db);
+  sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  CheckResult checked = current ? check.get() : CheckResult::Passed;
+  if (checked == CheckResult::NotRun) checked = PassesQuickCheck(db) ? CheckResult::Passed : CheckResult::Failed;
+  if (checked == CheckResult::Failed) {
+    sqlite3_close(db);
+    return OpenResult::Damaged;
   }
   *out = db;
   return OpenResult::Ok;
@@ -108,16 +159,16 @@ std::string Message(OpenResult result, const std::string& path, const std::strin
 
 // The open connection, or null when the state must live in memory; `problem` says why not or
 // what was moved aside.
-sqlite3* OpenOrReplace(const std::string& path, std::string& problem) {
+sqlite3* OpenOrReplace(const std::string& path, const Loader& load, std::string& problem) {
   sqlite3* db = nullptr;
-  const OpenResult first = TryOpen(path, &db);
+  const OpenResult first = TryOpen(path, load, &db);
   if (first == OpenResult::Ok) return db;
   if (first == OpenResult::Unavailable) {
     problem = Message(first, path, "");
     return nullptr;
   }
   const std::string aside = AsideName(path, first == OpenResult::Newer ? "newer" : "damaged");
-  if (!MoveAside(path, aside) || TryOpen(path, &db) != OpenResult::Ok) {
+  if (!MoveAside(path, aside) || TryOpen(path, load, &db) != OpenResult::Ok) {
     problem = Message(OpenResult::Unavailable, path, "");
     return nullptr;
   }
@@ -128,16 +179,26 @@ sqlite3* OpenOrReplace(const std::string& path, std::string& problem) {
 }  // namespace
 
 CStateDatabase::CStateDatabase(const std::string& path) {
-  sqlite3* db = OpenOrReplace(path, m_problem);
+  sqlite3* db = OpenOrReplace(path, [this, &path](sqlite3* opened) { Load(opened, path); }, m_problem);
   if (!m_problem.empty()) std::fprintf(stderr, "marvik: %s\n", m_problem.c_str());
-  if (db != nullptr) Load(db);
+  if (db == nullptr) Forget();  // what a file found damaged after its load held
   m_writer = std::make_unique<CStateWriter>(db);
 }
 
 CStateDatabase::~CStateDatabase() = default;
 
-// Runs before the writer thread exists, on the opening thread: the one read of the disk.
-void CStateDatabase::Load(sqlite3* db) {
+void CStateDatabase::Forget() {
+  m_zoom.clear();
+  m_addresses.clear();
+  m_lastUse = 0;
+  m_session = CSavedSession();
+  m_read = std::make_shared<CReadTable>();
+}
+
+// Runs before the writer thread exists, on the opening thread: the one read of the disk. It may
+// run twice, when the first file turns out to be damaged and a fresh one is made.
+void CStateDatabase::Load(sqlite3* db, const std::string& path) {
+  Forget();
   CSqliteStatement zoom(db, "SELECT host, factor FROM zoom");
   while (zoom.Step()) m_zoom[zoom.Text(0)] = zoom.Double(1);
   CSqliteStatement addresses(db, "SELECT url, used FROM address_history ORDER BY used DESC LIMIT ?");
@@ -152,8 +213,7 @@ void CStateDatabase::Load(sqlite3* db) {
     m_session.tabs.push_back({tabs.Text(0), tabs.Text(1), tabs.Blob(2)});
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
-  CSqliteStatement marks(db, "SELECT url FROM read_mark");
-  while (marks.Step()) m_read->Insert(marks.Text(0));
+  LoadReadMarks(db, path, *m_read);
 }
 
 double CStateDatabase::Zoom(const std::string& host) const {

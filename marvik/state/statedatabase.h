@@ -83,7 +83,8 @@ class CStateDatabase final {
   void Flush();
 
  private:
-  void Load(sqlite3* db);
+  void Load(sqlite3* db, const std::string& path);
+  void Forget();  // empties what Load fills
   bool WritePendingSession(sqlite3* db);
   bool WritePendingMarks(sqlite3* db);
 
