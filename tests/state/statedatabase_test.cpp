@@ -231,6 +231,76 @@ TEST_F(StateDatabaseTest, ReadMarksAreKeptByAddress) {
   EXPECT_EQ(db->ReadCount(), 2u);
 }
 
+// Marks are read back by two readers, one from each end of the addresses, that meet somewhere in
+// between: every mark comes back, and only once (unmarking each once leaves none), whether
+// either reader gets far or the table is too small for both.
+TEST_F(StateDatabaseTest, EveryMarkComesBackOnceWhateverTheCount) {
+  for (const int count : {0, 1, 2, 255, 256, 257, 20000}) {
+    SCOPED_TRACE(count);
+    CTempDir dir;
+    const std::string path = dir.File(CStateDatabase::kFileName);
+    auto url = [](int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; };
+    {
+      CStateDatabase db(path);
+      for (int i = 0; i < count; ++i) db.SetRead(url(i), true);
+    }
+    {
+      CStateDatabase db(path);
+      ASSERT_EQ(db.ReadCount(), static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) ASSERT_TRUE(db.IsRead(url(i))) << i;
+      for (int i = 0; i < count; ++i) db.SetRead(url(i), false);
+      EXPECT_EQ(db.ReadCount(), 0u);
+      for (int i = 0; i < count; ++i) ASSERT_FALSE(db.IsRead(url(i))) << i;
+    }
+    EXPECT_EQ(CStateDatabase(path).ReadCount(), 0u);
+  }
+}
+
+// Damage deep in the marks is found by the check that runs while they are read: the file is
+// moved aside as it was, and nothing read from it before the damage stays in memory.
+TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile) {
+  constexpr int kMarks = 3000;  // several leaf pages
+  {
+    auto db = Open();
+    Fill(*db);
+    for (int i = 0; i < kMarks; ++i) db->SetRead("http://site/" + std::to_string(i), true);
+  }
+  int page = 0;
+  int pageSize = 0;
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                 "SELECT pageno, pgsize FROM dbstat WHERE name = 'read_mark' AND pagetype = 'leaf'"
+                                 " ORDER BY path DESC LIMIT 1",
+                                 -1, &query, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    page = sqlite3_column_int(query, 0);
+    pageSize = sqlite3_column_int(query, 1);
+    sqlite3_finalize(query);
+    sqlite3_close(raw);
+  }
+  ASSERT_GT(page, 1);
+  std::string bytes = ReadFileBytes(Path());
+  const size_t at = static_cast<size_t>(page - 1) * static_cast<size_t>(pageSize);
+  ASSERT_LT(at, bytes.size());
+  bytes[at] = '\x42';  // no kind of b-tree page
+  ASSERT_TRUE(WriteFileBytes(Path(), bytes));
+
+  auto db = Open();
+  EXPECT_NE(db->Problem().find("壊れていた"), std::string::npos) << db->Problem();
+  EXPECT_EQ(db->ReadCount(), 0u);
+  EXPECT_FALSE(db->IsRead("http://site/0"));
+  EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.0);
+  EXPECT_TRUE(db->Addresses().empty());
+  EXPECT_EQ(db->Session(), CSavedSession());
+  const std::vector<std::string> aside = FilesNamed(".damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(m_dir.File(aside[0])), bytes);
+}
+
 // A snapshot keeps the marks as they were when taken; later changes reach the next one.
 TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
   auto db = Open();
