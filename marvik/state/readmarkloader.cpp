@@ -35,32 +35,36 @@ class CMeeting final {
 bool Passed(bool up, std::string_view url, const std::string& other) { return up ? url >= other : url <= other; }
 
 // Reads the marks in key order, up or down, until the table ends or the address reached is one
-// the other reader has read already (it has read all beyond it too).
-void Read(sqlite3* db, bool up, CMeeting& meeting, CReadTable::CBatch& batch) {
+// the other reader has read already (it has read all beyond it too). False when the read stopped
+// at damage in the file.
+bool Read(sqlite3* db, bool up, CMeeting& meeting, CReadTable::CBatch& batch) {
   constexpr int kExchangeEvery = 256;
   CSqliteStatement rows(db, up ? "SELECT url FROM read_mark ORDER BY url" : "SELECT url FROM read_mark ORDER BY url DESC");
   std::optional<std::string> other;
   int sinceExchange = 0;
   while (rows.Step()) {
     const std::string_view url = rows.View(0);
-    if (other && Passed(up, url, *other)) return;
+    if (other && Passed(up, url, *other)) return true;
     batch.Add(url);
     if (++sinceExchange == kExchangeEvery) {
       sinceExchange = 0;
       other = meeting.Exchange(up, url);
     }
   }
+  return !IsSqliteDamage(rows.Code());
 }
 
 // The second reader, on a connection of its own; it reads nothing when that cannot be opened.
-void ReadDown(const std::string& path, CMeeting& meeting, CReadTable::CBatch& batch) {
+bool ReadDown(const std::string& path, CMeeting& meeting, CReadTable::CBatch& batch) {
   sqlite3* db = nullptr;
+  bool readable = true;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
-    Read(db, false, meeting, batch);
+    readable = Read(db, false, meeting, batch);
   }
   sqlite3_close(db);
+  return readable;
 }
 
 // The database file's size from its pages, without a read of its own.
@@ -77,7 +81,7 @@ constexpr size_t kTypicalRowBytes = 40;
 
 // The readers may overlap by the addresses read between two exchanges: the downward batch's
 // tail (its lowest addresses) that the upward batch holds already is dropped.
-void LoadReadMarks(sqlite3* db, const std::string& path, CReadTable& table) {
+bool LoadReadMarks(sqlite3* db, const std::string& path, CReadTable& table) {
   CMeeting meeting;
   std::vector<CReadTable::CBatch> batches(2);
   // Either reader may read every mark, and the upward batch takes the other's in the end: both
@@ -85,9 +89,11 @@ void LoadReadMarks(sqlite3* db, const std::string& path, CReadTable& table) {
   // that grows is copied and unmapped, which stalls both readers.
   const size_t fileBytes = FileBytes(db);
   for (CReadTable::CBatch& batch : batches) batch.Reserve(fileBytes / kTypicalRowBytes, fileBytes);
-  std::thread down([&] { ReadDown(path, meeting, batches[1]); });
-  Read(db, true, meeting, batches[0]);
+  bool downReadable = true;
+  std::thread down([&] { downReadable = ReadDown(path, meeting, batches[1]); });
+  const bool upReadable = Read(db, true, meeting, batches[0]);
   down.join();
+  if (!upReadable || !downReadable) return false;
   CReadTable::CBatch& upward = batches[0];
   CReadTable::CBatch& downward = batches[1];
   if (upward.Size() > 0) {
@@ -97,4 +103,5 @@ void LoadReadMarks(sqlite3* db, const std::string& path, CReadTable& table) {
     downward.Truncate(keep);
   }
   table.FillDistinct(std::move(batches));
+  return true;
 }

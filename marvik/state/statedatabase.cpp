@@ -12,21 +12,14 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <future>
 #include <utility>
 
 namespace {
 
 enum class OpenResult { Ok, Damaged, Newer, Unavailable };
 
-// Errors that say the file itself is unreadable, not that the folder or the disk failed.
-bool IsDamage(int code) {
-  code &= 0xFF;
-  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
-}
-
 OpenResult Failure(sqlite3* db) {
-  const OpenResult result = IsDamage(sqlite3_errcode(db)) ? OpenResult::Damaged : OpenResult::Unavailable;
+  const OpenResult result = IsSqliteDamage(sqlite3_errcode(db)) ? OpenResult::Damaged : OpenResult::Unavailable;
   sqlite3_close(db);
   return result;
 }
@@ -42,42 +35,24 @@ bool PassesQuickCheck(sqlite3* db) {
 }
 
 // Reading a large file in place through the system's page cache is faster than copying each page
-// out with read(). Kept to the open: the rest of the run reads and writes as SQLite does by default.
-constexpr const char* kMapWhileOpening = "PRAGMA mmap_size = 1073741824";
+// out with read(). Kept to the open and the check: the rest of the run reads and writes as SQLite
+// does by default.
+constexpr const char* kMap = "PRAGMA mmap_size = 1073741824";
 constexpr const char* kUnmap = "PRAGMA mmap_size = 0";
 
-enum class CheckResult { Passed, Failed, NotRun };
+// Beside the database while a check of it has found damage that the start did not meet: the next
+// start checks the file before it uses it.
+std::string CheckMarkName(const std::string& path) { return path + "-check"; }
 
-// PRAGMA quick_check of the file at `path`, on a connection of its own; NotRun when that
-// connection cannot be had (which says nothing about the file).
-CheckResult CheckFile(const std::string& path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return CheckResult::NotRun;
-  }
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_exec(db, kMapWhileOpening, nullptr, nullptr, nullptr);
-  CheckResult result = CheckResult::NotRun;
-  {
-    CSqliteStatement query(db, "PRAGMA quick_check");
-    if (query.Step()) {
-      result = query.Text(0) == "ok" ? CheckResult::Passed : CheckResult::Failed;
-    } else if (IsDamage(sqlite3_errcode(db))) {
-      result = CheckResult::Failed;
-    }
-  }
-  sqlite3_close(db);
-  return result;
-}
+using Loader = std::function<bool(sqlite3* db)>;
 
-using Loader = std::function<void(sqlite3* db)>;
-
-// Opens `path` in WAL mode, brings its tables up to date and hands the connection to `load`;
-// `*out` is set only on success. The check for damage reads the whole file, as the load does:
-// a file of the current version is checked on a second connection while this one loads, which
-// halves the wait at start; a file to migrate is checked first, so that a damaged one is moved
-// aside as it was.
+// Opens `path` in WAL mode, brings its tables up to date and hands the connection to `load`
+// (false: the file is damaged); `*out` is set only on success.
+//
+// A check of the whole file takes as long as the load of a million marks, so it runs before the
+// load only when the file is to be migrated (a damaged one is then moved aside as it was) or an
+// earlier check left its mark; otherwise the load, which reads every table, meets damage in what
+// it reads, and the writer checks the rest once the program runs (CheckAfterStart).
 OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -90,11 +65,12 @@ OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
     sqlite3_close(db);
     return OpenResult::Newer;
   }
-  const bool current = version == state_schema::CurrentVersion();
-  if (!current && !PassesQuickCheck(db)) {
+  const bool marked = access(CheckMarkName(path).c_str(), F_OK) == 0;
+  if ((marked || version < state_schema::CurrentVersion()) && !PassesQuickCheck(db)) {
     sqlite3_close(db);
     return OpenResult::Damaged;
   }
+  if (marked) std::remove(CheckMarkName(path).c_str());
   // WAL: readers of another copy never block the writer; NORMAL: a killed process loses no
   // committed transaction (only a power cut may lose the last few).
   if (sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) !=
@@ -102,19 +78,29 @@ OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
       !state_schema::Migrate(db, version)) {
     return Failure(db);
   }
-  std::future<CheckResult> check;
-  if (current) check = std::async(std::launch::async, CheckFile, path);
-  sqlite3_exec(db, kMapWhileOpening, nullptr, nullptr, nullptr);
-  load(db);
+  sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
+  const bool loaded = load(db);
   sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
-  CheckResult checked = current ? check.get() : CheckResult::Passed;
-  if (checked == CheckResult::NotRun) checked = PassesQuickCheck(db) ? CheckResult::Passed : CheckResult::Failed;
-  if (checked == CheckResult::Failed) {
+  if (!loaded) {
     sqlite3_close(db);
     return OpenResult::Damaged;
   }
   *out = db;
   return OpenResult::Ok;
+}
+
+// The writer's first job: the whole file checked while the program runs. Damage found here is in
+// what the start did not read (free pages, an index, rows it skips); the state in memory is whole,
+// so the run goes on, and the next start checks the file first and moves it aside.
+bool CheckAfterStart(sqlite3* db, const std::string& path) {
+  sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
+  const bool passed = PassesQuickCheck(db);
+  sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  if (!passed) {
+    std::fprintf(stderr, "marvik: %s is damaged; the next start moves it aside\n", path.c_str());
+    if (std::FILE* mark = std::fopen(CheckMarkName(path).c_str(), "w")) std::fclose(mark);
+  }
+  return true;
 }
 
 // A name beside `path` that no file has yet: path + "." + why + "-" + local date and time.
@@ -136,6 +122,7 @@ bool MoveAside(const std::string& path, const std::string& aside) {
   if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
   std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
   std::remove((path + "-shm").c_str());
+  std::remove(CheckMarkName(path).c_str());
   return true;
 }
 
@@ -179,10 +166,11 @@ sqlite3* OpenOrReplace(const std::string& path, const Loader& load, std::string&
 }  // namespace
 
 CStateDatabase::CStateDatabase(const std::string& path) {
-  sqlite3* db = OpenOrReplace(path, [this, &path](sqlite3* opened) { Load(opened, path); }, m_problem);
+  sqlite3* db = OpenOrReplace(path, [this, &path](sqlite3* opened) { return Load(opened, path); }, m_problem);
   if (!m_problem.empty()) std::fprintf(stderr, "marvik: %s\n", m_problem.c_str());
-  if (db == nullptr) Forget();  // what a file found damaged after its load held
+  if (db == nullptr) Forget();  // what a file found damaged during its load held
   m_writer = std::make_unique<CStateWriter>(db);
+  m_writer->Post([path](sqlite3* opened) { return CheckAfterStart(opened, path); });
 }
 
 CStateDatabase::~CStateDatabase() = default;
@@ -197,7 +185,7 @@ void CStateDatabase::Forget() {
 
 // Runs before the writer thread exists, on the opening thread: the one read of the disk. It may
 // run twice, when the first file turns out to be damaged and a fresh one is made.
-void CStateDatabase::Load(sqlite3* db, const std::string& path) {
+bool CStateDatabase::Load(sqlite3* db, const std::string& path) {
   Forget();
   CSqliteStatement zoom(db, "SELECT host, factor FROM zoom");
   while (zoom.Step()) m_zoom[zoom.Text(0)] = zoom.Double(1);
@@ -213,7 +201,8 @@ void CStateDatabase::Load(sqlite3* db, const std::string& path) {
     m_session.tabs.push_back({tabs.Text(0), tabs.Text(1), tabs.Blob(2)});
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
-  LoadReadMarks(db, path, *m_read);
+  const bool readable = !IsSqliteDamage(zoom.Code()) && !IsSqliteDamage(addresses.Code()) && !IsSqliteDamage(tabs.Code());
+  return LoadReadMarks(db, path, *m_read) && readable;
 }
 
 double CStateDatabase::Zoom(const std::string& host) const {

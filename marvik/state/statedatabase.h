@@ -83,7 +83,7 @@ class CStateDatabase final {
   void Flush();
 
  private:
-  void Load(sqlite3* db, const std::string& path);
+  bool Load(sqlite3* db, const std::string& path);  // false: the file is damaged
   void Forget();  // empties what Load fills
   bool WritePendingSession(sqlite3* db);
   bool WritePendingMarks(sqlite3* db);

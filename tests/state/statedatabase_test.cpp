@@ -301,6 +301,49 @@ TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile)
   EXPECT_EQ(ReadFileBytes(m_dir.File(aside[0])), bytes);
 }
 
+// Damage in pages a start never reads (here the list of free pages) is found by the check that
+// runs once the program has started: that run goes on with everything it read, and the next
+// start moves the file aside.
+TEST_F(StateDatabaseTest, DamageTheStartDoesNotReadIsMovedAsideAtTheNextStart) {
+  {
+    auto db = Open();
+    Fill(*db);
+    for (int i = 0; i < 3000; ++i) db->SetRead("http://site/" + std::to_string(i), true);
+    db->Flush();
+    for (int i = 0; i < 3000; ++i) db->SetRead("http://site/" + std::to_string(i), false);
+  }
+  std::string bytes = ReadFileBytes(Path());
+  ASSERT_GT(bytes.size(), 100u);
+  auto number = [&bytes](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+  };
+  const uint32_t pageSize = number(16) >> 16;  // two bytes at 16
+  const uint32_t trunk = number(32);           // the first page of the free list
+  ASSERT_GT(trunk, 1u) << "the unmarks left no free pages";
+  const size_t at = static_cast<size_t>(trunk - 1) * pageSize;
+  ASSERT_LT(at + 4, bytes.size());
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = '\xFF';  // the next list page: far beyond the file
+  ASSERT_TRUE(WriteFileBytes(Path(), bytes));
+
+  {
+    auto db = Open();
+    EXPECT_EQ(db->Problem(), "");
+    EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.5);
+    db->Flush();
+    EXPECT_EQ(FilesNamed("-check").size(), 1u);
+  }
+  auto db = Open();
+  EXPECT_NE(db->Problem().find("壊れていた"), std::string::npos) << db->Problem();
+  EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.0);
+  EXPECT_EQ(FilesNamed(".damaged-").size(), 1u);
+  EXPECT_TRUE(FilesNamed("-check").empty());
+  db.reset();
+  EXPECT_EQ(Open()->Problem(), "");
+}
+
 // A snapshot keeps the marks as they were when taken; later changes reach the next one.
 TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
   auto db = Open();
