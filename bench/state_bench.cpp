@@ -131,7 +131,9 @@ struct StreamFigures {
 
 // kStreamMarks new marks made one call after another on a copy of the million-mark database,
 // while the writer commits what has queued; then Flush waits until all are on disk. Each call is
-// timed on its own. Reopening the copy afterwards checks that every mark was written.
+// timed on its own. Halfway a snapshot is taken and held, as a rebuild of the tree holds one, so
+// that the next call pays for its copy of the marks; somewhere the table passes a power of two
+// and doubles. Reopening the copy afterwards checks that every mark was written.
 StreamFigures MarkStream() {
   using Clock = std::chrono::steady_clock;
   Fixture& fixture = Shared();
@@ -146,13 +148,16 @@ StreamFigures MarkStream() {
   StreamFigures figures;
   {
     CStateDatabase database(copy);
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> rebuild;
     const Clock::time_point start = Clock::now();
     for (const std::string& url : urls) {
+      if (&url == &urls[urls.size() / 2]) rebuild = database.ReadSnapshot();
       const Clock::time_point before = Clock::now();
       database.SetRead(url, true);
       callMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
     }
     database.Flush();
+    rebuild.reset();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.marksPerSecond = kStreamMarks / seconds;
   }

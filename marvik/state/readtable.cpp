@@ -1,25 +1,6 @@
 #include "marvik/state/readtable.h"
 
-#include <sys/mman.h>
-
-#include <cstddef>
 #include <functional>
-
-namespace {
-
-// Asks for large pages under a buffer that is about to be filled. A million marks take some
-// hundred megabytes of fresh memory at a start, and taking it a small page at a time (one fault
-// each) costs more than reading the marks; a large page takes one fault for 512 of them. Only
-// whole large pages inside the buffer are asked for; the system may refuse, which costs nothing.
-void AdviseLargePages(const void* start, size_t bytes) {
-  constexpr size_t kLargePage = size_t{2} << 20;
-  if (bytes < 2 * kLargePage) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLargePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 std::uint64_t CReadTable::Hash(std::string_view url) {
   const std::uint64_t hash = std::hash<std::string_view>{}(url);
@@ -108,8 +89,6 @@ void CReadTable::Grow() {
 void CReadTable::CBatch::Reserve(size_t count, size_t bytes) {
   m_slots.reserve(count);
   m_text.reserve(bytes);
-  AdviseLargePages(m_slots.data(), m_slots.capacity() * sizeof(Slot));
-  AdviseLargePages(m_text.data(), m_text.capacity());
 }
 
 void CReadTable::CBatch::Add(std::string_view url) {
@@ -130,10 +109,7 @@ void CReadTable::FillDistinct(std::vector<CBatch> batches) {
   for (const CBatch& batch : batches) count += batch.m_slots.size();
   size_t capacity = 64;
   while (capacity < count * 2) capacity *= 2;
-  std::vector<Slot>().swap(m_slots);
-  m_slots.reserve(capacity);
-  AdviseLargePages(m_slots.data(), capacity * sizeof(Slot));
-  m_slots.resize(capacity);
+  m_slots.assign(capacity, Slot{});
   m_text.clear();
   for (CBatch& batch : batches) {
     const auto base = static_cast<std::uint32_t>(m_text.size());

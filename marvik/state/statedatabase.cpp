@@ -181,6 +181,8 @@ void CStateDatabase::Forget() {
   m_lastUse = 0;
   m_session = CSavedSession();
   m_read = std::make_shared<CReadTable>();
+  m_changes.clear();
+  m_nRead = 0;
 }
 
 // Runs before the writer thread exists, on the opening thread: the one read of the disk. It may
@@ -202,7 +204,9 @@ bool CStateDatabase::Load(sqlite3* db, const std::string& path) {
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
   const bool readable = !IsSqliteDamage(zoom.Code()) && !IsSqliteDamage(addresses.Code()) && !IsSqliteDamage(tabs.Code());
-  return LoadReadMarks(db, path, *m_read) && readable;
+  const bool marksReadable = LoadReadMarks(db, path, *m_read);
+  m_nRead = m_read->Size();
+  return marksReadable && readable;
 }
 
 double CStateDatabase::Zoom(const std::string& host) const {
@@ -289,23 +293,39 @@ bool CStateDatabase::WritePendingSession(sqlite3* db) {
   return ok;
 }
 
+bool CStateDatabase::IsReadLocked(const std::string& url) const {
+  const auto it = m_changes.find(url);
+  return it != m_changes.end() ? it->second : m_read->Contains(url);
+}
+
 bool CStateDatabase::IsRead(const std::string& url) const {
   const std::lock_guard lock(m_mutex);
-  return m_read->Contains(url);
+  return IsReadLocked(url);
 }
 
 size_t CStateDatabase::ReadCount() const {
   const std::lock_guard lock(m_mutex);
-  return m_read->Size();
+  return m_nRead;
 }
 
 std::shared_ptr<const CStateDatabase::CReadSnapshot> CStateDatabase::ReadSnapshot() const {
   const std::lock_guard lock(m_mutex);
-  return std::make_shared<const CReadSnapshot>(this, m_read);
+  return std::make_shared<const CReadSnapshot>(this, m_read, m_changes);
 }
 
-// The table's share is dropped under the database's lock, so that a change, which copies the
-// table while it is shared, sees an exact use count.
+void CStateDatabase::FoldChanges() {
+  for (const auto& [url, read] : m_changes) {
+    if (read) {
+      m_read->Insert(url);
+    } else {
+      m_read->Erase(url);
+    }
+  }
+  m_changes.clear();
+}
+
+// The table's share is dropped under the database's lock, so that a change, which leaves the
+// table alone while it is shared, sees an exact use count.
 CStateDatabase::CReadSnapshot::~CReadSnapshot() {
   const std::lock_guard lock(m_pDatabase->m_mutex);
   m_table.reset();
@@ -314,11 +334,18 @@ CStateDatabase::CReadSnapshot::~CReadSnapshot() {
 void CStateDatabase::SetRead(const std::string& url, bool read) {
   if (url.empty()) return;
   const std::lock_guard lock(m_mutex);
-  if (m_read.use_count() > 1 && (read ? !m_read->Contains(url) : m_read->Contains(url))) {
-    m_read = std::make_shared<CReadTable>(*m_read);  // a build reads the shared one
+  if (IsReadLocked(url) == read) return;
+  if (m_read.use_count() > 1) {
+    m_changes[url] = read;  // a build reads the shared table as it was
+  } else {
+    FoldChanges();
+    if (read) {
+      m_read->Insert(url);
+    } else {
+      m_read->Erase(url);
+    }
   }
-  const bool changed = read ? m_read->Insert(url) : m_read->Erase(url);
-  if (!changed) return;
+  m_nRead = read ? m_nRead + 1 : m_nRead - 1;
   const bool posted = !m_pendingMarks.empty();
   m_pendingMarks.emplace_back(url, read);
   if (!posted) m_writer->Post([this](sqlite3* db) { return WritePendingMarks(db); });

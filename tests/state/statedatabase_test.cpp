@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -361,6 +363,50 @@ TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
   EXPECT_TRUE(after->IsRead("http://site/c"));
   EXPECT_FALSE(db->IsRead("http://site/a"));
   EXPECT_EQ(db->ReadCount(), 2u);
+}
+
+// Marks changed while snapshots are held are kept beside the shared table and folded into it once
+// none holds it: every snapshot keeps answering for its moment, the database for now, and the
+// file ends up with the latest marks.
+TEST_F(StateDatabaseTest, MarksChangedWhileSnapshotsAreHeldAgreeWithAModel) {
+  constexpr int kUrls = 40;
+  auto url = [](int i) { return "http://site/" + std::to_string(i); };
+  std::mt19937 random(11);
+  std::set<int> now;
+  struct Held {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot;
+    std::set<int> marks;
+  };
+  std::vector<Held> held;
+  {
+    auto db = Open();
+    for (int step = 0; step < 3000; ++step) {
+      const unsigned what = random() % 10;
+      if (what == 0 && held.size() < 3) {
+        held.push_back({db->ReadSnapshot(), now});
+      } else if (what == 1 && !held.empty()) {
+        held.erase(held.begin() + static_cast<long>(random() % held.size()));
+      } else {
+        const int i = static_cast<int>(random() % kUrls);
+        const bool read = random() % 2 == 0;
+        db->SetRead(url(i), read);
+        if (read) {
+          now.insert(i);
+        } else {
+          now.erase(i);
+        }
+      }
+      ASSERT_EQ(db->ReadCount(), now.size()) << step;
+      for (int i = 0; i < kUrls; ++i) {
+        ASSERT_EQ(db->IsRead(url(i)), now.count(i) == 1) << step << " " << i;
+        for (const Held& h : held) ASSERT_EQ(h.snapshot->IsRead(url(i)), h.marks.count(i) == 1) << step << " " << i;
+      }
+    }
+    held.clear();
+  }
+  auto db = Open();
+  EXPECT_EQ(db->ReadCount(), now.size());
+  for (int i = 0; i < kUrls; ++i) EXPECT_EQ(db->IsRead(url(i)), now.count(i) == 1) << i;
 }
 
 // A database written before read marks existed gains them and keeps what it held.
