@@ -39,7 +39,8 @@ bool Passed(bool up, std::string_view url, const std::string& other) { return up
 // at damage in the file.
 bool Read(sqlite3* db, bool up, CMeeting& meeting, CReadTable::CBatch& batch) {
   constexpr int kExchangeEvery = 256;
-  CSqliteStatement rows(db, up ? "SELECT url FROM read_mark ORDER BY url" : "SELECT url FROM read_mark ORDER BY url DESC");
+  CSqliteStatement rows(db, up ? "SELECT url FROM read_mark ORDER BY url"
+                               : "SELECT url FROM read_mark ORDER BY url DESC");
   std::optional<std::string> other;
   int sinceExchange = 0;
   while (rows.Step()) {

@@ -51,8 +51,8 @@ using Loader = std::function<bool(sqlite3* db)>;
 //
 // A check of the whole file takes as long as the load of a million marks, so it runs before the
 // load only when the file is to be migrated (a damaged one is then moved aside as it was) or an
-// earlier check left its mark; otherwise the load, which reads every table, meets damage in what
-// it reads, and the writer checks the rest once the program runs (CheckAfterStart).
+// earlier check left its mark; otherwise the load meets damage in what it reads (every mark and
+// setting kept in memory), and the writer checks the rest once the program runs (CheckAfterStart).
 OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -203,7 +203,8 @@ bool CStateDatabase::Load(sqlite3* db, const std::string& path) {
     m_session.tabs.push_back({tabs.Text(0), tabs.Text(1), tabs.Blob(2)});
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
-  const bool readable = !IsSqliteDamage(zoom.Code()) && !IsSqliteDamage(addresses.Code()) && !IsSqliteDamage(tabs.Code());
+  const bool readable =
+      !IsSqliteDamage(zoom.Code()) && !IsSqliteDamage(addresses.Code()) && !IsSqliteDamage(tabs.Code());
   const bool marksReadable = LoadReadMarks(db, path, *m_read);
   m_nRead = m_read->Size();
   return marksReadable && readable;
