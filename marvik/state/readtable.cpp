@@ -58,12 +58,70 @@ void CReadTable::Place(const Slot& slot) {
   m_slots[i] = slot;
 }
 
-void CReadTable::Grow() {
-  std::vector<Slot> old = std::move(m_slots);
-  m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-  for (const Slot& slot : old) {
-    if (slot.hash != 0) Place(slot);
+// A table of a million addresses is larger than the processor's caches, so that each slot
+// written is a miss: fetching the slots of the next few ahead lets those misses overlap.
+void CReadTable::PlaceAll(const std::vector<Slot>& slots, std::uint32_t textBase) {
+  constexpr size_t kAhead = 16;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (i + kAhead < slots.size()) __builtin_prefetch(&m_slots[slots[i + kAhead].hash & mask], 1);
+    Slot slot = slots[i];
+    slot.at += textBase;
+    Place(slot);
   }
+}
+
+// Runs on the thread that marks, so it keeps to one new array: the old one is read in order
+// and the new slot of an entry a few places on is fetched ahead.
+void CReadTable::Grow() {
+  constexpr size_t kAhead = 16;
+  const std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = 0; i < old.size(); ++i) {
+    if (i + kAhead < old.size() && old[i + kAhead].hash != 0) {
+      __builtin_prefetch(&m_slots[old[i + kAhead].hash & mask], 1);
+    }
+    if (old[i].hash != 0) Place(old[i]);
+  }
+}
+
+void CReadTable::CBatch::Reserve(size_t count, size_t bytes) {
+  m_slots.reserve(count);
+  m_text.reserve(bytes);
+}
+
+void CReadTable::CBatch::Add(std::string_view url) {
+  m_slots.push_back(Slot{Hash(url), static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(url.size())});
+  m_text.append(url);
+}
+
+void CReadTable::CBatch::Truncate(size_t count) {
+  if (count >= m_slots.size()) return;
+  m_text.resize(m_slots[count].at);
+  m_slots.resize(count);
+}
+
+// The first batch's text is taken over and the others' appended to it; the slots are placed
+// from each batch in turn.
+void CReadTable::FillDistinct(std::vector<CBatch> batches) {
+  size_t count = 0;
+  for (const CBatch& batch : batches) count += batch.m_slots.size();
+  size_t capacity = 64;
+  while (capacity < count * 2) capacity *= 2;
+  m_slots.assign(capacity, Slot{});
+  m_text.clear();
+  for (CBatch& batch : batches) {
+    const auto base = static_cast<std::uint32_t>(m_text.size());
+    if (base == 0) {
+      m_text = std::move(batch.m_text);
+    } else {
+      m_text += batch.m_text;
+    }
+    PlaceAll(batch.m_slots, base);
+  }
+  m_nSize = count;
+  m_nGarbage = 0;
 }
 
 // Drops the erased addresses from the text buffer.

@@ -1,5 +1,6 @@
 #include "marvik/state/statedatabase.h"
 
+#include "marvik/state/readmarkloader.h"
 #include "marvik/state/sqlitestatement.h"
 #include "marvik/state/stateschema.h"
 #include "marvik/state/statewriter.h"
@@ -10,20 +11,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <utility>
 
 namespace {
 
 enum class OpenResult { Ok, Damaged, Newer, Unavailable };
 
-// Errors that say the file itself is unreadable, not that the folder or the disk failed.
-bool IsDamage(int code) {
-  code &= 0xFF;
-  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
-}
-
 OpenResult Failure(sqlite3* db) {
-  const OpenResult result = IsDamage(sqlite3_errcode(db)) ? OpenResult::Damaged : OpenResult::Unavailable;
+  const OpenResult result = IsSqliteDamage(sqlite3_errcode(db)) ? OpenResult::Damaged : OpenResult::Unavailable;
   sqlite3_close(db);
   return result;
 }
@@ -38,8 +34,26 @@ bool PassesQuickCheck(sqlite3* db) {
   return query.Step() && query.Text(0) == "ok";
 }
 
-// Opens `path` in WAL mode and brings its tables up to date; `*out` is set only on success.
-OpenResult TryOpen(const std::string& path, sqlite3** out) {
+// Reading a large file in place through the system's page cache is faster than copying each page
+// out with read(). Kept to the open and the check: the rest of the run reads and writes as SQLite
+// does by default.
+constexpr const char* kMap = "PRAGMA mmap_size = 1073741824";
+constexpr const char* kUnmap = "PRAGMA mmap_size = 0";
+
+// Beside the database while a check of it has found damage that the start did not meet: the next
+// start checks the file before it uses it.
+std::string CheckMarkName(const std::string& path) { return path + "-check"; }
+
+using Loader = std::function<bool(sqlite3* db)>;
+
+// Opens `path` in WAL mode, brings its tables up to date and hands the connection to `load`
+// (false: the file is damaged); `*out` is set only on success.
+//
+// A check of the whole file takes as long as the load of a million marks, so it runs before the
+// load only when the file is to be migrated (a damaged one is then moved aside as it was) or an
+// earlier check left its mark; otherwise the load meets damage in what it reads (every mark and
+// setting kept in memory), and the writer checks the rest once the program runs (CheckAfterStart).
+OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return Failure(db);
@@ -51,10 +65,12 @@ OpenResult TryOpen(const std::string& path, sqlite3** out) {
     sqlite3_close(db);
     return OpenResult::Newer;
   }
-  if (!PassesQuickCheck(db)) {
+  const bool marked = access(CheckMarkName(path).c_str(), F_OK) == 0;
+  if ((marked || version < state_schema::CurrentVersion()) && !PassesQuickCheck(db)) {
     sqlite3_close(db);
     return OpenResult::Damaged;
   }
+  if (marked) std::remove(CheckMarkName(path).c_str());
   // WAL: readers of another copy never block the writer; NORMAL: a killed process loses no
   // committed transaction (only a power cut may lose the last few).
   if (sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) !=
@@ -62,8 +78,29 @@ OpenResult TryOpen(const std::string& path, sqlite3** out) {
       !state_schema::Migrate(db, version)) {
     return Failure(db);
   }
+  sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
+  const bool loaded = load(db);
+  sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  if (!loaded) {
+    sqlite3_close(db);
+    return OpenResult::Damaged;
+  }
   *out = db;
   return OpenResult::Ok;
+}
+
+// The writer's first job: the whole file checked while the program runs. Damage found here is in
+// what the start did not read (free pages, an index, rows it skips); the state in memory is whole,
+// so the run goes on, and the next start checks the file first and moves it aside.
+bool CheckAfterStart(sqlite3* db, const std::string& path) {
+  sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
+  const bool passed = PassesQuickCheck(db);
+  sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  if (!passed) {
+    std::fprintf(stderr, "marvik: %s is damaged; the next start moves it aside\n", path.c_str());
+    if (std::FILE* mark = std::fopen(CheckMarkName(path).c_str(), "w")) std::fclose(mark);
+  }
+  return true;
 }
 
 // A name beside `path` that no file has yet: path + "." + why + "-" + local date and time.
@@ -85,6 +122,7 @@ bool MoveAside(const std::string& path, const std::string& aside) {
   if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
   std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
   std::remove((path + "-shm").c_str());
+  std::remove(CheckMarkName(path).c_str());
   return true;
 }
 
@@ -108,16 +146,16 @@ std::string Message(OpenResult result, const std::string& path, const std::strin
 
 // The open connection, or null when the state must live in memory; `problem` says why not or
 // what was moved aside.
-sqlite3* OpenOrReplace(const std::string& path, std::string& problem) {
+sqlite3* OpenOrReplace(const std::string& path, const Loader& load, std::string& problem) {
   sqlite3* db = nullptr;
-  const OpenResult first = TryOpen(path, &db);
+  const OpenResult first = TryOpen(path, load, &db);
   if (first == OpenResult::Ok) return db;
   if (first == OpenResult::Unavailable) {
     problem = Message(first, path, "");
     return nullptr;
   }
   const std::string aside = AsideName(path, first == OpenResult::Newer ? "newer" : "damaged");
-  if (!MoveAside(path, aside) || TryOpen(path, &db) != OpenResult::Ok) {
+  if (!MoveAside(path, aside) || TryOpen(path, load, &db) != OpenResult::Ok) {
     problem = Message(OpenResult::Unavailable, path, "");
     return nullptr;
   }
@@ -128,16 +166,29 @@ sqlite3* OpenOrReplace(const std::string& path, std::string& problem) {
 }  // namespace
 
 CStateDatabase::CStateDatabase(const std::string& path) {
-  sqlite3* db = OpenOrReplace(path, m_problem);
+  sqlite3* db = OpenOrReplace(path, [this, &path](sqlite3* opened) { return Load(opened, path); }, m_problem);
   if (!m_problem.empty()) std::fprintf(stderr, "marvik: %s\n", m_problem.c_str());
-  if (db != nullptr) Load(db);
+  if (db == nullptr) Forget();  // what a file found damaged during its load held
   m_writer = std::make_unique<CStateWriter>(db);
+  m_writer->Post([path](sqlite3* opened) { return CheckAfterStart(opened, path); });
 }
 
 CStateDatabase::~CStateDatabase() = default;
 
-// Runs before the writer thread exists, on the opening thread: the one read of the disk.
-void CStateDatabase::Load(sqlite3* db) {
+void CStateDatabase::Forget() {
+  m_zoom.clear();
+  m_addresses.clear();
+  m_lastUse = 0;
+  m_session = CSavedSession();
+  m_read = std::make_shared<CReadTable>();
+  m_changes.clear();
+  m_nRead = 0;
+}
+
+// Runs before the writer thread exists, on the opening thread: the one read of the disk. It may
+// run twice, when the first file turns out to be damaged and a fresh one is made.
+bool CStateDatabase::Load(sqlite3* db, const std::string& path) {
+  Forget();
   CSqliteStatement zoom(db, "SELECT host, factor FROM zoom");
   while (zoom.Step()) m_zoom[zoom.Text(0)] = zoom.Double(1);
   CSqliteStatement addresses(db, "SELECT url, used FROM address_history ORDER BY used DESC LIMIT ?");
@@ -152,8 +203,11 @@ void CStateDatabase::Load(sqlite3* db) {
     m_session.tabs.push_back({tabs.Text(0), tabs.Text(1), tabs.Blob(2)});
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
-  CSqliteStatement marks(db, "SELECT url FROM read_mark");
-  while (marks.Step()) m_read->Insert(marks.Text(0));
+  const bool readable =
+      !IsSqliteDamage(zoom.Code()) && !IsSqliteDamage(addresses.Code()) && !IsSqliteDamage(tabs.Code());
+  const bool marksReadable = LoadReadMarks(db, path, *m_read);
+  m_nRead = m_read->Size();
+  return marksReadable && readable;
 }
 
 double CStateDatabase::Zoom(const std::string& host) const {
@@ -240,23 +294,39 @@ bool CStateDatabase::WritePendingSession(sqlite3* db) {
   return ok;
 }
 
+bool CStateDatabase::IsReadLocked(const std::string& url) const {
+  const auto it = m_changes.find(url);
+  return it != m_changes.end() ? it->second : m_read->Contains(url);
+}
+
 bool CStateDatabase::IsRead(const std::string& url) const {
   const std::lock_guard lock(m_mutex);
-  return m_read->Contains(url);
+  return IsReadLocked(url);
 }
 
 size_t CStateDatabase::ReadCount() const {
   const std::lock_guard lock(m_mutex);
-  return m_read->Size();
+  return m_nRead;
 }
 
 std::shared_ptr<const CStateDatabase::CReadSnapshot> CStateDatabase::ReadSnapshot() const {
   const std::lock_guard lock(m_mutex);
-  return std::make_shared<const CReadSnapshot>(this, m_read);
+  return std::make_shared<const CReadSnapshot>(this, m_read, m_changes);
 }
 
-// The table's share is dropped under the database's lock, so that a change, which copies the
-// table while it is shared, sees an exact use count.
+void CStateDatabase::FoldChanges() {
+  for (const auto& [url, read] : m_changes) {
+    if (read) {
+      m_read->Insert(url);
+    } else {
+      m_read->Erase(url);
+    }
+  }
+  m_changes.clear();
+}
+
+// The table's share is dropped under the database's lock, so that a change, which leaves the
+// table alone while it is shared, sees an exact use count.
 CStateDatabase::CReadSnapshot::~CReadSnapshot() {
   const std::lock_guard lock(m_pDatabase->m_mutex);
   m_table.reset();
@@ -265,11 +335,18 @@ CStateDatabase::CReadSnapshot::~CReadSnapshot() {
 void CStateDatabase::SetRead(const std::string& url, bool read) {
   if (url.empty()) return;
   const std::lock_guard lock(m_mutex);
-  if (m_read.use_count() > 1 && (read ? !m_read->Contains(url) : m_read->Contains(url))) {
-    m_read = std::make_shared<CReadTable>(*m_read);  // a build reads the shared one
+  if (IsReadLocked(url) == read) return;
+  if (m_read.use_count() > 1) {
+    m_changes[url] = read;  // a build reads the shared table as it was
+  } else {
+    FoldChanges();
+    if (read) {
+      m_read->Insert(url);
+    } else {
+      m_read->Erase(url);
+    }
   }
-  const bool changed = read ? m_read->Insert(url) : m_read->Erase(url);
-  if (!changed) return;
+  m_nRead = read ? m_nRead + 1 : m_nRead - 1;
   const bool posted = !m_pendingMarks.empty();
   m_pendingMarks.emplace_back(url, read);
   if (!posted) m_writer->Post([this](sqlite3* db) { return WritePendingMarks(db); });

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,8 +75,8 @@ class CStateDatabase final {
   void SetRead(const std::string& url, bool read);
   size_t ReadCount() const;
   // The read marks as they are now, for one build of the tree: taken with one lock, looked up
-  // without any (a change made meanwhile copies the marks first, once). Release it before the
-  // database goes.
+  // without any (a change made meanwhile is kept beside the shared marks until no snapshot shares
+  // them, so that it never waits for a copy of them all). Release it before the database goes.
   class CReadSnapshot;
   std::shared_ptr<const CReadSnapshot> ReadSnapshot() const;
 
@@ -83,9 +84,12 @@ class CStateDatabase final {
   void Flush();
 
  private:
-  void Load(sqlite3* db);
+  bool Load(sqlite3* db, const std::string& path);  // false: the file is damaged
+  void Forget();  // empties what Load fills
   bool WritePendingSession(sqlite3* db);
   bool WritePendingMarks(sqlite3* db);
+  bool IsReadLocked(const std::string& url) const;
+  void FoldChanges();  // into m_read, which no snapshot shares
 
   std::string m_problem;
   mutable std::mutex m_mutex;  // guards the copies below
@@ -94,23 +98,35 @@ class CStateDatabase final {
   long long m_lastUse = 0;  // the address history's order key
   CSavedSession m_session;
   bool m_sessionPending = false;  // a session save is queued and not yet taken
-  // The read marks, shared with the snapshots taken; copied before a change while shared. Every
-  // copy of the pointer is made and dropped under m_mutex, so its use count is exact there.
+  // The read marks, shared with the snapshots taken. Every copy of the pointer is made and dropped
+  // under m_mutex, so its use count is exact there.
   std::shared_ptr<CReadTable> m_read = std::make_shared<CReadTable>();
+  // Marks changed while a snapshot shared m_read, by address: the mark as it is now.
+  std::unordered_map<std::string, bool> m_changes;
+  size_t m_nRead = 0;
   std::vector<std::pair<std::string, bool>> m_pendingMarks;  // in order; queued, not yet taken
   std::unique_ptr<CStateWriter> m_writer;
 };
 
 class CStateDatabase::CReadSnapshot final {
  public:
-  CReadSnapshot(const CStateDatabase* database, std::shared_ptr<const CReadTable> table)
-      : m_pDatabase(database), m_table(std::move(table)) {}
+  using Changes = std::unordered_map<std::string, bool>;
+  // `changes` (a copy) go before `table`.
+  CReadSnapshot(const CStateDatabase* database, std::shared_ptr<const CReadTable> table, Changes changes)
+      : m_pDatabase(database), m_table(std::move(table)), m_changes(std::move(changes)) {}
   ~CReadSnapshot();
   CReadSnapshot(const CReadSnapshot&) = delete;
   CReadSnapshot& operator=(const CReadSnapshot&) = delete;
-  bool IsRead(const std::string& url) const { return m_table->Contains(url); }
+  bool IsRead(const std::string& url) const {
+    if (!m_changes.empty()) {
+      const auto it = m_changes.find(url);
+      if (it != m_changes.end()) return it->second;
+    }
+    return m_table->Contains(url);
+  }
 
  private:
   const CStateDatabase* m_pDatabase;
   std::shared_ptr<const CReadTable> m_table;
+  const Changes m_changes;
 };

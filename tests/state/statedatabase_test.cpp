@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,94 @@ TEST_F(StateDatabaseTest, ReadMarksAreKeptByAddress) {
   EXPECT_EQ(db->ReadCount(), 2u);
 }
 
+// Damage deep in the marks is found by the check that runs while they are read: the file is
+// moved aside as it was, and nothing read from it before the damage stays in memory.
+TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile) {
+  constexpr int kMarks = 3000;  // several leaf pages
+  {
+    auto db = Open();
+    Fill(*db);
+    for (int i = 0; i < kMarks; ++i) db->SetRead("http://site/" + std::to_string(i), true);
+  }
+  int page = 0;
+  int pageSize = 0;
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                 "SELECT pageno, pgsize FROM dbstat WHERE name = 'read_mark' AND pagetype = 'leaf'"
+                                 " ORDER BY path DESC LIMIT 1",
+                                 -1, &query, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    page = sqlite3_column_int(query, 0);
+    pageSize = sqlite3_column_int(query, 1);
+    sqlite3_finalize(query);
+    sqlite3_close(raw);
+  }
+  ASSERT_GT(page, 1);
+  std::string bytes = ReadFileBytes(Path());
+  const size_t at = static_cast<size_t>(page - 1) * static_cast<size_t>(pageSize);
+  ASSERT_LT(at, bytes.size());
+  bytes[at] = '\x42';  // no kind of b-tree page
+  ASSERT_TRUE(WriteFileBytes(Path(), bytes));
+
+  auto db = Open();
+  EXPECT_NE(db->Problem().find("壊れていた"), std::string::npos) << db->Problem();
+  EXPECT_EQ(db->ReadCount(), 0u);
+  EXPECT_FALSE(db->IsRead("http://site/0"));
+  EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.0);
+  EXPECT_TRUE(db->Addresses().empty());
+  EXPECT_EQ(db->Session(), CSavedSession());
+  const std::vector<std::string> aside = FilesNamed(".damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(m_dir.File(aside[0])), bytes);
+}
+
+// Damage in pages a start never reads (here the list of free pages) is found by the check that
+// runs once the program has started: that run goes on with everything it read, and the next
+// start moves the file aside.
+TEST_F(StateDatabaseTest, DamageTheStartDoesNotReadIsMovedAsideAtTheNextStart) {
+  {
+    auto db = Open();
+    Fill(*db);
+    for (int i = 0; i < 3000; ++i) db->SetRead("http://site/" + std::to_string(i), true);
+    db->Flush();
+    for (int i = 0; i < 3000; ++i) db->SetRead("http://site/" + std::to_string(i), false);
+  }
+  std::string bytes = ReadFileBytes(Path());
+  ASSERT_GT(bytes.size(), 100u);
+  auto number = [&bytes](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+  };
+  const uint32_t pageSize = number(16) >> 16;  // two bytes at 16
+  const uint32_t trunk = number(32);           // the first page of the free list
+  ASSERT_GT(trunk, 1u) << "the unmarks left no free pages";
+  const size_t at = static_cast<size_t>(trunk - 1) * pageSize;
+  ASSERT_LT(at + 4, bytes.size());
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = '\xFF';  // the next list page: far beyond the file
+  ASSERT_TRUE(WriteFileBytes(Path(), bytes));
+
+  {
+    auto db = Open();
+    EXPECT_EQ(db->Problem(), "");
+    EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.5);
+    db->Flush();
+    EXPECT_EQ(FilesNamed("-check").size(), 1u);
+  }
+  auto db = Open();
+  EXPECT_NE(db->Problem().find("壊れていた"), std::string::npos) << db->Problem();
+  EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.0);
+  EXPECT_EQ(FilesNamed(".damaged-").size(), 1u);
+  EXPECT_TRUE(FilesNamed("-check").empty());
+  db.reset();
+  EXPECT_EQ(Open()->Problem(), "");
+}
+
 // A snapshot keeps the marks as they were when taken; later changes reach the next one.
 TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
   auto db = Open();
@@ -248,6 +338,50 @@ TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
   EXPECT_TRUE(after->IsRead("http://site/c"));
   EXPECT_FALSE(db->IsRead("http://site/a"));
   EXPECT_EQ(db->ReadCount(), 2u);
+}
+
+// Marks changed while snapshots are held are kept beside the shared table and folded into it once
+// none holds it: every snapshot keeps answering for its moment, the database for now, and the
+// file ends up with the latest marks.
+TEST_F(StateDatabaseTest, MarksChangedWhileSnapshotsAreHeldAgreeWithAModel) {
+  constexpr int kUrls = 40;
+  auto url = [](int i) { return "http://site/" + std::to_string(i); };
+  std::mt19937 random(11);
+  std::set<int> now;
+  struct Held {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot;
+    std::set<int> marks;
+  };
+  std::vector<Held> held;
+  {
+    auto db = Open();
+    for (int step = 0; step < 3000; ++step) {
+      const unsigned what = random() % 10;
+      if (what == 0 && held.size() < 3) {
+        held.push_back({db->ReadSnapshot(), now});
+      } else if (what == 1 && !held.empty()) {
+        held.erase(held.begin() + static_cast<long>(random() % held.size()));
+      } else {
+        const int i = static_cast<int>(random() % kUrls);
+        const bool read = random() % 2 == 0;
+        db->SetRead(url(i), read);
+        if (read) {
+          now.insert(i);
+        } else {
+          now.erase(i);
+        }
+      }
+      ASSERT_EQ(db->ReadCount(), now.size()) << step;
+      for (int i = 0; i < kUrls; ++i) {
+        ASSERT_EQ(db->IsRead(url(i)), now.count(i) == 1) << step << " " << i;
+        for (const Held& h : held) ASSERT_EQ(h.snapshot->IsRead(url(i)), h.marks.count(i) == 1) << step << " " << i;
+      }
+    }
+    held.clear();
+  }
+  auto db = Open();
+  EXPECT_EQ(db->ReadCount(), now.size());
+  for (int i = 0; i < kUrls; ++i) EXPECT_EQ(db->IsRead(url(i)), now.count(i) == 1) << i;
 }
 
 // A database written before read marks existed gains them and keeps what it held.

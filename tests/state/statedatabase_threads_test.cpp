@@ -86,4 +86,29 @@ TEST(StateDatabaseThreadsTest, SnapshotsReadWhileMarksChange) {
   }
 }
 
+// Marks are read back by two readers, one from each end of the addresses, that meet somewhere in
+// between: every mark comes back, and only once (unmarking each once leaves none), whether
+// either reader gets far or the table is too small for both.
+TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
+  for (const int count : {0, 1, 2, 255, 256, 257, 20000}) {
+    SCOPED_TRACE(count);
+    CTempDir dir;
+    const std::string path = dir.File(CStateDatabase::kFileName);
+    auto url = [](int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; };
+    {
+      CStateDatabase db(path);
+      for (int i = 0; i < count; ++i) db.SetRead(url(i), true);
+    }
+    {
+      CStateDatabase db(path);
+      ASSERT_EQ(db.ReadCount(), static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) ASSERT_TRUE(db.IsRead(url(i))) << i;
+      for (int i = 0; i < count; ++i) db.SetRead(url(i), false);
+      EXPECT_EQ(db.ReadCount(), 0u);
+      for (int i = 0; i < count; ++i) ASSERT_FALSE(db.IsRead(url(i))) << i;
+    }
+    EXPECT_EQ(CStateDatabase(path).ReadCount(), 0u);
+  }
+}
+
 }  // namespace
