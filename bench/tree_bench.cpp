@@ -12,6 +12,7 @@
 #include "marvik/platform/textfile.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
+#include "marvik/tree/articleflagcache.h"
 #include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreebuilder.h"
@@ -112,21 +113,35 @@ void BM_BareTreeWidget(benchmark::State& state) {
   }
 }
 
-void BM_RebuildTree(benchmark::State& state) {
+// What a rebuild on the UI thread costs once a load has shown the page: a view change (or a
+// rebuild in the same view) over the loaded store. The bar's first load fails quietly (no URL);
+// the store is then filled directly, and one rebuild in another view stands in for the load's
+// own rebuild at its end, which a user's view change always follows. Each measured rebuild then
+// builds the whole content, stores the groups and swaps the content into the model.
+void RebuildAfterLoad(benchmark::State& state, CQuietHost& host, CIndexTreeBar& bar) {
   Fixture& fixture = Shared();
-  CQuietHost host;
-  CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
-  bar.Initialize();  // its first load fails quietly (no URL): wait for it to end, then refill
+  bar.Initialize();
   while (!host.LoadEnded()) QCoreApplication::processEvents();
   fixture.store.Clear();
   fixture.store.AnalyseFile(fixture.dir + "page.zel");
   const int mode = static_cast<int>(state.range(0));
+  bar.RebuildTree(mode == CIndexTreeBar::VIEW_BY_SOURCE ? CIndexTreeBar::VIEW_BY_DATE : CIndexTreeBar::VIEW_BY_SOURCE);
   for (auto _ : state) bar.RebuildTree(mode);
+}
+
+void BM_RebuildTree(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CQuietHost host;
+  CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
+  RebuildAfterLoad(state, host, bar);
   state.counters["groups"] = bar.GetTreeCtrl()->model()->rowCount();
 }
 
 // The same rebuild with read state from a real state database that marks every third article
-// read: each article looked up by its address, the rows bold or not, the groups counted.
+// read, wired as the main window wires it: the rows bold or not, the groups counted. The
+// articles' flags come from the build before where it holds them (here all: neither the page
+// nor the marks changed); BM_BuildTreeContentLookingUpReadState shows what a build costs that
+// has to look every article up.
 void BM_RebuildTreeWithReadState(benchmark::State& state) {
   Fixture& fixture = Shared();
   CStateDatabase marks(fixture.dir + "marks-" + std::to_string(state.range(0)) + ".db");
@@ -144,13 +159,43 @@ void BM_RebuildTreeWithReadState(benchmark::State& state) {
     std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
     return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
   });
+  RebuildAfterLoad(state, host, bar);
+  state.counters["read"] = static_cast<double>(marks.ReadCount());
+}
+
+// The first mark after a rebuild on the UI thread (an article opened from the tree, or its
+// address visited in a tab): the shown tree's articles at that address found and marked read.
+// Each iteration rebuilds first (not measured), so that every mark is the first on its tree.
+void BM_FirstMarkAfterRebuild(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CStateDatabase marks(fixture.dir + "first-mark.db");
+  CQuietHost host;
+  CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
+  bar.SetReadMarks([&marks](const std::string& url) { return marks.IsRead(url); },
+                   [&marks](const std::string& url, bool read) { marks.SetRead(url, read); });
+  bar.SetReadSnapshots([&marks]() -> CIndexTreeBuilder::UrlLookup {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+    return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
+  });
   bar.Initialize();
   while (!host.LoadEnded()) QCoreApplication::processEvents();
   fixture.store.Clear();
   fixture.store.AnalyseFile(fixture.dir + "page.zel");
-  const int mode = static_cast<int>(state.range(0));
-  for (auto _ : state) bar.RebuildTree(mode);
-  state.counters["read"] = static_cast<double>(marks.ReadCount());
+  std::vector<std::string> urls;
+  CArchiveLoader reader(&fixture.store, fixture.settings.get());
+  reader.ForEachArticle([&](const CArticle& article) { urls.emplace_back(article.Url()); });
+  bar.RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);  // the load's own rebuild
+  size_t next = 0;
+  bool marked = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bar.RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+    state.ResumeTiming();
+    marked = bar.MarkArticle(urls[next], true) && marked;
+    next = (next + 7919) % urls.size();
+  }
+  marks.Flush();
+  if (!marked) state.SkipWithError("an address of the tree was not found");
 }
 
 // The worker's part of a rebuild alone: the tree's content built from the loader's articles.
@@ -167,10 +212,11 @@ void BM_BuildTreeContent(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
-// The worker's part with read state: each article's mark looked up as a rebuild does.
-void BM_BuildTreeContentWithReadState(benchmark::State& state) {
+// The worker's part with read state (a filter keystroke's build, or a reload's of an unchanged
+// page): each article's flags from the build before, as the refresher keeps them.
+void BuildContentWithReadState(benchmark::State& state, bool cached) {
   Fixture& fixture = Shared();
-  CStateDatabase marks(fixture.dir + "content-marks-" + std::to_string(state.range(0)) + ".db");
+  CStateDatabase marks(fixture.dir + "content-marks-" + std::to_string(state.range(0)) + (cached ? "c" : "") + ".db");
   CArchiveLoader loader(&fixture.store, fixture.settings.get());
   int n = 0;
   loader.ForEachArticle([&](const CArticle& article) {
@@ -178,19 +224,31 @@ void BM_BuildTreeContentWithReadState(benchmark::State& state) {
   });
   marks.Flush();
   const int mode = static_cast<int>(state.range(0));
-  for (auto _ : state) {
+  CArticleFlagCache flags;
+  const auto build = [&] {
     CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
     std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
     builder.SetReadLookup([snapshot](const std::string& url) { return snapshot->IsRead(url); });
+    if (cached) builder.SetFlagCache(&flags);
     builder.Build(mode, loader);
-  }
+  };
+  if (cached) build();  // the build of the load before
+  for (auto _ : state) build();
 }
+
+void BM_BuildTreeContentWithReadState(benchmark::State& state) { BuildContentWithReadState(state, true); }
+
+// The same build without flags from a build before, as after a load that changed the page:
+// each article's mark looked up by its address.
+void BM_BuildTreeContentLookingUpReadState(benchmark::State& state) { BuildContentWithReadState(state, false); }
 
 BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildTreeContent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildTreeContentWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildTreeContentLookingUpReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstMarkAfterRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- How long the UI thread stalls while the tree bar loads ---
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@
 // reset. Each node keeps the bytes of its text (code page 932), so that a leaf finds its
 // article exactly. Nodes are plain values in one vector: a rebuild is one value, not thousands
 // of item objects.
+class CArticleAddresses;
+
 struct CIndexTreeContent {
   static constexpr int kRoot = -1;  // the parent of the top-level nodes
 
@@ -37,6 +40,11 @@ struct CIndexTreeContent {
   bool filtered = false;
   // The refresher's generation of the build options the content was built with.
   int options = 0;
+  // Built with a flag cache: the addresses of the articles walked, by place in the walk, and the
+  // leaf of each place (-1 for an article not shown), so that an address finds its leaves
+  // without an index of its own.
+  std::shared_ptr<const CArticleAddresses> addresses;
+  std::vector<int> places;
 
   // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
   int Add(int parent, std::string_view bytes, bool group);
