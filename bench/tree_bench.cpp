@@ -224,30 +224,39 @@ void BuildContentWithReadState(benchmark::State& state, bool cached) {
   });
   marks.Flush();
   const int mode = static_cast<int>(state.range(0));
-  CArticleFlagCache flags;
+  auto flags = std::make_unique<CArticleFlagCache>();
   const auto build = [&] {
     CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
     std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
     builder.SetReadLookup([snapshot](const std::string& url) { return snapshot->IsRead(url); });
-    if (cached) builder.SetFlagCache(&flags);
+    builder.SetFlagCache(flags.get());
     builder.Build(mode, loader);
   };
   if (cached) build();  // the build of the load before
-  for (auto _ : state) build();
+  for (auto _ : state) {
+    if (!cached) {
+      state.PauseTiming();
+      flags = std::make_unique<CArticleFlagCache>();
+      state.ResumeTiming();
+    }
+    build();
+  }
 }
 
 void BM_BuildTreeContentWithReadState(benchmark::State& state) { BuildContentWithReadState(state, true); }
 
-// The same build without flags from a build before, as after a load that changed the page:
-// each article's mark looked up by its address.
+// The same build with nothing from a build before, as after a load that changed the whole
+// page: each article's mark looked up by its address, the addresses kept and indexed.
 void BM_BuildTreeContentLookingUpReadState(benchmark::State& state) { BuildContentWithReadState(state, false); }
 
 BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildTreeContent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildTreeContentWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildTreeContentLookingUpReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Ten rebuilds each (a tenth of a second): the ratios between them are taken from means that
+// one busy moment of a shared machine does not sway much.
+BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstMarkAfterRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- How long the UI thread stalls while the tree bar loads ---
@@ -465,15 +474,29 @@ marvik::bench::Row MemoryRow() {
       content = std::move(builder.Content());
     }
     const double heap = HeapInUse() - before;
+    // Read state keeps more, in the refresher and in the shown content: each article's flags and
+    // address, the index by address and each leaf's place. Shown beside the row, not in it.
+    const double beforeFlags = HeapInUse();
+    auto flags = std::make_unique<CArticleFlagCache>();
+    CIndexTreeModel::Content withFlags;
+    {
+      CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
+      builder.SetReadLookup([](const std::string&) { return false; });
+      builder.SetFlagCache(flags.get());
+      builder.Build(mode, *loader);
+      withFlags = std::move(builder.Content());
+    }
+    const double flagHeap = HeapInUse() - beforeFlags - (heap - storeHeap);
     double text = 0;
     for (int i = 0; i < store->GetCount(); ++i) {
       const std::optional<CArticle> article = store->GetArticle(i);
       text += static_cast<double>(article->Title().size() + article->Source().size() + article->Date().size() +
                                   article->Url().size());
     }
-    std::printf("memory, %s: %.1f MB (store %.1f MB, tree %.1f MB) for %.1f MB of text (%d articles, %zu nodes)\n",
+    std::printf("memory, %s: %.1f MB (store %.1f MB, tree %.1f MB) for %.1f MB of text (%d articles, %zu nodes);"
+                " read state adds %.1f MB\n",
                 views[mode], heap / 1e6, storeHeap / 1e6, (heap - storeHeap) / 1e6, text / 1e6, store->GetCount(),
-                content.nodes.size());
+                content.nodes.size(), flagHeap / 1e6);
     if (store->GetCount() != kArticles) {
       marvik::bench::Row failed;
       failed.figure = "memory: store + tree, 100,000 articles";
@@ -512,18 +535,18 @@ int main(int argc, char** argv) {
   using marvik::bench::Ratio;
   std::vector<marvik::bench::Row> rows;
   for (const Ratio& ratio : {
-           Ratio{"tree rebuild by date vs bare QTreeWidget", "BM_RebuildTree/0/iterations:3",
+           Ratio{"tree rebuild by date vs bare QTreeWidget", "BM_RebuildTree/0/iterations:10",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by source vs bare QTreeWidget", "BM_RebuildTree/1/iterations:3",
+           Ratio{"tree rebuild by source vs bare QTreeWidget", "BM_RebuildTree/1/iterations:10",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:3",
+           Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:10",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by date with read state vs without", "BM_RebuildTreeWithReadState/0/iterations:3",
-                 "BM_RebuildTree/0/iterations:3", 1.2},
+           Ratio{"tree rebuild by date with read state vs without", "BM_RebuildTreeWithReadState/0/iterations:10",
+                 "BM_RebuildTree/0/iterations:10", 1.2},
            Ratio{"tree rebuild by date and source with read state vs without",
-                 "BM_RebuildTreeWithReadState/2/iterations:3", "BM_RebuildTree/2/iterations:3", 1.2},
+                 "BM_RebuildTreeWithReadState/2/iterations:10", "BM_RebuildTree/2/iterations:10", 1.2},
            Ratio{"tree rebuild by date with read state vs bare QTreeWidget",
-                 "BM_RebuildTreeWithReadState/0/iterations:3", "BM_BareTreeWidget/iterations:3", 1.5},
+                 "BM_RebuildTreeWithReadState/0/iterations:10", "BM_BareTreeWidget/iterations:3", 1.5},
        }) {
     rows.push_back(marvik::bench::RatioRow(reporter.Times(), ratio));
   }
