@@ -29,9 +29,7 @@ std::uint8_t CArticleFlagCache::NextOutOfStep(int place, std::string_view url) {
       m_flags[place] = flags;
       return flags;
     }
-    m_nPlace = place;
-    Diverge();
-    m_nPlace = place + 1;
+    Diverge(place);
     m_nInStep = 0;
   }
   const int cached = m_pAddresses ? m_pAddresses->Size() : 0;
@@ -45,15 +43,15 @@ std::uint8_t CArticleFlagCache::NextOutOfStep(int place, std::string_view url) {
   return Keep(url, LookUp(url));  // an article the cache does not hold (the cursor stays)
 }
 
-// The walk leaves the cached order at m_nPlace: the places before it are copied into the cache
+// The walk leaves the cached order at `place`: the places before it are copied into the cache
 // the walk makes from now on.
-void CArticleFlagCache::Diverge() {
+void CArticleFlagCache::Diverge(int place) {
   m_pWalked = std::make_shared<CArticleAddresses>();
   if (m_pAddresses) {
-    m_pWalked->AssignPrefix(*m_pAddresses, m_nPlace);
-    m_walkedFlags.assign(m_flags.begin(), m_flags.begin() + m_nPlace);
+    m_pWalked->AssignPrefix(*m_pAddresses, place);
+    m_walkedFlags.assign(m_flags.begin(), m_flags.begin() + place);
   }
-  m_nCursor = m_nPlace;
+  m_nCursor = place;
 }
 
 std::uint8_t CArticleFlagCache::Keep(std::string_view url, std::uint8_t flags) {
@@ -85,7 +83,7 @@ std::uint8_t CArticleFlagCache::LookUp(std::string_view url) {
 void CArticleFlagCache::EndWalk() {
   const bool unchanged = !m_pWalked && m_pAddresses && m_nPlace == m_pAddresses->Size();
   if (!unchanged) {
-    if (!m_pWalked) Diverge();  // the walk ended before the cached places did (or nothing was cached)
+    if (!m_pWalked) Diverge(m_nPlace);  // the walk ended before the cached places did (or none were)
     m_pWalked->Seal();
     m_pAddresses = std::move(m_pWalked);
     m_flags = std::move(m_walkedFlags);

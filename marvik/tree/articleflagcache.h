@@ -75,7 +75,7 @@ class CArticleFlagCache final {
   std::uint8_t NextOutOfStep(int place, std::string_view url);
   std::uint8_t LookUp(std::string_view url);
   std::uint8_t Cached(int index, std::string_view url);
-  void Diverge();
+  void Diverge(int place);
   std::uint8_t Keep(std::string_view url, std::uint8_t flags);
   void ApplyMarks();
 
