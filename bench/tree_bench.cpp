@@ -317,25 +317,41 @@ void AnswerDateRange(QObject* context, marvik::site::SiteMonth from, marvik::sit
   poll->start(20);
 }
 
-// A shown tree bar on its own store, set up as the main window sets it up, whose first load of
-// the site's top page has ended.
+// A shown tree bar on its own store, set up as the main window sets it up (read marks in a state
+// database beside data.ini), whose first load of the site's top page has ended; every third
+// article has then been marked read through the tree, as a reader marks them.
 struct StallSetup {
   CQuietHost host;
   CAppSettings settings;
   CIndexStore store;
+  CStateDatabase marks;
   CIndexTreeBar bar;
   bool ready = false;
 
   StallSetup(const std::string& iniPath, const marvik::test::CIndexSiteProcess& site)
-      : settings(iniPath), bar(&host, &store, &settings, nullptr) {
+      : settings(iniPath),
+        marks(iniPath.substr(0, iniPath.rfind('/') + 1) + CStateDatabase::kFileName),
+        bar(&host, &store, &settings, nullptr) {
     settings.SetZelURL(site.TopUrl());
     settings.SetDateFormat("%Y/%m/%d");
     bar.SetIndexUrl(settings.GetZelURL());
     bar.SetViewMode(settings.GetTreeView());
+    bar.SetReadMarks([this](const std::string& url) { return marks.IsRead(url); },
+                     [this](const std::string& url, bool read) { marks.SetRead(url, read); });
+    bar.SetReadSnapshots([this]() -> CIndexTreeBuilder::UrlLookup {
+      std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+      return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
+    });
     bar.resize(300, 700);
     bar.show();
     bar.Initialize();
     ready = site.IsRunning() && WaitForLoads(bar) && store.GetCount() > 0;
+    if (!ready) return;
+    std::vector<std::string> urls;
+    CArchiveLoader reader(&store, &settings);
+    reader.ForEachArticle([&urls](const CArticle& article) { urls.emplace_back(article.Url()); });
+    for (size_t i = 0; i < urls.size(); i += 3) bar.MarkArticle(urls[i], true);
+    marks.Flush();
   }
 };
 
