@@ -18,13 +18,12 @@ void CArticleAddresses::Append(std::string_view url) {
 void CArticleAddresses::Seal() {
   size_t size = 16;
   while (size < m_ends.size() * 2) size *= 2;
-  m_slots.assign(size, Slot{});
+  m_slots.assign(size, -1);
   const size_t mask = size - 1;
   for (int place = 0; place < Size(); ++place) {
-    const std::uint64_t hash = Hash(At(place));
-    size_t i = hash & mask;
-    while (m_slots[i].place >= 0) i = (i + 1) & mask;
-    m_slots[i] = Slot{static_cast<std::uint32_t>(hash >> 32), place};
+    size_t i = Hash(At(place)) & mask;
+    while (m_slots[i] >= 0) i = (i + 1) & mask;
+    m_slots[i] = place;
   }
   m_text.shrink_to_fit();
   m_ends.shrink_to_fit();

@@ -25,22 +25,18 @@ class CArticleAddresses final {
   template <class Visit>
   void ForEachPlace(std::string_view url, const Visit& visit) const {
     if (m_slots.empty()) return;
-    const std::uint64_t hash = Hash(url);
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask; m_slots[i].place >= 0; i = (i + 1) & mask) {
-      const Slot& slot = m_slots[i];
-      if (slot.hash == static_cast<std::uint32_t>(hash >> 32) && At(slot.place) == url) visit(slot.place);
+    for (size_t i = Hash(url) & mask; m_slots[i] >= 0; i = (i + 1) & mask) {
+      if (At(m_slots[i]) == url) visit(m_slots[i]);
     }
   }
 
  private:
-  struct Slot {
-    std::uint32_t hash = 0;  // the upper half of the address's hash
-    std::int32_t place = -1;  // -1: empty
-  };
   static std::uint64_t Hash(std::string_view url);
 
   std::string m_text;                // the addresses back to back
   std::vector<std::uint32_t> m_ends;  // where each place's address ends in m_text
-  std::vector<Slot> m_slots;         // linear probing, a power of two in size, at most half full
+  // The index: places (-1: empty) by hash with linear probing, a power of two in size, at most
+  // half full. It holds no hashes: it serves the marks, not the builds, and stays small.
+  std::vector<std::int32_t> m_slots;
 };
