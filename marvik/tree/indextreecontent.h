@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+class CArticleAddresses;
+
 // The whole index tree as a plain value: group nodes and article leaves in insertion order,
 // never sorted. It can be filled on any thread, away from any model, and then shown as one
 // reset. Each node keeps the bytes of its text (code page 932), so that a leaf finds its
 // article exactly. Nodes are plain values in one vector: a rebuild is one value, not thousands
 // of item objects.
-class CArticleAddresses;
-
 struct CIndexTreeContent {
   static constexpr int kRoot = -1;  // the parent of the top-level nodes
 
