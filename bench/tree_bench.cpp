@@ -12,6 +12,7 @@
 #include "marvik/platform/textfile.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
+#include "marvik/tree/articleflagcache.h"
 #include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreebuilder.h"
@@ -112,21 +113,35 @@ void BM_BareTreeWidget(benchmark::State& state) {
   }
 }
 
-void BM_RebuildTree(benchmark::State& state) {
+// What a rebuild on the UI thread costs once a load has shown the page: a view change (or a
+// rebuild in the same view) over the loaded store. The bar's first load fails quietly (no URL);
+// the store is then filled directly, and one rebuild in another view stands in for the load's
+// own rebuild at its end, which a user's view change always follows. Each measured rebuild then
+// builds the whole content, stores the groups and swaps the content into the model.
+void RebuildAfterLoad(benchmark::State& state, CQuietHost& host, CIndexTreeBar& bar) {
   Fixture& fixture = Shared();
-  CQuietHost host;
-  CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
-  bar.Initialize();  // its first load fails quietly (no URL): wait for it to end, then refill
+  bar.Initialize();
   while (!host.LoadEnded()) QCoreApplication::processEvents();
   fixture.store.Clear();
   fixture.store.AnalyseFile(fixture.dir + "page.zel");
   const int mode = static_cast<int>(state.range(0));
+  bar.RebuildTree(mode == CIndexTreeBar::VIEW_BY_SOURCE ? CIndexTreeBar::VIEW_BY_DATE : CIndexTreeBar::VIEW_BY_SOURCE);
   for (auto _ : state) bar.RebuildTree(mode);
+}
+
+void BM_RebuildTree(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CQuietHost host;
+  CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
+  RebuildAfterLoad(state, host, bar);
   state.counters["groups"] = bar.GetTreeCtrl()->model()->rowCount();
 }
 
 // The same rebuild with read state from a real state database that marks every third article
-// read: each article looked up by its address, the rows bold or not, the groups counted.
+// read, wired as the main window wires it: the rows bold or not, the groups counted. The
+// articles' flags come from the build before where it holds them (here all: neither the page
+// nor the marks changed); BM_BuildTreeContentLookingUpReadState shows what a build costs that
+// has to look every article up.
 void BM_RebuildTreeWithReadState(benchmark::State& state) {
   Fixture& fixture = Shared();
   CStateDatabase marks(fixture.dir + "marks-" + std::to_string(state.range(0)) + ".db");
@@ -144,13 +159,43 @@ void BM_RebuildTreeWithReadState(benchmark::State& state) {
     std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
     return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
   });
+  RebuildAfterLoad(state, host, bar);
+  state.counters["read"] = static_cast<double>(marks.ReadCount());
+}
+
+// The first mark after a rebuild on the UI thread (an article opened from the tree, or its
+// address visited in a tab): the shown tree's articles at that address found and marked read.
+// Each iteration rebuilds first (not measured), so that every mark is the first on its tree.
+void BM_FirstMarkAfterRebuild(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CStateDatabase marks(fixture.dir + "first-mark.db");
+  CQuietHost host;
+  CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
+  bar.SetReadMarks([&marks](const std::string& url) { return marks.IsRead(url); },
+                   [&marks](const std::string& url, bool read) { marks.SetRead(url, read); });
+  bar.SetReadSnapshots([&marks]() -> CIndexTreeBuilder::UrlLookup {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+    return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
+  });
   bar.Initialize();
   while (!host.LoadEnded()) QCoreApplication::processEvents();
   fixture.store.Clear();
   fixture.store.AnalyseFile(fixture.dir + "page.zel");
-  const int mode = static_cast<int>(state.range(0));
-  for (auto _ : state) bar.RebuildTree(mode);
-  state.counters["read"] = static_cast<double>(marks.ReadCount());
+  std::vector<std::string> urls;
+  CArchiveLoader reader(&fixture.store, fixture.settings.get());
+  reader.ForEachArticle([&](const CArticle& article) { urls.emplace_back(article.Url()); });
+  bar.RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);  // the load's own rebuild
+  size_t next = 0;
+  bool marked = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bar.RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+    state.ResumeTiming();
+    marked = bar.MarkArticle(urls[next], true) && marked;
+    next = (next + 7919) % urls.size();
+  }
+  marks.Flush();
+  if (!marked) state.SkipWithError("an address of the tree was not found");
 }
 
 // The worker's part of a rebuild alone: the tree's content built from the loader's articles.
@@ -167,10 +212,11 @@ void BM_BuildTreeContent(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
-// The worker's part with read state: each article's mark looked up as a rebuild does.
-void BM_BuildTreeContentWithReadState(benchmark::State& state) {
+// The worker's part with read state (a filter keystroke's build, or a reload's of an unchanged
+// page): each article's flags from the build before, as the refresher keeps them.
+void BuildContentWithReadState(benchmark::State& state, bool cached) {
   Fixture& fixture = Shared();
-  CStateDatabase marks(fixture.dir + "content-marks-" + std::to_string(state.range(0)) + ".db");
+  CStateDatabase marks(fixture.dir + "content-marks-" + std::to_string(state.range(0)) + (cached ? "c" : "") + ".db");
   CArchiveLoader loader(&fixture.store, fixture.settings.get());
   int n = 0;
   loader.ForEachArticle([&](const CArticle& article) {
@@ -178,19 +224,40 @@ void BM_BuildTreeContentWithReadState(benchmark::State& state) {
   });
   marks.Flush();
   const int mode = static_cast<int>(state.range(0));
-  for (auto _ : state) {
+  auto flags = std::make_unique<CArticleFlagCache>();
+  const auto build = [&] {
     CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
     std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
     builder.SetReadLookup([snapshot](const std::string& url) { return snapshot->IsRead(url); });
+    builder.SetFlagCache(flags.get());
     builder.Build(mode, loader);
+  };
+  if (cached) build();  // the build of the load before
+  for (auto _ : state) {
+    if (!cached) {
+      state.PauseTiming();
+      flags = std::make_unique<CArticleFlagCache>();
+      state.ResumeTiming();
+    }
+    build();
   }
 }
+
+void BM_BuildTreeContentWithReadState(benchmark::State& state) { BuildContentWithReadState(state, true); }
+
+// The same build with nothing from a build before, as after a load that changed the whole
+// page: each article's mark looked up by its address, the addresses kept and indexed.
+void BM_BuildTreeContentLookingUpReadState(benchmark::State& state) { BuildContentWithReadState(state, false); }
 
 BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildTreeContent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildTreeContentWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildTreeContentLookingUpReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Ten rebuilds each (a tenth of a second): the ratios between them are taken from means that
+// one busy moment of a shared machine does not sway much.
+BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstMarkAfterRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- How long the UI thread stalls while the tree bar loads ---
 
@@ -250,25 +317,41 @@ void AnswerDateRange(QObject* context, marvik::site::SiteMonth from, marvik::sit
   poll->start(20);
 }
 
-// A shown tree bar on its own store, set up as the main window sets it up, whose first load of
-// the site's top page has ended.
+// A shown tree bar on its own store, set up as the main window sets it up (read marks in a state
+// database beside data.ini), whose first load of the site's top page has ended; every third
+// article has then been marked read through the tree, as a reader marks them.
 struct StallSetup {
   CQuietHost host;
   CAppSettings settings;
   CIndexStore store;
+  CStateDatabase marks;
   CIndexTreeBar bar;
   bool ready = false;
 
   StallSetup(const std::string& iniPath, const marvik::test::CIndexSiteProcess& site)
-      : settings(iniPath), bar(&host, &store, &settings, nullptr) {
+      : settings(iniPath),
+        marks(iniPath.substr(0, iniPath.rfind('/') + 1) + CStateDatabase::kFileName),
+        bar(&host, &store, &settings, nullptr) {
     settings.SetZelURL(site.TopUrl());
     settings.SetDateFormat("%Y/%m/%d");
     bar.SetIndexUrl(settings.GetZelURL());
     bar.SetViewMode(settings.GetTreeView());
+    bar.SetReadMarks([this](const std::string& url) { return marks.IsRead(url); },
+                     [this](const std::string& url, bool read) { marks.SetRead(url, read); });
+    bar.SetReadSnapshots([this]() -> CIndexTreeBuilder::UrlLookup {
+      std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+      return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
+    });
     bar.resize(300, 700);
     bar.show();
     bar.Initialize();
     ready = site.IsRunning() && WaitForLoads(bar) && store.GetCount() > 0;
+    if (!ready) return;
+    std::vector<std::string> urls;
+    CArchiveLoader reader(&store, &settings);
+    reader.ForEachArticle([&urls](const CArticle& article) { urls.emplace_back(article.Url()); });
+    for (size_t i = 0; i < urls.size(); i += 3) bar.MarkArticle(urls[i], true);
+    marks.Flush();
   }
 };
 
@@ -407,15 +490,29 @@ marvik::bench::Row MemoryRow() {
       content = std::move(builder.Content());
     }
     const double heap = HeapInUse() - before;
+    // Read state keeps more, in the refresher and in the shown content: each article's flags and
+    // address, the index by address and each leaf's place. Shown beside the row, not in it.
+    const double beforeFlags = HeapInUse();
+    auto flags = std::make_unique<CArticleFlagCache>();
+    CIndexTreeModel::Content withFlags;
+    {
+      CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
+      builder.SetReadLookup([](const std::string&) { return false; });
+      builder.SetFlagCache(flags.get());
+      builder.Build(mode, *loader);
+      withFlags = std::move(builder.Content());
+    }
+    const double flagHeap = HeapInUse() - beforeFlags - (heap - storeHeap);
     double text = 0;
     for (int i = 0; i < store->GetCount(); ++i) {
       const std::optional<CArticle> article = store->GetArticle(i);
       text += static_cast<double>(article->Title().size() + article->Source().size() + article->Date().size() +
                                   article->Url().size());
     }
-    std::printf("memory, %s: %.1f MB (store %.1f MB, tree %.1f MB) for %.1f MB of text (%d articles, %zu nodes)\n",
+    std::printf("memory, %s: %.1f MB (store %.1f MB, tree %.1f MB) for %.1f MB of text (%d articles, %zu nodes);"
+                " read state adds %.1f MB\n",
                 views[mode], heap / 1e6, storeHeap / 1e6, (heap - storeHeap) / 1e6, text / 1e6, store->GetCount(),
-                content.nodes.size());
+                content.nodes.size(), flagHeap / 1e6);
     if (store->GetCount() != kArticles) {
       marvik::bench::Row failed;
       failed.figure = "memory: store + tree, 100,000 articles";
@@ -454,18 +551,18 @@ int main(int argc, char** argv) {
   using marvik::bench::Ratio;
   std::vector<marvik::bench::Row> rows;
   for (const Ratio& ratio : {
-           Ratio{"tree rebuild by date vs bare QTreeWidget", "BM_RebuildTree/0/iterations:3",
+           Ratio{"tree rebuild by date vs bare QTreeWidget", "BM_RebuildTree/0/iterations:10",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by source vs bare QTreeWidget", "BM_RebuildTree/1/iterations:3",
+           Ratio{"tree rebuild by source vs bare QTreeWidget", "BM_RebuildTree/1/iterations:10",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:3",
+           Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:10",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by date with read state vs without", "BM_RebuildTreeWithReadState/0/iterations:3",
-                 "BM_RebuildTree/0/iterations:3", 1.2},
+           Ratio{"tree rebuild by date with read state vs without", "BM_RebuildTreeWithReadState/0/iterations:10",
+                 "BM_RebuildTree/0/iterations:10", 1.2},
            Ratio{"tree rebuild by date and source with read state vs without",
-                 "BM_RebuildTreeWithReadState/2/iterations:3", "BM_RebuildTree/2/iterations:3", 1.2},
+                 "BM_RebuildTreeWithReadState/2/iterations:10", "BM_RebuildTree/2/iterations:10", 1.2},
            Ratio{"tree rebuild by date with read state vs bare QTreeWidget",
-                 "BM_RebuildTreeWithReadState/0/iterations:3", "BM_BareTreeWidget/iterations:3", 1.5},
+                 "BM_RebuildTreeWithReadState/0/iterations:10", "BM_BareTreeWidget/iterations:3", 1.5},
        }) {
     rows.push_back(marvik::bench::RatioRow(reporter.Times(), ratio));
   }

@@ -170,8 +170,13 @@ int CIndexTreeBar::Initialize() {
   m_pModel->SetNewArticleIcon(NewArticleIcon());
   m_pTree->setModel(m_pModel);
   if (m_isRead) {
+    // Each change is told to the refresher too, whose rebuilds keep the articles' flags.
     m_pMarks = std::make_unique<CTreeReadMarks>(
-        m_pModel, [this](const std::string& title) { return GetLoader()->GetUrl(title); }, m_isRead, m_setRead);
+        m_pModel, [this](const std::string& title) { return GetLoader()->GetUrl(title); }, m_isRead,
+        [this](const std::string& url, bool read) {
+          m_setRead(url, read);
+          m_refresher.NoteMark(url, read);
+        });
     m_refresher.SetReadLookup(m_isRead);
     if (m_takeReadSnapshot) m_refresher.SetReadSnapshots(m_takeReadSnapshot);
   }
@@ -316,7 +321,7 @@ int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
   if (article == nullptr) return -1;
   CIndexTreeBuilder rules(m_pSettings->GetDateFormat());
   CModelTarget target(*GetLoader(), *m_pModel);
-  if (m_pMarks) m_pMarks->Forget();
+  if (m_pMarks) m_pMarks->ForgetInserted();
   return rules.Insert(mode, *article, parent, target) ? 0 : -1;
 }
 

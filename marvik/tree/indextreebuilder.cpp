@@ -26,7 +26,7 @@ class CIndexTreeBuilder::COwnTarget final : public ITarget {
   void AddLeaf(int parent, const CArticle& article) override {
     const int node = m_builder.m_content.Add(parent, article.Title(), false);
     if (m_builder.m_bKeepTimes) m_builder.TimeOf(node) = article.GetTime();
-    m_builder.FlagLeaf(m_builder.m_content.nodes[node], article);
+    m_builder.FlagLeaf(node, article);
   }
 
  private:
@@ -44,12 +44,26 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
   if (m_bKeepTimes) m_times.reserve(m_content.nodes.capacity());
   const CTreeFilter& filter = options.filter;
   const bool unreadOnly = options.unreadOnly && m_isRead;
+  // The cache answers for every article walked, shown or not, so that it keeps them all.
+  if (m_pFlagCache != nullptr) {
+    m_pFlagCache->BeginWalk(m_isRead, m_isNew);
+    m_bWalking = true;
+    m_content.places.assign(static_cast<size_t>(count), -1);
+  }
+  struct WalkEnd {
+    CIndexTreeBuilder& builder;
+    ~WalkEnd() { builder.EndWalk(); }
+  } walkEnd{*this};
   if (filter.IsEmpty() && !unreadOnly) {
-    loader.ForEachArticle([&](const CArticle& article) { Place(mode, article, CIndexTreeContent::kRoot, own); });
+    loader.ForEachArticle([&](const CArticle& article) {
+      TakeFlags(article);
+      Place(mode, article, CIndexTreeContent::kRoot, own);
+    });
   } else {
     // An article that cannot be opened (no title), does not match or is read (when only unread
     // ones are shown) makes no group either.
     loader.ForEachArticle([&](const CArticle& article) {
+      TakeFlags(article);
       if (article.Title().empty()) return;
       if (!filter.IsEmpty() && !filter.Matches(article.Title(), article.Source())) return;
       if (unreadOnly && IsRead(article)) return;
@@ -62,7 +76,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
       m_content.filtered = true;
     }
   }
-  if (m_isRead) m_content.CountUnread();
+  EndWalk();
   if (options.newestFirst) OrderNewestFirst(mode);
   m_times = {};
   m_content.Shrink();
@@ -133,16 +147,48 @@ void CIndexTreeBuilder::OrderList(std::vector<int>& list) {
   for (size_t row = 0; row < list.size(); ++row) m_content.nodes[list[row]].row = static_cast<int>(row);
 }
 
+// With a cache: its answer for the article the walk visits now, and the article's place.
+void CIndexTreeBuilder::TakeFlags(const CArticle& article) {
+  if (m_pFlagCache == nullptr) return;
+  m_nFlags = m_pFlagCache->Next(article.Url());
+  m_nPlace = m_pFlagCache->LastPlace();
+  // The store may have grown since the walk began: it visits the articles added meanwhile.
+  if (static_cast<size_t>(m_nPlace) >= m_content.places.size()) m_content.places.resize(m_nPlace + 1, -1);
+}
+
+// Once: the cache keeps what the walk saw, and the content its addresses.
+void CIndexTreeBuilder::EndWalk() {
+  if (!m_bWalking) return;
+  m_bWalking = false;
+  m_pFlagCache->EndWalk();
+  m_content.addresses = m_pFlagCache->Addresses();
+  m_content.places.resize(static_cast<size_t>(m_content.addresses->Size()), -1);
+}
+
 bool CIndexTreeBuilder::IsRead(const CArticle& article) {
+  if (m_pFlagCache != nullptr) return (m_nFlags & CArticleFlagCache::kRead) != 0;
   m_url.assign(article.Url());
   return m_isRead(m_url);
 }
 
-void CIndexTreeBuilder::FlagLeaf(CIndexTreeContent::Node& leaf, const CArticle& article) {
-  if (!m_isRead && !m_isNew) return;
-  m_url.assign(article.Url());
-  if (m_isRead) leaf.read = m_isRead(m_url);
-  if (m_isNew) leaf.fresh = m_isNew(m_url);
+// The leaf's flags; with read state each group above an unread leaf counts it (the groups of
+// a leaf are made before it, so the counts are complete once the walk ends).
+void CIndexTreeBuilder::FlagLeaf(int node, const CArticle& article) {
+  std::vector<CIndexTreeContent::Node>& nodes = m_content.nodes;
+  CIndexTreeContent::Node& leaf = nodes[node];
+  if (m_pFlagCache != nullptr) {
+    leaf.read = (m_nFlags & CArticleFlagCache::kRead) != 0;
+    leaf.fresh = (m_nFlags & CArticleFlagCache::kFresh) != 0;
+    m_content.places[m_nPlace] = node;
+  } else if (m_isRead || m_isNew) {
+    m_url.assign(article.Url());
+    if (m_isRead) leaf.read = m_isRead(m_url);
+    if (m_isNew) leaf.fresh = m_isNew(m_url);
+  }
+  if (!m_isRead || leaf.read) return;
+  for (int parent = leaf.parent; parent != CIndexTreeContent::kRoot; parent = nodes[parent].parent) {
+    ++nodes[parent].unread;
+  }
 }
 
 // The group of the article's label under `parent`, made when its key is new. As in the loader's

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "marvik/platform/localtime.h"
+#include "marvik/tree/articleflagcache.h"
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/treefilter.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +50,10 @@ class CIndexTreeBuilder final {
   void SetReadLookup(UrlLookup isRead) { m_isRead = std::move(isRead); }
   // Whether the article is new since the previous load of its page. Without it none is.
   void SetNewLookup(UrlLookup isNew) { m_isNew = std::move(isNew); }
+  // Takes the flags from `cache` where it holds them, and looks up only the rest (with the
+  // look-ups above); the content then lists its leaves by place in the walk, with the walk's
+  // addresses. The cache must outlive the build.
+  void SetFlagCache(CArticleFlagCache* cache) { m_pFlagCache = cache; }
 
   // Places every article the loader gives, in store order, in `mode`. With a filter only the
   // matching articles are placed (a group is made for them only) and each group counts its
@@ -82,12 +88,19 @@ class CIndexTreeBuilder final {
   void OrderList(std::vector<int>& list);
   marvik::CTime& TimeOf(int node);
 
-  void FlagLeaf(CIndexTreeContent::Node& leaf, const CArticle& article);
+  void FlagLeaf(int node, const CArticle& article);
   bool IsRead(const CArticle& article);
+  void TakeFlags(const CArticle& article);
+  void EndWalk();
 
   std::string m_strDateFormat;
   UrlLookup m_isRead;
   UrlLookup m_isNew;
+  CArticleFlagCache* m_pFlagCache = nullptr;
+  // The cache's answer for the article being placed, and its place in the walk.
+  std::uint8_t m_nFlags = 0;
+  int m_nPlace = -1;
+  bool m_bWalking = false;  // between the cache's BeginWalk and EndWalk
   std::string m_url;  // the article's address for the look-ups, reused
   CIndexTreeContent m_content;
   // While the tree is to be ordered: each node's time (a group's is its newest leaf's), by node.

@@ -23,6 +23,7 @@ void CIndexTreeContent::Shrink() {
   nodes.shrink_to_fit();
   text.shrink_to_fit();
   topLevel.shrink_to_fit();
+  places.shrink_to_fit();
   for (std::vector<int>& children : childLists) children.shrink_to_fit();
   childLists.shrink_to_fit();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CArticleAddresses;
 
 // The whole index tree as a plain value: group nodes and article leaves in insertion order,
 // never sorted. It can be filled on any thread, away from any model, and then shown as one
@@ -37,6 +40,11 @@ struct CIndexTreeContent {
   bool filtered = false;
   // The refresher's generation of the build options the content was built with.
   int options = 0;
+  // Built with a flag cache: the addresses of the articles walked, by place in the walk, and the
+  // leaf of each place (-1 for an article not shown), so that an address finds its leaves
+  // without an index of its own.
+  std::shared_ptr<const CArticleAddresses> addresses;
+  std::vector<int> places;
 
   // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
   int Add(int parent, std::string_view bytes, bool group);

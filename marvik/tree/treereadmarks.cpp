@@ -1,5 +1,6 @@
 #include "marvik/tree/treereadmarks.h"
 
+#include "marvik/tree/articleaddresses.h"
 #include "marvik/tree/indextreemodel.h"
 
 CTreeReadMarks::CTreeReadMarks(CIndexTreeModel* model, UrlOf urlOf, IsRead isRead, SetRead setRead)
@@ -8,6 +9,12 @@ CTreeReadMarks::CTreeReadMarks(CIndexTreeModel* model, UrlOf urlOf, IsRead isRea
 void CTreeReadMarks::Forget() {
   m_nodes.clear();
   m_bIndexed = false;
+  m_bInserted = false;
+}
+
+void CTreeReadMarks::ForgetInserted() {
+  Forget();
+  m_bInserted = true;
 }
 
 void CTreeReadMarks::MakeIndex() {
@@ -21,13 +28,28 @@ void CTreeReadMarks::MakeIndex() {
   m_bIndexed = true;
 }
 
-bool CTreeReadMarks::Mark(const std::string& url, bool read) {
-  if (url.empty()) return false;
+// The leaves of the shown tree at `url`.
+void CTreeReadMarks::NodesAt(const std::string& url, std::vector<int>& nodes) {
+  const CIndexTreeContent& content = m_pModel->GetContent();
+  if (content.addresses && !m_bInserted) {
+    content.addresses->ForEachPlace(url, [&](int place) {
+      const int node = static_cast<size_t>(place) < content.places.size() ? content.places[place] : -1;
+      if (node >= 0) nodes.push_back(node);
+    });
+    return;
+  }
   if (!m_bIndexed) MakeIndex();
   const auto [first, last] = m_nodes.equal_range(url);
-  if (first == last) return false;
+  for (auto it = first; it != last; ++it) nodes.push_back(it->second);
+}
+
+bool CTreeReadMarks::Mark(const std::string& url, bool read) {
+  if (url.empty()) return false;
+  std::vector<int> nodes;
+  NodesAt(url, nodes);
+  if (nodes.empty()) return false;
   m_setRead(url, read);
-  for (auto it = first; it != last; ++it) m_pModel->SetRead(it->second, read);
+  for (const int node : nodes) m_pModel->SetRead(node, read);
   return true;
 }
 

@@ -221,6 +221,7 @@ void CTreeRefresher::NoteArrivals(const std::string& page) {
   }
   m_listed = std::move(listed);
   m_listedPage = page;
+  m_flagCache.RecheckFresh();
 }
 
 // "Done", or how many articles the load brought that the one before had not.
@@ -228,14 +229,21 @@ std::string CTreeRefresher::DoneText() const {
   return m_fresh.empty() ? kDone : "新着 " + std::to_string(m_fresh.size()) + " 件";
 }
 
-CIndexTreeBuilder CTreeRefresher::MakeBuilder() const {
+// The builder of the next build: flags from the cache, the rest looked up. A snapshot of the
+// marks is taken only when the first article the cache does not hold is looked up.
+CIndexTreeBuilder CTreeRefresher::MakeBuilder() {
   CIndexTreeBuilder builder(m_pSettings->GetDateFormat());
   if (m_takeReadSnapshot) {
-    builder.SetReadLookup(m_takeReadSnapshot());
+    builder.SetReadLookup([take = m_takeReadSnapshot, lookup = CIndexTreeBuilder::UrlLookup()](
+                              const std::string& url) mutable {
+      if (!lookup) lookup = take();
+      return lookup(url);
+    });
   } else if (m_isRead) {
     builder.SetReadLookup(m_isRead);
   }
   if (!m_fresh.empty()) builder.SetNewLookup([this](const std::string& url) { return m_fresh.count(url) != 0; });
+  if (m_takeReadSnapshot || m_isRead || !m_fresh.empty()) builder.SetFlagCache(&m_flagCache);
   return builder;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marvik/platform/localtime.h"
+#include "marvik/tree/articleflagcache.h"
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/loadqueue.h"
@@ -62,6 +63,11 @@ class CTreeRefresher final {
   using ReadSnapshots = std::function<CIndexTreeBuilder::UrlLookup()>;
   void SetReadSnapshots(ReadSnapshots take) { m_takeReadSnapshot = std::move(take); }
 
+  // The program marked `url` read or unread (as it recorded in the marks): rebuilds keep each
+  // article's flags from the one before and look up only what changed, so every change of the
+  // marks is to be told here. From any thread.
+  void NoteMark(const std::string& url, bool read) { m_flagCache.NoteMark(url, read); }
+
   // The view the next rebuild uses (CIndexTreeBuilder::ViewMode).
   void SetViewMode(int mode) { m_nView = mode; }
   int ViewMode() const { return m_nView; }
@@ -118,7 +124,7 @@ class CTreeRefresher final {
   void ShowLoadedStatus(const char* plain);
   void NoteArrivals(const std::string& page);
   std::string DoneText() const;
-  CIndexTreeBuilder MakeBuilder() const;
+  CIndexTreeBuilder MakeBuilder();
   void ShowTimedStatus(const std::vector<std::string>& failures);
   template <class Change>
   void ChangeOptions(const Change& change);
@@ -139,6 +145,8 @@ class CTreeRefresher final {
   std::string m_listedPage;
   std::unordered_set<std::string> m_listed;
   std::unordered_set<std::string> m_fresh;
+  // The flags of the last build's articles; used by the builds, which run one at a time.
+  CArticleFlagCache m_flagCache;
   std::atomic<int> m_nView{0};
   std::atomic<bool> m_bLoading{false};  // a worker is clearing or filling the store
   std::atomic<bool> m_bShuttingDown{false};

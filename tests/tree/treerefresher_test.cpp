@@ -663,6 +663,90 @@ TEST_F(TreeRefresherTest, ReadStateFollowsTheAddressAcrossSuffixedTitlesAndGroup
   EXPECT_GT(lookups.load(), 0);
 }
 
+// The program's marks, told to the refresher as they are made, show in every later rebuild: a
+// view change, a build on the worker for unread only (marks made while it runs included), a
+// reload of the unchanged page, a range load that changes what the walk meets and the reload
+// back to the top page. A rebuild over an unchanged page asks the marks nothing.
+TEST_F(TreeRefresherTest, RebuildsShowTheMarksMadeSinceAndAskOnlyForWhatChanged) {
+  std::mutex mutex;
+  std::set<std::string> read;  // the marks, as the state database keeps them
+  std::atomic<int> lookups{0};
+  m_refresher->SetReadLookup([&](const std::string& url) {
+    ++lookups;
+    std::lock_guard lock(mutex);
+    return read.count(url) != 0;
+  });
+  const auto mark = [&](const std::string& url, bool isRead) {
+    {
+      std::lock_guard lock(mutex);
+      if (isRead) {
+        read.insert(url);
+      } else {
+        read.erase(url);
+      }
+    }
+    m_refresher->NoteMark(url, isRead);
+  };
+  const auto urls = [this] {
+    std::vector<std::string> all;
+    m_refresher->Loader()->ForEachArticle([&](const CArticle& article) { all.emplace_back(article.Url()); });
+    return all;
+  };
+  const auto expectShownAsMarked = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const CIndexTreeContent& shown = m_sink.Shown();
+    int leaves = 0;
+    for (int node = 0; node < static_cast<int>(shown.nodes.size()); ++node) {
+      const CIndexTreeContent::Node& item = shown.nodes[node];
+      if (item.group) {
+        EXPECT_EQ(item.unread, UnreadBelow(shown, node)) << shown.BytesOf(node);
+        continue;
+      }
+      ++leaves;
+      const std::string url = m_refresher->Loader()->GetUrl(std::string(shown.BytesOf(node)));
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(item.read, read.count(url) != 0) << url;
+    }
+    EXPECT_GT(leaves, 0);
+  };
+  m_refresher->Start(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  const std::vector<std::string> top = urls();
+  ASSERT_GT(top.size(), 10u);
+  mark(top[0], true);
+  mark(top[5], true);
+  mark(top[5], false);
+  mark(top[7], true);
+  lookups = 0;
+  m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_SOURCE);
+  expectShownAsMarked("a view change");
+  EXPECT_EQ(lookups.load(), 0);
+
+  m_refresher->SetUnreadOnly(true);
+  mark(top[9], true);  // while the worker builds, or before it does
+  ASSERT_TRUE(ServeUntilIdle());
+  m_refresher->SetUnreadOnly(false);
+  ASSERT_TRUE(ServeUntilIdle());
+  expectShownAsMarked("unread only and back");
+
+  lookups = 0;
+  m_refresher->Reload(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  expectShownAsMarked("a reload of the unchanged page");
+  EXPECT_EQ(lookups.load(), 0);
+
+  m_refresher->LoadRange(true, At(2003, 3, 1), At(2003, 4, 30));
+  ASSERT_TRUE(ServeUntilIdle());
+  const std::vector<std::string> range = urls();
+  ASSERT_NE(range, top);
+  mark(range.back(), true);
+  m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_DATE);
+  expectShownAsMarked("a range load");
+  m_refresher->Reload(m_settings.GetZelURL());
+  ASSERT_TRUE(ServeUntilIdle());
+  expectShownAsMarked("the reload back to the top page");
+}
+
 // Articles that the previous load of the same page did not list are new: flagged in the tree
 // and counted in the status bar; a load that brings nothing new says "Done" and flags none.
 TEST_F(TreeRefresherTest, ArticlesNewSinceThePreviousLoadAreFlaggedAndCounted) {
