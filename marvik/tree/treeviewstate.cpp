@@ -4,7 +4,8 @@
 
 #include <QItemSelectionModel>
 #include <QTreeView>
-#include <vector>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -48,27 +49,38 @@ void CTreeViewState::Capture(const QTreeView& view, const CIndexTreeModel& model
 
 void CTreeViewState::Restore(QTreeView& view, const CIndexTreeModel& model, bool expand) const {
   const CIndexTreeContent& content = model.GetContent();
-  // The paths of the groups, by node; a node's path is its parent's and its own text.
-  std::vector<std::string> paths(content.nodes.size());
+  // The paths of the groups, by node; a group's path is its parent's and its own text. Only
+  // groups get one: a tree of a million articles has a few thousand groups.
+  std::unordered_map<int, std::string> paths;
   QModelIndex selected;
   QModelIndex top;
+  // An article's name is its title, a group's starts with the separator: leaves are compared
+  // only while an article's name is still sought.
+  const auto names = [](const std::string& name) { return !name.empty() && name.front() != kSeparator; };
+  bool seekSelected = names(m_selected);
+  bool seekTop = names(m_top);
   for (int node = 0; node < static_cast<int>(content.nodes.size()); ++node) {
     const CIndexTreeContent::Node& item = content.nodes[node];
-    const std::string_view bytes = content.BytesOf(node);
-    const std::string& parentPath = item.parent == CIndexTreeContent::kRoot ? std::string() : paths[item.parent];
-    const auto isAt = [&](const std::string& name) {
-      if (!item.group) return name == bytes;
-      const std::string& path = name;
-      return path.size() == parentPath.size() + 1 + bytes.size() && path.compare(0, parentPath.size(), parentPath) == 0 &&
-             path.compare(parentPath.size() + 1, bytes.size(), bytes) == 0;
-    };
-    if (!m_selected.empty() && !selected.isValid() && isAt(m_selected)) selected = model.IndexOf(node);
-    if (!m_top.empty() && !top.isValid() && isAt(m_top)) top = model.IndexOf(node);
-    if (!item.group) continue;
-    paths[node] = parentPath;
-    paths[node] += kSeparator;
-    paths[node] += bytes;
-    if (expand && m_expanded.count(paths[node]) != 0) view.expand(model.IndexOf(node));
+    if (!item.group) {
+      if (!seekSelected && !seekTop) continue;
+      const std::string_view bytes = content.BytesOf(node);
+      if (seekSelected && m_selected == bytes) {
+        selected = model.IndexOf(node);
+        seekSelected = false;
+      }
+      if (seekTop && m_top == bytes) {
+        top = model.IndexOf(node);
+        seekTop = false;
+      }
+      continue;
+    }
+    std::string path = item.parent == CIndexTreeContent::kRoot ? std::string() : paths[item.parent];
+    path += kSeparator;
+    path += content.BytesOf(node);
+    if (!selected.isValid() && path == m_selected) selected = model.IndexOf(node);
+    if (!top.isValid() && path == m_top) top = model.IndexOf(node);
+    if (expand && m_expanded.count(path) != 0) view.expand(model.IndexOf(node));
+    paths.emplace(node, std::move(path));
   }
   if (selected.isValid()) view.selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
   if (top.isValid()) view.scrollTo(top, QAbstractItemView::PositionAtTop);
