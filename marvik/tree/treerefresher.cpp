@@ -146,7 +146,8 @@ void CTreeRefresher::LoadRange(bool load, marvik::CTime from, marvik::CTime to) 
       cancelled = LoadMonths(from, to);
       // The months' articles are listed now, not new: a later load that lists them again
       // does not call them new.
-      m_pLoader->ForEachArticle([this](const CArticle& article) { m_listed.emplace(article.Url()); });
+      m_pLoader->ForEachArticle([this](const CArticle& article) { m_listed.Add(article.Url()); });
+      m_listed.Seal();
       m_bLoading = false;
     }
     RebuildFromWorker();
@@ -210,15 +211,15 @@ void CTreeRefresher::ShowTimedStatus(const std::vector<std::string>& failures) {
 // On the worker, at the end of a load of `page`: what it lists that the previous load of the
 // same page did not is new. The first load of a page finds nothing new.
 void CTreeRefresher::NoteArrivals(const std::string& page) {
-  std::unordered_set<std::string> listed;
-  listed.reserve(static_cast<size_t>(m_pLoader->GetCount()));
-  m_pLoader->ForEachArticle([&listed](const CArticle& article) { listed.emplace(article.Url()); });
+  const bool samePage = page == m_listedPage;
+  CUrlListing listed;
+  listed.Reserve(static_cast<size_t>(m_pLoader->GetCount()));
   m_fresh.clear();
-  if (page == m_listedPage) {
-    for (const std::string& url : listed) {
-      if (m_listed.count(url) == 0) m_fresh.insert(url);
-    }
-  }
+  m_pLoader->ForEachArticle([&](const CArticle& article) {
+    listed.Add(article.Url());
+    if (samePage && !m_listed.Contains(article.Url())) m_fresh.emplace(article.Url());
+  });
+  listed.Seal();
   m_listed = std::move(listed);
   m_listedPage = page;
 }

@@ -5,6 +5,7 @@
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/loadqueue.h"
 #include "marvik/tree/treefilter.h"
+#include "marvik/tree/urllisting.h"
 
 #include <atomic>
 #include <chrono>
@@ -137,7 +138,7 @@ class CTreeRefresher final {
   // same page before it did not are new. Written by the worker while a load runs (no rebuild
   // reads them then), read by rebuilds.
   std::string m_listedPage;
-  std::unordered_set<std::string> m_listed;
+  CUrlListing m_listed;
   std::unordered_set<std::string> m_fresh;
   std::atomic<int> m_nView{0};
   std::atomic<bool> m_bLoading{false};  // a worker is clearing or filling the store
