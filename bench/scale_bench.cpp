@@ -5,8 +5,8 @@
 //    every month, the second finds every local copy unchanged) and during a view change;
 //  - the heap bytes that the store and the tree of the date and source view take, as the bar
 //    keeps them after the load, against the bytes of the articles' texts;
-//  - a rebuild of the tree in each view against the toolkit's floor: as many items as there are
-//    articles inserted into a bare QTreeWidget.
+//  - a rebuild of the tree in each view, from the view command until the tree is shown, against
+//    the toolkit's floor: as many items as there are articles inserted into a bare QTreeWidget.
 //
 //   scale_bench [--months N] [--articles N] [benchmark options]   (a smaller range for a look)
 #include "bench/ratiotable.h"
@@ -284,7 +284,7 @@ double RebuildStall() {
   for (const int mode : {CIndexTreeBuilder::VIEW_BY_DATE, CIndexTreeBuilder::VIEW_BY_SOURCE,
                          CIndexTreeBuilder::VIEW_BY_DATE_SOURCE}) {
     const int before = rebuilt;
-    QTimer::singleShot(5, scale.bar.get(), [&scale, mode] { scale.bar->RebuildTree(mode); });
+    QTimer::singleShot(5, scale.bar.get(), [&scale, mode] { scale.bar->ChangeView(mode); });
     const double gap = LongestGapUntil([&] { return rebuilt > before && !scale.bar->IsLoading(); });
     std::printf("view change to view %d: longest gap %.1f ms (%d rows at the top)\n", mode, gap,
                 scale.bar->GetTreeCtrl()->model()->rowCount());
@@ -317,17 +317,41 @@ void BM_BareTreeWidget(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(titles.size());
 }
 
-// The rebuild a view change makes, on the shown bar of the range.
+// The rebuild a view command makes on the shown bar of the range, from the command until the
+// new tree is shown: built on the worker, taken by the UI thread.
+void ChangeViewAndWait(CIndexTreeBar& bar, int mode) {
+  QEventLoop loop;
+  const QMetaObject::Connection shown = QObject::connect(&bar, &CIndexTreeBar::treeRebuilt, &loop, &QEventLoop::quit);
+  bar.ChangeView(mode);
+  loop.exec();
+  QObject::disconnect(shown);
+}
+
 void BM_RebuildTree(benchmark::State& state) {
   Scale& scale = Shared();
   const int mode = static_cast<int>(state.range(0));
-  for (auto _ : state) scale.bar->RebuildTree(mode);
+  for (auto _ : state) ChangeViewAndWait(*scale.bar, mode);
   state.counters["groups"] = scale.bar->GetTreeCtrl()->model()->rowCount();
-  scale.bar->RebuildTree(CIndexTreeBuilder::VIEW_BY_DATE_SOURCE);
+  ChangeViewAndWait(*scale.bar, CIndexTreeBuilder::VIEW_BY_DATE_SOURCE);
 }
 
-BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Each the best of three single runs: the machine may be busy with other work for one of them.
+double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+BENCHMARK(BM_BareTreeWidget)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("best", Best)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RebuildTree)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("best", Best)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -364,12 +388,12 @@ int main(int argc, char** argv) {
   using marvik::bench::Ratio;
   std::vector<marvik::bench::Row> rows;
   for (const Ratio& ratio : {
-           Ratio{"tree rebuild by date vs bare QTreeWidget, " + articles, "BM_RebuildTree/0/iterations:2",
-                 "BM_BareTreeWidget/iterations:2", kRebuildTarget},
-           Ratio{"tree rebuild by source vs bare QTreeWidget, " + articles, "BM_RebuildTree/1/iterations:2",
-                 "BM_BareTreeWidget/iterations:2", kRebuildTarget},
-           Ratio{"tree rebuild by date and source vs bare QTreeWidget, " + articles, "BM_RebuildTree/2/iterations:2",
-                 "BM_BareTreeWidget/iterations:2", kRebuildTarget},
+           Ratio{"tree rebuild by date vs bare QTreeWidget, " + articles, "BM_RebuildTree/0/iterations:1/repeats:3_best",
+                 "BM_BareTreeWidget/iterations:1/repeats:3_best", kRebuildTarget},
+           Ratio{"tree rebuild by source vs bare QTreeWidget, " + articles, "BM_RebuildTree/1/iterations:1/repeats:3_best",
+                 "BM_BareTreeWidget/iterations:1/repeats:3_best", kRebuildTarget},
+           Ratio{"tree rebuild by date and source vs bare QTreeWidget, " + articles, "BM_RebuildTree/2/iterations:1/repeats:3_best",
+                 "BM_BareTreeWidget/iterations:1/repeats:3_best", kRebuildTarget},
        }) {
     rows.push_back(marvik::bench::RatioRow(reporter.Times(), ratio));
   }

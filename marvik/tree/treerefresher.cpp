@@ -71,6 +71,15 @@ void CTreeRefresher::ChangeOptions(const Change& change) {
     change(m_options);
     ++m_nOptions;
   }
+  PostBuild();
+}
+
+void CTreeRefresher::ChangeView(int mode) {
+  m_nView = mode;
+  PostBuild();
+}
+
+void CTreeRefresher::PostBuild() {
   if (!m_pLoader || m_bOptionsBuildPosted.exchange(true)) return;
   m_queue.Post([this] {
     m_bOptionsBuildPosted = false;
@@ -270,7 +279,7 @@ void CTreeRefresher::RebuildFromWorker() {
     m_bBuilding = false;
     if (m_bShuttingDown) return;
     if (m_nView != mode) {
-      Rebuild(m_nView);  // the view changed after the build: rare, built here instead
+      PostBuild();  // the view changed after the build: rare, built again for it
       return;
     }
     m_pSink->ShowContent(content);

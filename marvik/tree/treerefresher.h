@@ -97,6 +97,10 @@ class CTreeRefresher final {
   // Builds the tree in `mode`, which becomes the current view, and shows it at once; while a load
   // runs only the view is remembered.
   void Rebuild(int mode);
+  // Makes `mode` the current view and builds its tree on the worker, as a change of the options
+  // does, so that the UI thread only takes the finished content however many articles there
+  // are. The view commands use it. Before Start only the view is kept.
+  void ChangeView(int mode);
 
   // True while a load, or a rebuild for changed options, runs or waits.
   bool IsLoading() const { return m_queue.IsBusy(); }
@@ -123,6 +127,8 @@ class CTreeRefresher final {
   void ShowTimedStatus(const std::vector<std::string>& failures);
   template <class Change>
   void ChangeOptions(const Change& change);
+  // Posts one build on the worker for the options and the view as they are when it runs.
+  void PostBuild();
   // A copy of the options with their generation, for one build.
   CTreeBuildOptions Options(int& generation);
   bool LoadMonths(marvik::CTime from, marvik::CTime to);
