@@ -4,8 +4,9 @@
 
 #include <QItemSelectionModel>
 #include <QTreeView>
+#include <algorithm>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -47,40 +48,50 @@ void CTreeViewState::Capture(const QTreeView& view, const CIndexTreeModel& model
   m_top = top.isValid() ? NameOf(content, static_cast<int>(top.internalId())) : std::string();
 }
 
+namespace {
+
+// An article's name is its title; a group's path starts with the separator.
+bool NamesArticle(const std::string& name) { return !name.empty() && name.front() != kSeparator; }
+bool NamesGroup(const std::string& name) { return !name.empty() && name.front() == kSeparator; }
+
+}  // namespace
+
+// One pass over the nodes in their order, which reads them one after another (a million
+// articles lie in a few tens of MB) and reaches every parent before its children. Only groups
+// get a path, kept by the group's place among the groups (found by a binary search, since
+// they come in ascending order); articles are compared only while an article is sought.
 void CTreeViewState::Restore(QTreeView& view, const CIndexTreeModel& model, bool expand) const {
+  const bool expands = expand && !m_expanded.empty();
+  const bool seeksGroups = expands || NamesGroup(m_selected) || NamesGroup(m_top);
+  bool seeksSelected = NamesArticle(m_selected);
+  bool seeksTop = NamesArticle(m_top);
+  if (!seeksGroups && !seeksSelected && !seeksTop) return;
   const CIndexTreeContent& content = model.GetContent();
-  // The paths of the groups, by node; a group's path is its parent's and its own text. Only
-  // groups get one: a tree of a million articles has a few thousand groups.
-  std::unordered_map<int, std::string> paths;
+  std::vector<int> groups;
+  std::vector<std::string> paths;  // the paths of `groups`, in the same order
   QModelIndex selected;
   QModelIndex top;
-  // An article's name is its title, a group's starts with the separator: leaves are compared
-  // only while an article's name is still sought.
-  const auto names = [](const std::string& name) { return !name.empty() && name.front() != kSeparator; };
-  bool seekSelected = names(m_selected);
-  bool seekTop = names(m_top);
+  const auto match = [&](int node, std::string_view name) {
+    if (!selected.isValid() && !m_selected.empty() && name == m_selected) selected = model.IndexOf(node);
+    if (!top.isValid() && !m_top.empty() && name == m_top) top = model.IndexOf(node);
+  };
   for (int node = 0; node < static_cast<int>(content.nodes.size()); ++node) {
     const CIndexTreeContent::Node& item = content.nodes[node];
     if (!item.group) {
-      if (!seekSelected && !seekTop) continue;
-      const std::string_view bytes = content.BytesOf(node);
-      if (seekSelected && m_selected == bytes) {
-        selected = model.IndexOf(node);
-        seekSelected = false;
-      }
-      if (seekTop && m_top == bytes) {
-        top = model.IndexOf(node);
-        seekTop = false;
-      }
+      if ((seeksSelected && !selected.isValid()) || (seeksTop && !top.isValid())) match(node, content.BytesOf(node));
       continue;
     }
-    std::string path = item.parent == CIndexTreeContent::kRoot ? std::string() : paths[item.parent];
+    if (!seeksGroups) continue;
+    std::string path;
+    if (item.parent != CIndexTreeContent::kRoot) {
+      path = paths[static_cast<size_t>(std::lower_bound(groups.begin(), groups.end(), item.parent) - groups.begin())];
+    }
     path += kSeparator;
     path += content.BytesOf(node);
-    if (!selected.isValid() && path == m_selected) selected = model.IndexOf(node);
-    if (!top.isValid() && path == m_top) top = model.IndexOf(node);
-    if (expand && m_expanded.count(path) != 0) view.expand(model.IndexOf(node));
-    paths.emplace(node, std::move(path));
+    match(node, path);
+    if (expands && m_expanded.count(path) != 0) view.expand(model.IndexOf(node));
+    groups.push_back(node);
+    paths.push_back(std::move(path));
   }
   if (selected.isValid()) view.selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
   if (top.isValid()) view.scrollTo(top, QAbstractItemView::PositionAtTop);
