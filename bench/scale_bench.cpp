@@ -164,6 +164,7 @@ struct Scale {
   marvik::test::CIndexSiteProcess site;
   std::vector<SiteMonth> months;
   double heapBefore = 0;  // before the store and the bar were made
+  double heapOfBar = 0;   // what the bar took with its first load (the top page's few articles)
   CQuietHost host;
   std::unique_ptr<CAppSettings> settings;
   std::unique_ptr<CIndexStore> store;
@@ -190,6 +191,7 @@ struct Scale {
     bar->show();
     bar->Initialize();
     ready = site.IsRunning() && WaitForLoads() && store->GetCount() > 0;
+    heapOfBar = HeapInUse() - heapBefore;
   }
 
   bool WaitForLoads() const { return LongestGapUntil([this] { return !bar->IsLoading(); }) >= 0; }
@@ -258,12 +260,15 @@ marvik::bench::Row MemoryRow() {
     const double storeHeap = HeapInUse() - before;
     CIndexTreeBuilder builder(scale.settings->GetDateFormat());
     builder.Build(CIndexTreeBuilder::VIEW_BY_DATE_SOURCE, loader);
+    const double contentHeap = HeapInUse() - before - storeHeap;
     builder.StoreGroups(loader);
     const double treeHeap = HeapInUse() - before - storeHeap;
     const double n = scale.store->GetCount();
     std::printf("memory: %.1f MB for %.1f MB of text (%.0f articles): per article %.1f bytes of text, store %.1f, "
-                "tree %.1f, the rest of the bar %.1f\n",
-                total / 1e6, text / 1e6, n, text / n, storeHeap / n, treeHeap / n, (total - storeHeap - treeHeap) / n);
+                "tree %.1f (the loader's table of groups %.1f), the rest of the bar %.1f (of which %.1f MB the bar "
+                "took with its first load)\n",
+                total / 1e6, text / 1e6, n, text / n, storeHeap / n, treeHeap / n, (treeHeap - contentHeap) / n,
+                (total - storeHeap - treeHeap) / n, scale.heapOfBar / 1e6);
   }
   row.ours = marvik::bench::FormatBytes(total);
   row.against = marvik::bench::FormatBytes(text) + " text";
