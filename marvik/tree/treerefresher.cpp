@@ -175,6 +175,7 @@ bool CTreeRefresher::LoadMonths(marvik::CTime from, marvik::CTime to) {
   m_bCancelRange = false;  // before the load is seen running, so that no cancel is lost
   m_bRangeRunning = true;
   m_pLoader->LoadRange(from, to);
+  m_pStore->ShrinkToFit();
   m_bRangeRunning = false;
   m_pSink->ShowProgress(0, 0);
   // Only a load that loaded months leaves an outcome of its own.
