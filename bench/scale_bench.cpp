@@ -257,6 +257,7 @@ marvik::bench::Row MemoryRow() {
       store.AnalyseFile(CIndexStore::LocalCopyPath(scale.site.TopUrl() +
                                                    marvik::site::CSiteGenerator::ArchiveFileName(month)));
     }
+    store.ShrinkToFit();  // as the bar's store is after its range load
     const double storeHeap = HeapInUse() - before;
     CIndexTreeBuilder builder(scale.settings->GetDateFormat());
     builder.Build(CIndexTreeBuilder::VIEW_BY_DATE_SOURCE, loader);
