@@ -158,7 +158,8 @@ void AnswerDateRange(QObject* context, SiteMonth from, SiteMonth to) {
 }
 
 // The site, and a shown tree bar on its own store in the date and source view, set up as the
-// main window sets it up. Made once: every figure is taken on this bar.
+// main window sets it up but without read marks (tree_bench measures what they add). Made
+// once: every figure is taken on this bar.
 struct Scale {
   marvik::test::CScopedDataDir data;
   marvik::test::CIndexSiteProcess site;

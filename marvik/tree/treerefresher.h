@@ -40,8 +40,9 @@ class ITreeRefreshSink {
 // Loads the index and rebuilds the tree's content from it, without any widget. Loads run one at
 // a time on a worker (a load asked for while another runs waits its turn), and the worker also
 // builds the new content at the end of a load while the UI thread goes on serving events; the
-// UI thread only takes the finished content. A view change on the UI thread rebuilds there at
-// once, unless a load runs: then the load's own rebuild at its end uses the new view.
+// UI thread only takes the finished content. A view change (ChangeView) is built on the worker
+// likewise; Rebuild builds on the UI thread at once, unless a load runs: then the load's own
+// rebuild at its end uses the new view.
 // Every call but the sink's is made on the UI thread.
 class CTreeRefresher final {
  public:
