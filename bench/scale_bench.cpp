@@ -329,6 +329,7 @@ void BM_BareTreeWidget(benchmark::State& state) {
 void ChangeViewAndWait(CIndexTreeBar& bar, int mode) {
   QEventLoop loop;
   const QMetaObject::Connection shown = QObject::connect(&bar, &CIndexTreeBar::treeRebuilt, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);  // never hangs the run
   bar.ChangeView(mode);
   loop.exec();
   QObject::disconnect(shown);
