@@ -364,7 +364,10 @@ BENCHMARK(BM_RebuildTree)
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest = {argv[0]};
+  // The floor's runs and the rebuilds' take turns, so that other work on the machine weighs on
+  // both alike (a flag given on the command line still wins).
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> rest = {argv[0], interleave};
   for (int i = 1; i < argc; ++i) {
     const bool months = std::strcmp(argv[i], "--months") == 0;
     const bool articles = std::strcmp(argv[i], "--articles") == 0;
