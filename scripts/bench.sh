@@ -12,7 +12,7 @@ mkdir -p "$logs"
 export MARVIK_BENCH_ROWS="$PWD/build-release/bench-rows.tsv"
 : >"$MARVIK_BENCH_ROWS"
 status=0
-for bench in marvik_bench tree_bench rangeload_bench archive_bench marvik_startup_bench state_bench; do
+for bench in marvik_bench tree_bench rangeload_bench archive_bench marvik_startup_bench state_bench scale_bench; do
   echo "== $bench (log: $logs/$bench.log)"
   if ! "$bin/$bench" "$@" >"$logs/$bench.log" 2>&1; then
     echo "$bench exited with an error; the end of its log:"

@@ -288,6 +288,11 @@ int CIndexStore::GetCount() {
   return m_nCount;
 }
 
+void CIndexStore::ShrinkToFit() {
+  std::lock_guard lock(m_mutex);
+  m_articles.shrink_to_fit();
+}
+
 void CIndexStore::Clear() {
   std::lock_guard lock(m_mutex);
   m_articles.clear();

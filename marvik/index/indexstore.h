@@ -69,6 +69,10 @@ class CIndexStore {
   // Deletes every article and forgets the saved copies (copies of articles handed out before
   // stay as they are).
   void Clear();
+  // Gives back the spare room that the list of articles keeps for pages still to come, once a
+  // load has added all of its pages (a range of 120 months leaves up to a third of the list
+  // spare).
+  void ShrinkToFit();
   // Analyses the local copy at `path` after a download of `url` into it ended with `result`. A
   // page written by the download, or confirmed unchanged by the server (304), is analysed. A
   // page that could not be had is reported (refused or broken off: the download message; an

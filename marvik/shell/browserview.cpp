@@ -105,7 +105,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
                           {res::ID_TREE_BY_SOURCE, CIndexTreeBar::VIEW_BY_SOURCE},
                           {res::ID_TREE_BY_DATE_SOURCE, CIndexTreeBar::VIEW_BY_DATE_SOURCE}};
   for (const auto& [id, mode] : modes) {
-    OnCommand(id, [this, mode = mode] { GetTreeBar()->RebuildTree(mode); },
+    OnCommand(id, [this, mode = mode] { GetTreeBar()->ChangeView(mode); },
               [this, mode = mode](CCmdUI& ui) { ui.SetCheck(GetTreeBar()->GetViewMode() == mode); });
   }
 }

@@ -46,6 +46,9 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // Empties the tree and fills it in `mode`, which becomes the current one. While a load runs
   // the mode is only remembered: the load's own rebuild at its end uses it.
   virtual int RebuildTree(int mode);
+  // The view commands' rebuild: `mode` becomes the current view at once and its tree is built on
+  // the worker, then shown (treeRebuilt); the UI thread never builds it.
+  void ChangeView(int mode) { m_refresher.ChangeView(mode); }
   // Places the article under its group (made when missing) below the node `parent`
   // (CIndexTreeModel::kRoot: the top). 0 when a leaf was placed; -1 for a null article or an
   // empty title.

@@ -20,16 +20,17 @@ struct CIndexTreeContent {
   // a group has a list of children, so a leaf costs a few ints and its bytes.
   struct Node {
     std::uint32_t textAt = 0;  // where the bytes begin in text
-    std::uint32_t textSize = 0;
+    // The size and the three flags share one word (a million leaves: 4 MB less).
+    std::uint32_t textSize : 29 = 0;
+    bool group : 1 = false;
+    bool read : 1 = false;   // an article already opened
+    bool fresh : 1 = false;  // an article the previous load of the same page did not list
     int parent = kRoot;
     int row = 0;
     int children = -1;  // the node's list in childLists; -1 while it has none
     // A group's count of matching articles, shown after its label; -1 shows none.
     int count = -1;
-    bool group = false;
-    bool read = false;   // an article already opened
-    bool fresh = false;  // an article the previous load of the same page did not list
-    int unread = 0;      // a group's unread articles, its subgroups' included
+    int unread = 0;  // a group's unread articles, its subgroups' included
   };
 
   std::vector<Node> nodes;

@@ -71,6 +71,15 @@ void CTreeRefresher::ChangeOptions(const Change& change) {
     change(m_options);
     ++m_nOptions;
   }
+  PostBuild();
+}
+
+void CTreeRefresher::ChangeView(int mode) {
+  m_nView = mode;
+  PostBuild();
+}
+
+void CTreeRefresher::PostBuild() {
   if (!m_pLoader || m_bOptionsBuildPosted.exchange(true)) return;
   m_queue.Post([this] {
     m_bOptionsBuildPosted = false;
@@ -146,7 +155,8 @@ void CTreeRefresher::LoadRange(bool load, marvik::CTime from, marvik::CTime to) 
       cancelled = LoadMonths(from, to);
       // The months' articles are listed now, not new: a later load that lists them again
       // does not call them new.
-      m_pLoader->ForEachArticle([this](const CArticle& article) { m_listed.emplace(article.Url()); });
+      m_pLoader->ForEachArticle([this](const CArticle& article) { m_listed.Add(article.Url()); });
+      m_listed.Seal();
       m_bLoading = false;
     }
     RebuildFromWorker();
@@ -165,6 +175,7 @@ bool CTreeRefresher::LoadMonths(marvik::CTime from, marvik::CTime to) {
   m_bCancelRange = false;  // before the load is seen running, so that no cancel is lost
   m_bRangeRunning = true;
   m_pLoader->LoadRange(from, to);
+  m_pStore->ShrinkToFit();
   m_bRangeRunning = false;
   m_pSink->ShowProgress(0, 0);
   // Only a load that loaded months leaves an outcome of its own.
@@ -210,15 +221,15 @@ void CTreeRefresher::ShowTimedStatus(const std::vector<std::string>& failures) {
 // On the worker, at the end of a load of `page`: what it lists that the previous load of the
 // same page did not is new. The first load of a page finds nothing new.
 void CTreeRefresher::NoteArrivals(const std::string& page) {
-  std::unordered_set<std::string> listed;
-  listed.reserve(static_cast<size_t>(m_pLoader->GetCount()));
-  m_pLoader->ForEachArticle([&listed](const CArticle& article) { listed.emplace(article.Url()); });
+  const bool samePage = page == m_listedPage;
+  CUrlListing listed;
+  listed.Reserve(static_cast<size_t>(m_pLoader->GetCount()));
   m_fresh.clear();
-  if (page == m_listedPage) {
-    for (const std::string& url : listed) {
-      if (m_listed.count(url) == 0) m_fresh.insert(url);
-    }
-  }
+  m_pLoader->ForEachArticle([&](const CArticle& article) {
+    listed.Add(article.Url());
+    if (samePage && !m_listed.Contains(article.Url())) m_fresh.emplace(article.Url());
+  });
+  listed.Seal();
   m_listed = std::move(listed);
   m_listedPage = page;
   m_flagCache.RecheckFresh();
@@ -277,7 +288,7 @@ void CTreeRefresher::RebuildFromWorker() {
     m_bBuilding = false;
     if (m_bShuttingDown) return;
     if (m_nView != mode) {
-      Rebuild(m_nView);  // the view changed after the build: rare, built here instead
+      PostBuild();  // the view changed after the build: rare, built again for it
       return;
     }
     m_pSink->ShowContent(content);

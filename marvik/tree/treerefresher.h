@@ -6,6 +6,7 @@
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/loadqueue.h"
 #include "marvik/tree/treefilter.h"
+#include "marvik/tree/urllisting.h"
 
 #include <atomic>
 #include <chrono>
@@ -40,8 +41,9 @@ class ITreeRefreshSink {
 // Loads the index and rebuilds the tree's content from it, without any widget. Loads run one at
 // a time on a worker (a load asked for while another runs waits its turn), and the worker also
 // builds the new content at the end of a load while the UI thread goes on serving events; the
-// UI thread only takes the finished content. A view change on the UI thread rebuilds there at
-// once, unless a load runs: then the load's own rebuild at its end uses the new view.
+// UI thread only takes the finished content. A view change (ChangeView) is built on the worker
+// likewise; Rebuild builds on the UI thread at once, unless a load runs: then the load's own
+// rebuild at its end uses the new view.
 // Every call but the sink's is made on the UI thread.
 class CTreeRefresher final {
  public:
@@ -102,6 +104,10 @@ class CTreeRefresher final {
   // Builds the tree in `mode`, which becomes the current view, and shows it at once; while a load
   // runs only the view is remembered.
   void Rebuild(int mode);
+  // Makes `mode` the current view and builds its tree on the worker, as a change of the options
+  // does, so that the UI thread only takes the finished content however many articles there
+  // are. The view commands use it. Before Start only the view is kept.
+  void ChangeView(int mode);
 
   // True while a load, or a rebuild for changed options, runs or waits.
   bool IsLoading() const { return m_queue.IsBusy(); }
@@ -128,6 +134,8 @@ class CTreeRefresher final {
   void ShowTimedStatus(const std::vector<std::string>& failures);
   template <class Change>
   void ChangeOptions(const Change& change);
+  // Posts one build on the worker for the options and the view as they are when it runs.
+  void PostBuild();
   // A copy of the options with their generation, for one build.
   CTreeBuildOptions Options(int& generation);
   bool LoadMonths(marvik::CTime from, marvik::CTime to);
@@ -143,7 +151,7 @@ class CTreeRefresher final {
   // same page before it did not are new. Written by the worker while a load runs (no rebuild
   // reads them then), read by rebuilds.
   std::string m_listedPage;
-  std::unordered_set<std::string> m_listed;
+  CUrlListing m_listed;
   std::unordered_set<std::string> m_fresh;
   // The flags of the last build's articles; used by the builds, which run one at a time.
   CArticleFlagCache m_flagCache;

@@ -215,6 +215,7 @@ class TreeTest : public QObject {
   void closingMidLoadEndsQuickly();
   void widthSurvivesARestart();
   void viewCommandsCheckTheShownMode();
+  void viewCommandsBuildTheTreeOffTheUiThread();
 };
 
 void TreeTest::firstLoadFillsTheTreeAndSaysDone() {
@@ -677,6 +678,31 @@ void TreeTest::viewCommandsCheckTheShownMode() {
   QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().isEmpty(); }));
   frame.OnIdle();
   for (int id : commands) QVERIFY(!frame.Commands().Actions(id).front()->isEnabled());
+}
+
+// A view command returns before its tree is built: the UI thread goes on showing the old view
+// until the worker's tree is ready, so that a store of a million articles never stalls it.
+void TreeTest::viewCommandsBuildTheTreeOffTheUiThread() {
+  CProgramFixture program(DataIni(""));
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  LoadFixture(program);
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  const QString byDate = QStringLiteral("2002/05/22(one,same,two,same0) 2002/06/01(three)");
+  QCOMPARE(Shape(Tree(program).GetTreeCtrl()), byDate);
+  CMainFrame& frame = program.Frame();
+  frame.RouteCommand(res::ID_TREE_BY_SOURCE);
+  QCOMPARE(Tree(program).GetViewMode(), static_cast<int>(CIndexTreeBar::VIEW_BY_SOURCE));
+  QCOMPARE(Shape(Tree(program).GetTreeCtrl()), byDate);
+  QVERIFY(Tree(program).IsLoading());
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+  QCOMPARE(Shape(Tree(program).GetTreeCtrl()), QStringLiteral("A(one,same,same0) B(two,three)"));
+  // Commands in quick succession end on the last one's view.
+  frame.RouteCommand(res::ID_TREE_BY_DATE_SOURCE);
+  frame.RouteCommand(res::ID_TREE_BY_DATE);
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
+  QCOMPARE(Tree(program).GetViewMode(), static_cast<int>(CIndexTreeBar::VIEW_BY_DATE));
+  QCOMPARE(Shape(Tree(program).GetTreeCtrl()), byDate);
 }
 
 int main(int argc, char** argv) {

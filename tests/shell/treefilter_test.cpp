@@ -124,6 +124,7 @@ class TreeFilterTest : public QObject {
  private Q_SLOTS:
   void typingNarrowsEnterOpensEscRestores();
   void reloadKeepsExpansionAndSelection();
+  void rebuildKeepsSourceGroupsOfTheirOwnDate();
   void newestFirstOrdersTheDates();
   void rebuildKeepsTheTopArticle();
   void unreadOnlyHoldsThroughReloadsAndViews();
@@ -221,6 +222,29 @@ void TreeFilterTest::reloadKeepsExpansionAndSelection() {
   // The selected article is found in another view too, under its date.
   Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
   QCOMPARE(Selected(tree), selected);
+}
+
+// By date and source the same source is a group under each of its dates: a rebuild expands
+// again the one that was expanded and not its namesake under another date, and selects the
+// same article again.
+void TreeFilterTest::rebuildKeepsSourceGroupsOfTheirOwnDate() {
+  CProgramFixture program(DataIni());
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  LoadFixture(program, CIndexTreeBar::VIEW_BY_DATE_SOURCE);
+  QTreeView* tree = Tree(program).GetTreeCtrl();
+  const QModelIndex may = tree->model()->index(0, 0);
+  const QModelIndex june = tree->model()->index(1, 0);
+  tree->expand(may);
+  tree->expand(tree->model()->index(1, 0, may));  // B of 2002/05/22
+  tree->expand(june);
+  tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(1, 0, may)));
+  const QString shape = QStringLiteral(
+      "2002/05/22 (3)+(A (2)(rust released,go news),B (1)+(cooking)) 2002/06/01 (1)+(B (1)(tips for rust))");
+  QCOMPARE(Shape(tree), shape);
+  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE_SOURCE);
+  QCOMPARE(Shape(tree), shape);
+  QCOMPARE(Selected(tree), QStringLiteral("cooking"));
 }
 
 void TreeFilterTest::newestFirstOrdersTheDates() {
