@@ -37,7 +37,10 @@ using marvik::site::SiteMonth;
 using marvik::site::SiteOptions;
 using marvik::test::CIndexSiteProcess;
 
-constexpr int kRuns = 2;  // each figure is the best of these
+// Each figure is the best of these runs; the figures without delay, a few hundred
+// milliseconds long, get more of them, as other work on the machine moves them most.
+constexpr int kSlowSiteRuns = 2;
+constexpr int kFastSiteRuns = 5;
 
 struct BenchSize {
   int months = 120;
@@ -198,7 +201,7 @@ void MeasureRevalidation(const BenchSize& size, Figures& figures) {
   }
   CRange range(site, size, data.Path());
   range.WarmSite();
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < kSlowSiteRuns; ++run) {
     RemoveLocalCopies(data.Path());
     bool ok = true;
     std::unique_ptr<CIndexStore> store;
@@ -209,7 +212,7 @@ void MeasureRevalidation(const BenchSize& size, Figures& figures) {
   }
   CRange many(site, size, data.Path());
   many.SetJobs(kManyJobs);
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < kSlowSiteRuns; ++run) {
     bool ok = true;
     std::unique_ptr<CIndexStore> store;
     KeepBest(figures.secondMany, Time([&] { ok = many.Load(store); }), run);
@@ -229,7 +232,7 @@ void MeasureParallelAnalysis(const BenchSize& size, Figures& figures) {
   CRange range(site, size, data.Path());
   range.WarmSite();
   figures.jobs = range.Jobs();
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < kFastSiteRuns; ++run) {
     RemoveLocalCopies(data.Path());
     bool ok = true;
     std::unique_ptr<CIndexStore> store;
