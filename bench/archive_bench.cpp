@@ -2,6 +2,9 @@
 // second time, when every month is answered 304, against its first load, from a site that
 // answers each request after 100 ms (time and bytes received); and a range load from a site
 // without delay against analysing the same 120 local copies one after another on one thread.
+// The cores are those the process may use: run it as `taskset -c 0-3 archive_bench` for four.
+// Information lines after the table split the figures up: the second load with 32 jobs, and
+// the one-thread analysis as reading the copies into lists and adding those to a store.
 //
 //   archive_bench [--months N] [--articles N]   (a smaller range for a quick look)
 #include "bench/ratiotable.h"
@@ -174,7 +177,7 @@ void Check(bool ok, const char* what) {
   }
 }
 
-// What a run measures; each figure is the best of kRuns.
+// What a run measures, each figure the best of its runs.
 struct Figures {
   Measure first;         // 100 ms site, no local copy
   Measure second;        // 100 ms site, every month answered 304, the default jobs
