@@ -146,7 +146,8 @@ class CRange {
   std::vector<CIndexStore::PageLoad> ReadCopies() const {
     std::vector<CIndexStore::PageLoad> pages;
     for (const std::string& url : m_urls) {
-      pages.push_back(CIndexStore::ReadDownload(FileDownloadResult::kNotModified, CIndexStore::LocalCopyPath(url), url));
+      const std::string copy = CIndexStore::LocalCopyPath(url);
+      pages.push_back(CIndexStore::ReadDownload(FileDownloadResult::kNotModified, copy, url));
     }
     return pages;
   }

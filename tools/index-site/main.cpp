@@ -42,7 +42,12 @@ int BindLoopback(httplib::Server& server, int port) {
     httplib::default_socket_options(sock);
     listening = sock;
   });
-  const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : server.bind_to_port("127.0.0.1", port) ? port : -1;
+  int bound = -1;
+  if (port == 0) {
+    bound = server.bind_to_any_port("127.0.0.1");
+  } else if (server.bind_to_port("127.0.0.1", port)) {
+    bound = port;
+  }
   server.set_socket_options(httplib::default_socket_options);
   if (bound > 0 && listening >= 0) ::listen(listening, SOMAXCONN);
   return bound;
