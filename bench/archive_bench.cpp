@@ -2,6 +2,9 @@
 // second time, when every month is answered 304, against its first load, from a site that
 // answers each request after 100 ms (time and bytes received); and a range load from a site
 // without delay against analysing the same 120 local copies one after another on one thread.
+// The cores are those the process may use: run it as `taskset -c 0-3 archive_bench` for four.
+// Information lines after the table split the figures up: the second load with 32 jobs, and
+// the one-thread analysis as reading the copies into lists and adding those to a store.
 //
 //   archive_bench [--months N] [--articles N]   (a smaller range for a quick look)
 #include "bench/ratiotable.h"
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +40,10 @@ using marvik::site::SiteMonth;
 using marvik::site::SiteOptions;
 using marvik::test::CIndexSiteProcess;
 
-constexpr int kRuns = 2;  // each figure is the best of these
+// Each figure is the best of these runs; the figures without delay, a few hundred
+// milliseconds long, get more of them, as other work on the machine moves them most.
+constexpr int kSlowSiteRuns = 2;
+constexpr int kFastSiteRuns = 5;
 
 struct BenchSize {
   int months = 120;
@@ -109,19 +116,45 @@ class CRange {
     m_to = marvik::MakeLocalTime(months.back().year, months.back().month, 28, 0, 0, 0);
   }
   int Jobs() const { return m_settings.GetArchiveJobs(); }
+  // Asks for every month once, so that the site, which renders each month the first time it is
+  // asked for and keeps it, answers the timed loads as a server of static pages does.
+  void WarmSite() const {
+    for (const std::string& url : m_urls) {
+      std::string body;
+      CNetDownloader().DownloadToString(url, body);
+    }
+  }
+  void SetJobs(int jobs) { m_settings.SetArchiveJobs(jobs); }
 
-  // LoadRange into a new store; false when it did not give every month's articles.
-  bool Load() {
-    CIndexStore store;
-    CArchiveLoader loader(&store, &m_settings);
+  // LoadRange into a new store; false when it did not give every month's articles. The store
+  // is handed out so that its destruction, which neither side of a figure is about, is not
+  // timed.
+  bool Load(std::unique_ptr<CIndexStore>& store) {
+    store = std::make_unique<CIndexStore>();
+    CArchiveLoader loader(store.get(), &m_settings);
     loader.LoadRange(m_from, m_to);
-    return store.GetCount() == m_nExpected;
+    return store->GetCount() == m_nExpected;
   }
   // Every month's local copy analysed into a new store, one after another on this thread.
-  bool AnalyseCopies() {
-    CIndexStore store;
-    for (const std::string& url : m_urls) store.AnalyseFile(CIndexStore::LocalCopyPath(url));
-    return store.GetCount() == m_nExpected;
+  bool AnalyseCopies(std::unique_ptr<CIndexStore>& store) {
+    store = std::make_unique<CIndexStore>();
+    for (const std::string& url : m_urls) store->AnalyseFile(CIndexStore::LocalCopyPath(url));
+    return store->GetCount() == m_nExpected;
+  }
+  // The two halves of AnalyseCopies apart: every copy read into a list of its own, and those
+  // lists added to a store in month order.
+  std::vector<CIndexStore::PageLoad> ReadCopies() const {
+    std::vector<CIndexStore::PageLoad> pages;
+    for (const std::string& url : m_urls) {
+      const std::string copy = CIndexStore::LocalCopyPath(url);
+      pages.push_back(CIndexStore::ReadDownload(FileDownloadResult::kNotModified, copy, url));
+    }
+    return pages;
+  }
+  bool AddAll(std::vector<CIndexStore::PageLoad> pages, std::unique_ptr<CIndexStore>& store) const {
+    store = std::make_unique<CIndexStore>();
+    for (CIndexStore::PageLoad& page : pages) store->AddPage(std::move(page));
+    return store->GetCount() == m_nExpected;
   }
 
  private:
@@ -145,8 +178,25 @@ void Check(bool ok, const char* what) {
   }
 }
 
-// The first load (no local copy) and the second (all answered 304) from a slow site.
-void MeasureRevalidation(const BenchSize& size, Measure& first, Measure& second) {
+// What a run measures, each figure the best of its runs.
+struct Figures {
+  Measure first;         // 100 ms site, no local copy
+  Measure second;        // 100 ms site, every month answered 304, the default jobs
+  Measure secondMany;    // the same with kManyJobs
+  Measure parallel;      // site without delay, no local copy
+  Measure oneThread;     // the copies analysed into a store on one thread
+  Measure readCopies;    // the copies read into lists of their own, one after another
+  Measure addLists;      // those lists added to a store, in month order
+  int jobs = 0;
+};
+
+constexpr int kManyJobs = 32;
+
+void KeepBest(Measure& best, const Measure& run, int index) { best = index == 0 ? run : Best(best, run); }
+
+// The first load (no local copy) and the second (all answered 304) from a slow site, with the
+// default jobs and with kManyJobs.
+void MeasureRevalidation(const BenchSize& size, Figures& figures) {
   marvik::test::CScopedDataDir data;
   CIndexSiteProcess site(SiteArgs(size, 100));
   if (!site.IsRunning()) {
@@ -154,21 +204,29 @@ void MeasureRevalidation(const BenchSize& size, Measure& first, Measure& second)
     return;
   }
   CRange range(site, size, data.Path());
-  for (int run = 0; run < kRuns; ++run) {
+  range.WarmSite();
+  for (int run = 0; run < kSlowSiteRuns; ++run) {
     RemoveLocalCopies(data.Path());
     bool ok = true;
-    const Measure a = Time([&] { ok = range.Load(); });
+    std::unique_ptr<CIndexStore> store;
+    KeepBest(figures.first, Time([&] { ok = range.Load(store); }), run);
     Check(ok, "the first load");
-    const Measure b = Time([&] { ok = range.Load(); });
+    KeepBest(figures.second, Time([&] { ok = range.Load(store); }), run);
     Check(ok, "the second load");
-    first = run == 0 ? a : Best(first, a);
-    second = run == 0 ? b : Best(second, b);
+  }
+  CRange many(site, size, data.Path());
+  many.SetJobs(kManyJobs);
+  for (int run = 0; run < kSlowSiteRuns; ++run) {
+    bool ok = true;
+    std::unique_ptr<CIndexStore> store;
+    KeepBest(figures.secondMany, Time([&] { ok = many.Load(store); }), run);
+    Check(ok, "the second load with many jobs");
   }
 }
 
 // A range load from a site without delay (no local copy before it) and the analysis of the
-// copies it left, one after another on one thread.
-void MeasureParallelAnalysis(const BenchSize& size, Measure& parallel, Measure& oneThread, int& jobs) {
+// copies it left, one after another on one thread, whole and in its two halves.
+void MeasureParallelAnalysis(const BenchSize& size, Figures& figures) {
   marvik::test::CScopedDataDir data;
   CIndexSiteProcess site(SiteArgs(size, 0));
   if (!site.IsRunning()) {
@@ -176,16 +234,22 @@ void MeasureParallelAnalysis(const BenchSize& size, Measure& parallel, Measure& 
     return;
   }
   CRange range(site, size, data.Path());
-  jobs = range.Jobs();
-  for (int run = 0; run < kRuns; ++run) {
+  range.WarmSite();
+  figures.jobs = range.Jobs();
+  for (int run = 0; run < kFastSiteRuns; ++run) {
     RemoveLocalCopies(data.Path());
     bool ok = true;
-    const Measure a = Time([&] { ok = range.Load(); });
+    std::unique_ptr<CIndexStore> store;
+    KeepBest(figures.parallel, Time([&] { ok = range.Load(store); }), run);
     Check(ok, "the range load");
-    const Measure b = Time([&] { ok = range.AnalyseCopies(); });
+    store.reset();
+    KeepBest(figures.oneThread, Time([&] { ok = range.AnalyseCopies(store); }), run);
     Check(ok, "the analysis of the copies");
-    parallel = run == 0 ? a : Best(parallel, a);
-    oneThread = run == 0 ? b : Best(oneThread, b);
+    store.reset();
+    std::vector<CIndexStore::PageLoad> pages;
+    KeepBest(figures.readCopies, Time([&] { pages = range.ReadCopies(); }), run);
+    KeepBest(figures.addLists, Time([&] { ok = range.AddAll(std::move(pages), store); }), run);
+    Check(ok, "adding the copies' lists");
   }
 }
 
@@ -227,10 +291,9 @@ int main(int argc, char** argv) {
   }
   CCountingNotifier notifier;
   marvik::SetNotifier(&notifier);
-  Measure first, second, parallel, oneThread;
-  int jobs = 0;
-  MeasureRevalidation(size, first, second);
-  MeasureParallelAnalysis(size, parallel, oneThread, jobs);
+  Figures figures;
+  MeasureRevalidation(size, figures);
+  MeasureParallelAnalysis(size, figures);
   marvik::SetNotifier(nullptr);
   if (notifier.Messages() != 0) {
     std::fprintf(stderr, "archive_bench: %d messages, a month failed\n", notifier.Messages());
@@ -238,13 +301,25 @@ int main(int argc, char** argv) {
   }
 
   const std::string range = std::to_string(size.months) + " months x " + std::to_string(size.articles);
-  const int cores = UsableCores();
+  const std::string cores = std::to_string(UsableCores()) + " cores";
   const bool holds = marvik::bench::ReportRows({
-      TimeRow("range again (all 304) vs first load, " + range + ", 100 ms", second, first, 10.0, true),
-      BytesRow("bytes received, range again vs first load", second, first, 0.02),
-      TimeRow("range load vs its copies on one thread, " + std::to_string(jobs) + " jobs, " + std::to_string(cores) +
-                  " cores",
-              parallel, oneThread, 0.5, false),
+      TimeRow("range again (all 304) vs first load, " + range + ", 100 ms, " + cores, figures.second, figures.first,
+              10.0, true),
+      BytesRow("bytes received, range again vs first load", figures.second, figures.first, 0.02),
+      TimeRow("range load vs its copies on one thread, " + std::to_string(figures.jobs) + " jobs, " + cores,
+              figures.parallel, figures.oneThread, 0.5, false),
   });
+  // Information without a target: where the time of the rows above goes.
+  std::printf("\ninformation (%s)\n", cores.c_str());
+  const auto info = [](const char* what, const Measure& measure) {
+    std::printf("  %-62s %10s\n", what, marvik::bench::FormatMs(measure.ns).c_str());
+  };
+  info("first load, 100 ms site", figures.first);
+  info(("range again (all 304), " + std::to_string(figures.jobs) + " jobs").c_str(), figures.second);
+  info(("range again (all 304), " + std::to_string(kManyJobs) + " jobs").c_str(), figures.secondMany);
+  info("range load, site without delay", figures.parallel);
+  info("copies analysed into a store on one thread", figures.oneThread);
+  info("  of that: copies read into lists of their own, one thread", figures.readCopies);
+  info("  of that: the lists added to a store in month order", figures.addLists);
   return holds && !g_bFailed ? 0 : 1;
 }

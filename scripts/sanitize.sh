@@ -32,7 +32,7 @@ configure() {
 # threaded cases of the other programs.
 threaded_tests='^(concurrency_tests\..*'
 threaded_tests+='|index_tests\.IndexStoreTest\.ReadersNeverSeeAHalfAddedArticle'
-threaded_tests+='|index_tests\.ArchiveLoaderTest\.(ParallelRangeLoadEqualsMonthByMonth|ShutdownEndsTheLoadQuietly|CancelKeepsTheMonthsDoneAndNoHalfWrittenCopy)'
+threaded_tests+='|index_tests\.ArchiveLoaderTest\.(ParallelRangeLoadEqualsMonthByMonth|ShutdownEndsTheLoadQuietly|CancelKeepsTheMonthsDoneAndNoHalfWrittenCopy|JobsBoundTheDownloadsUnderWay)'
 threaded_tests+='|index_tests\.RevalidationTest\.UnchangedPagesAreAnswered304AndGiveTheArticlesOfAFreshDownload'
 threaded_tests+='|index_tests\.NetDownloaderTest\.(AbortEndsARunningTransferQuickly|ShutdownAbortsRunningAndRefusesNewTransfers)'
 threaded_tests+='|settings_tests\.AppSettingsThreadsTest\..*'

@@ -468,6 +468,43 @@ TEST_F(ArchiveLoaderTest, MonthsKeepLocalCopiesOfTheirOwn) {
   }
 }
 
+// The range loader has more threads than downloads, but the Jobs setting still bounds the
+// downloads under way: with every month stalled, exactly that many requests arrive (for the
+// first months; connections made at once may arrive in any order), and the cancel also ends
+// the threads still waiting for a turn.
+TEST_F(ArchiveLoaderTest, JobsBoundTheDownloadsUnderWay) {
+  const std::vector<SiteMonth> months = {{2003, 1}, {2003, 2}, {2003, 3}, {2003, 4}, {2003, 5}, {2003, 6}};
+  for (const SiteMonth& m : months) {
+    ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName(m), "stall:20000"));
+  }
+  for (const int jobs : {1, 2, 5}) {
+    SCOPED_TRACE(jobs);
+    m_settings.SetArchiveJobs(jobs);
+    m_store.Clear();
+    auto load = std::async(std::launch::async, [&] { return m_loader.LoadRange(At(2003, 1, 1), At(2003, 6, 30)); });
+    std::vector<std::string> requested;
+    for (int wait = 0; wait < 400 && requested.size() < static_cast<size_t>(jobs); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      const std::vector<std::string> more = NewArchiveRequests();
+      requested.insert(requested.end(), more.begin(), more.end());
+    }
+    // Room for any request over the bound to arrive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<std::string> more = NewArchiveRequests();
+    requested.insert(requested.end(), more.begin(), more.end());
+    std::vector<std::string> first;
+    for (int i = 0; i < jobs; ++i) first.push_back(CSiteGenerator::ArchiveFileName(months[static_cast<size_t>(i)]));
+    std::sort(requested.begin(), requested.end());
+    EXPECT_EQ(requested, first);
+    m_loader.CancelRangeLoad();
+    ASSERT_EQ(load.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(load.get(), 0);
+    EXPECT_EQ(m_store.GetCount(), 0);
+    EXPECT_TRUE(m_loader.LastRangeLoad().cancelled);
+  }
+  EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
 TEST_F(ArchiveLoaderTest, ShutdownEndsTheLoadQuietly) {
   // More months than downloads at once, every one stalled: the running downloads must be cut
   // short and the rest must fail at once, all without a message.

@@ -251,6 +251,21 @@ TEST_F(RevalidationTest, ValidatorsGoOnlyWithTheCopyTheyBelongTo) {
          WriteFileBytes(validatorFile, text);
        }},
       {"validator file emptied", [&] { WriteFileBytes(validatorFile, ""); }},
+      // What a disk that lost part of the validator file leaves: a file cut anywhere, or
+      // zeros where its bytes never arrived.
+      {"validator file cut inside its hash",
+       [&] {
+         const std::string text = ReadFileBytes(validatorFile);
+         ASSERT_NE(text.find("hash "), std::string::npos);
+         WriteFileBytes(validatorFile, text.substr(0, text.find("hash ") + 9));
+       }},
+      {"validator file cut before its validators",
+       [&] {
+         const std::string text = ReadFileBytes(validatorFile);
+         WriteFileBytes(validatorFile, text.substr(0, text.find("etag ")));
+       }},
+      {"validator file of zeros",
+       [&] { WriteFileBytes(validatorFile, std::string(ReadFileBytes(validatorFile).size(), '\0')); }},
   };
   const auto loadMonth = [](CIndexStore&, CArchiveLoader& loader) { loader.LoadMonth(2003, 3); };
   const std::vector<std::string> expected = FreshRows({2003, 3});

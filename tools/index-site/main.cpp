@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -31,9 +32,25 @@ constexpr size_t kConnectionThreads = 48;
 // How long a stop may wait for open connections before the process just ends.
 constexpr auto kStopGrace = std::chrono::milliseconds(300);
 
+// httplib listens with a backlog of 5: when more clients than that connect at once, the
+// connections over it are dropped and each client tries again only a second later. listen()
+// on a socket that is already listening only sets a new backlog, so the socket is caught as
+// it is made and given the system's longest.
 int BindLoopback(httplib::Server& server, int port) {
-  if (port == 0) return server.bind_to_any_port("127.0.0.1");
-  return server.bind_to_port("127.0.0.1", port) ? port : -1;
+  int listening = -1;
+  server.set_socket_options([&listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
+  int bound = -1;
+  if (port == 0) {
+    bound = server.bind_to_any_port("127.0.0.1");
+  } else if (server.bind_to_port("127.0.0.1", port)) {
+    bound = port;
+  }
+  server.set_socket_options(httplib::default_socket_options);
+  if (bound > 0 && listening >= 0) ::listen(listening, SOMAXCONN);
+  return bound;
 }
 
 // Waits for SIGTERM or SIGINT on its own thread (the signals are blocked everywhere else),

@@ -232,7 +232,7 @@ void CSiteServer::HandleSite(const httplib::Request& request, httplib::Response&
 void CSiteServer::SendIndexPage(const httplib::Request& request, const Page& page, httplib::Response& response) const {
   const ValidatorMode mode = m_validatorMode;
   if (mode != ValidatorMode::kOff) {
-    const std::string etag = EntityTag(page.body);
+    const std::string etag = page.etag.empty() ? EntityTag(page.body) : page.etag;
     response.set_header("ETag", etag);
     response.set_header("Last-Modified", HttpDate(page.lastModified));
     const bool unchanged = IsNotModified(HeaderOf(request, "If-None-Match"), HeaderOf(request, "If-Modified-Since"),
@@ -309,8 +309,11 @@ CSiteServer::Page CSiteServer::RouteArchive(const std::string& fileName) const {
     if (CSiteGenerator::ArchiveFileName(month) == fileName) {
       // A month is published when it ends; each revision an hour later than the one before.
       const int revision = m_revisions.Revision(month);
-      if (std::optional<std::string> body = m_generator.ArchivePage(month.year, month.month, revision)) {
-        Page page = HtmlPage(std::move(*body));
+      const auto rendered = m_renderedMonths.Get(
+          month, revision, [&] { return m_generator.ArchivePage(month.year, month.month, revision); });
+      if (rendered) {
+        Page page = HtmlPage(rendered->body);
+        page.etag = rendered->etag;
         page.lastModified = MonthStart(month, 1) + revision * 3600;
         return page;
       }

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tools/index-site/renderedmonths.h"
 
 namespace httplib {
 class Server;
@@ -35,6 +38,7 @@ class CSiteServer final {
     std::string body;
     std::string location;  // for redirects
     std::time_t lastModified = 0;  // index pages: when this version was published; else 0
+    std::string etag = {};         // the body's entity tag when already known; else ""
   };
 
   CSiteServer(const CSiteGenerator& generator, CFaultTable& faults, CMonthRevisions& revisions, CRequestLog& log,
@@ -81,6 +85,8 @@ class CSiteServer final {
   mutable std::mutex m_stampMutex;
   std::string m_strInfoStamp;
   std::atomic<ValidatorMode> m_validatorMode;
+  // A cache: routing stays const for the callers, the archive pages are rendered once.
+  mutable CRenderedMonths m_renderedMonths;
 };
 
 }  // namespace marvik::site
