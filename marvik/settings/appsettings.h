@@ -90,7 +90,8 @@ class CAppSettings : public CIniFile {
   // a missing key included, gives false (the default) and is read again next time.
   virtual int SetSessionRestore(int nRestore);
   virtual bool GetSessionRestore() const;
-  // "Archive" / "Jobs": how many archive months a range load downloads and analyses at once,
+  // "Archive" / "Jobs": how many archive months a range load downloads at once (the analysis
+  // runs beside the downloads on the cores the machine has),
   // written as a decimal number. The getter gives kDefaultArchiveJobs for a missing key or
   // anything but a number from 1 up, and at most kMaxArchiveJobs.
   virtual int SetArchiveJobs(int nJobs);

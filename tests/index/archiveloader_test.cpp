@@ -573,7 +573,9 @@ TEST_F(ArchiveLoaderTest, CancelKeepsTheMonthsDoneAndNoHalfWrittenCopy) {
   for (size_t m = 0; m < months.size(); ++m) {
     SCOPED_TRACE(copies[m]);
     EXPECT_EQ(std::filesystem::exists(copies[m]), m < 4);
-    if (m < 4) EXPECT_EQ(marvik::test::ReadFileBytes(copies[m]), bytes[m]);
+    if (m < 4) {
+      EXPECT_EQ(marvik::test::ReadFileBytes(copies[m]), bytes[m]);
+    }
   }
   for (const auto& entry : std::filesystem::directory_iterator(m_data.Path())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
