@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 // The classifier runs four tests on a line in a fixed order; the first that accepts decides the
 // kind and the text. Each test sees the line unchanged: one that rewrites it (trimming, removals,
@@ -152,10 +153,31 @@ Accepted TitleText(string_view line, CScratchText& scratch) {
   return text;
 }
 
+// Copies `count` bytes in pieces of fixed size, the last two of a size overlapping. A plain
+// memcpy of a length known to be below 1024 is expanded by the compiler into a string move
+// instruction, whose start-up costs more than the copy of a short text.
+void CopyShort(char* to, const char* from, size_t count) {
+  const auto piece = [&](size_t at, auto size) { std::memcpy(to + at, from + at, size); };
+  if (count >= 16) {
+    for (size_t at = 0; at + 16 < count; at += 16) piece(at, std::integral_constant<size_t, 16>{});
+    piece(count - 16, std::integral_constant<size_t, 16>{});
+  } else if (count >= 8) {
+    piece(0, std::integral_constant<size_t, 8>{});
+    piece(count - 8, std::integral_constant<size_t, 8>{});
+  } else if (count >= 4) {
+    piece(0, std::integral_constant<size_t, 4>{});
+    piece(count - 4, std::integral_constant<size_t, 4>{});
+  } else if (count > 0) {
+    to[0] = from[0];
+    to[count / 2] = from[count / 2];
+    to[count - 1] = from[count - 1];
+  }
+}
+
 // Copies `text` and a NUL into the caller's buffer, cut to fit without splitting a character.
 void WriteOutput(string_view text, char* out) {
   const size_t length = CutLength(text, kOutputSize - 1);
-  if (length > 0) std::memcpy(out, text.data(), length);
+  CopyShort(out, text.data(), length);
   out[length] = '\0';
 }
 
