@@ -178,13 +178,23 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<CArticle
 
 void CIndexStore::AddAll(std::vector<CArticle> found) {
   if (found.empty()) return;
+  // The titles are hashed before the lock is taken.
+  std::vector<std::uint32_t> hashes(found.size());
+  for (size_t i = 0; i < found.size(); ++i) hashes[i] = HashOf(found[i].Title());
   std::lock_guard lock(m_mutex);
   // Grown by at least half at a time: room for exactly one more page each time would move
   // the whole list again for every page of a long range.
   const size_t needed = m_articles.size() + found.size();
   if (needed > m_articles.capacity()) m_articles.reserve(std::max(needed, m_articles.capacity() * 3 / 2));
   ReserveLocked(found.size());
-  for (auto& article : found) AddLocked(std::move(article));
+  // The slot of an article a few places ahead is fetched while the current one is placed: the
+  // index of a large store does not fit in the cache, and each article would wait for its slot.
+  constexpr size_t kAhead = 8;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i + kAhead < found.size()) __builtin_prefetch(&m_slots[hashes[i + kAhead] & mask]);
+    AddLocked(std::move(found[i]), hashes[i]);
+  }
 }
 
 void CIndexStore::AddArticle(const std::string& date, const std::string& source, const std::string& title,
@@ -194,7 +204,8 @@ void CIndexStore::AddArticle(const std::string& date, const std::string& source,
   std::lock_guard lock(m_mutex);
   SetTime(article, m_articles.empty() ? nullptr : &m_articles.back());
   ReserveLocked(1);
-  AddLocked(std::move(article));
+  const std::uint32_t hash = HashOf(article.Title());
+  AddLocked(std::move(article), hash);
 }
 
 std::uint32_t CIndexStore::HashOf(std::string_view title) {
@@ -228,8 +239,7 @@ void CIndexStore::ReserveLocked(size_t more) {
   m_slots.swap(slots);
 }
 
-void CIndexStore::AddLocked(CArticle article) {
-  std::uint32_t hash = HashOf(article.Title());
+void CIndexStore::AddLocked(CArticle article, std::uint32_t hash) {
   if (FindLocked(article.Title(), hash) >= 0) {
     // The key is the title followed by as many "0"s as it takes to be unused. Every key with
     // fewer "0"s than m_zerosTaken says is known to be taken, so the search starts there.

@@ -118,8 +118,8 @@ class CIndexStore {
   int FindLocked(std::string_view title, std::uint32_t hash) const;
   // Makes room in the index for `more` further articles.
   void ReserveLocked(size_t more);
-  // Appends the article, its title first made unique.
-  void AddLocked(CArticle article);
+  // Appends the article, whose title has `hash`, its title first made unique.
+  void AddLocked(CArticle article, std::uint32_t hash);
   // Appends one article per URL line of the page at `path` to `found`; false when the file
   // cannot be opened or the engine is missing.
   static bool ReadPageArticles(const std::string& path, std::vector<CArticle>& found);
