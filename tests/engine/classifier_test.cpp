@@ -163,4 +163,17 @@ TEST(ClassifierLongLines, CutAndLength) {
   }
 }
 
+// The text is copied out in pieces whose sizes depend on its length: every length up to a few
+// pieces comes out whole, byte for byte.
+TEST(ClassifierOutput, EveryShortLengthWhole) {
+  for (size_t length = 1; length <= 70; ++length) {
+    std::string line;
+    for (size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+    SCOPED_TRACE(length);
+    const Classified result = Classify(line);
+    EXPECT_EQ(result.kind, static_cast<int>(LineKind::Source));
+    EXPECT_EQ(result.text, line);
+  }
+}
+
 }  // namespace
