@@ -74,11 +74,26 @@ Accepted HeadingText(string_view line, CScratchText& scratch) {
   return scratch.View();
 }
 
+// True when the line holds `class="s"` starting on a character. It is looked for by its "=",
+// which the index site's lines hold fewer of than of its first letter.
+bool HoldsSourceClass(string_view line) {
+  constexpr string_view kClass = R"(class="s")";
+  constexpr size_t kEqualsAt = 5;
+  static_assert(kClass[kEqualsAt] == '=');
+  if (line.size() < kClass.size()) return false;
+  for (size_t pos = FindByte(line, '=', kEqualsAt); pos != npos; pos = FindByte(line, '=', pos + 1)) {
+    // A match is made of single-byte characters, so only its first byte can be the second
+    // byte of a character.
+    if (HasAt(line, pos - kEqualsAt, kClass) && IsCharStart(line, pos - kEqualsAt)) return true;
+  }
+  return false;
+}
+
 // A source name, from the unchanged line: the anchor text of a line with "<a" and class="s";
 // otherwise, unless the line begins with "<" or a full-width space, everything before its
 // first "<". Empty lines are therefore accepted.
 Accepted SourceText(string_view line) {
-  if (Contains(line, "<a") && Contains(line, R"(class="s")")) {
+  if (Contains(line, "<a") && HoldsSourceClass(line)) {
     const size_t gt = Find(line, '>');
     if (gt == npos) return string_view{};
     const size_t lt = Find(line, '<', gt + 1);
@@ -93,16 +108,23 @@ Accepted SourceText(string_view line) {
 // (`isAnchor`: it holds `<a href="` once full-width spaces are removed) loses everything up to
 // its first ">" and every "</a><br><br>". A view into `trimmed` when no bytes need to be taken
 // out of its middle (no full-width space, "</a><br><br>" at most once and only at the end, as on
-// the index site's URL lines); otherwise built in `scratch`.
-string_view UrlCandidate(string_view trimmed, bool isAnchor, CScratchText& scratch) {
+// the index site's URL lines); otherwise built in `scratch`. `withoutLessThan` tells that the
+// text is known to hold no "<", as when "</a><br><br>" is its first "<".
+struct UrlCandidateText {
+  string_view text;
+  bool withoutLessThan = false;
+};
+
+UrlCandidateText UrlCandidate(string_view trimmed, bool isAnchor, CScratchText& scratch) {
   if (!Contains(trimmed, kFullWidthSpace)) {
-    if (!isAnchor) return trimmed;
+    if (!isAnchor) return {trimmed};
     string_view text = trimmed;
     const size_t gt = Find(text, '>');
     if (gt != npos) text.remove_prefix(gt + 1);
-    const size_t closing = Find(text, kAnchorEnd);
+    const size_t lt = Find(text, '<');
+    const size_t closing = lt == npos || HasAt(text, lt, kAnchorEnd) ? lt : Find(text, kAnchorEnd, lt + 1);
     if (closing == npos || closing + kAnchorEnd.size() == text.size()) {
-      return text.substr(0, closing);
+      return {text.substr(0, closing), closing == lt};
     }
   }
   scratch.AssignCondensed(trimmed, !kFoldCase);
@@ -111,7 +133,7 @@ string_view UrlCandidate(string_view trimmed, bool isAnchor, CScratchText& scrat
     if (gt != npos) scratch.DropPrefix(gt + 1);
     scratch.RemoveAll(kAnchorEnd);
   }
-  return scratch.View();
+  return {scratch.View()};
 }
 
 // An article address: the URL test's text, when it begins with "http://", cut at its first "<",
@@ -121,9 +143,9 @@ Accepted UrlText(string_view line, CScratchText& scratch) {
   const bool isAnchor = FindCondensed(trimmed, kAnchorStart, !kFoldCase).has_value();
   // Without an anchor the text is the condensed line itself; most lines fail here, uncopied.
   if (!isAnchor && MatchCondensed(trimmed, 0, "http://", !kFoldCase) == npos) return std::nullopt;
-  const string_view text = UrlCandidate(trimmed, isAnchor, scratch);
+  const auto [text, withoutLessThan] = UrlCandidate(trimmed, isAnchor, scratch);
   if (!text.starts_with("http://")) return std::nullopt;
-  size_t end = Find(text, '<');
+  size_t end = withoutLessThan ? npos : Find(text, '<');
   if (end == npos) end = Find(text, ' ');
   return text.substr(0, end);
 }
