@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -141,19 +140,6 @@ struct Span {
   size_t begin;
   size_t end;
 };
-
-// The first match of `pattern` in the condensed text. The pattern starts with a character that is
-// not a letter, so its first byte appears as it is in the original text; the first such byte on
-// a character start that opens a match is the first match of the condensed text.
-inline std::optional<Span> FindCondensed(std::string_view text, std::string_view pattern,
-                                         bool foldCase) {
-  for (size_t pos = Find(text, pattern[0]); pos != std::string_view::npos;
-       pos = Find(text, pattern[0], pos + 1)) {
-    const size_t end = MatchCondensed(text, pos, pattern, foldCase);
-    if (end != std::string_view::npos) return Span{pos, end};
-  }
-  return std::nullopt;
-}
 
 // `text` without ASCII white space at either end. At the end a white-space byte is removed only
 // when it is a character of its own, never when it is the second byte of a double-byte one.

@@ -34,6 +34,18 @@ constexpr string_view kIgnoredLine = "<a name=111517><h1>200208-111517</h1>";
 // the test rejects the line.
 using Accepted = std::optional<string_view>;
 
+// The line without ASCII white space at its ends, and where that begins in the line. Trimming
+// takes no "<", so each "<" of the line lies in the trimmed text, `offset` bytes earlier.
+struct Trimmed {
+  string_view text;
+  size_t offset;
+};
+
+Trimmed TrimLine(string_view line) {
+  const string_view text = Trim(line);
+  return {text, static_cast<size_t>(text.data() - line.data())};
+}
+
 // A quick look at the two bytes after the "<" at `pos`: false when they show that the
 // condensed, lower-cased line does not hold `pattern` (ASCII, lower-case, at least 3 bytes,
 // beginning with "<") there. A full-width space among them leaves the answer to MatchCondensed.
@@ -50,14 +62,13 @@ bool MayOpen(string_view line, size_t pos, string_view pattern) {
 
 // A date heading: the text between the first "<h1>" and the first "</h1>" of the line
 // lower-cased, trimmed and without full-width spaces; empty when "</h1>" comes first.
-Accepted HeadingText(string_view line, CScratchText& scratch) {
+Accepted HeadingText(string_view line, size_t firstOpen, CScratchText& scratch) {
   // The tags are looked for in the condensed line, in one pass over its "<", so that only the
   // text between them is copied. Trimming is left out: it never reaches a tag or the text
   // between the tags.
   std::optional<Span> open;
   std::optional<Span> close;
-  for (size_t pos = Find(line, '<'); pos != npos && !(open && close);
-       pos = Find(line, '<', pos + 1)) {
+  for (size_t pos = firstOpen; pos != npos && !(open && close); pos = Find(line, '<', pos + 1)) {
     // Most tags ("<a", "<br>", "</a>") are told apart by the two bytes after "<".
     if (!open && MayOpen(line, pos, "<h1>")) {
       const size_t end = MatchCondensed(line, pos, "<h1>", kFoldCase);
@@ -72,6 +83,14 @@ Accepted HeadingText(string_view line, CScratchText& scratch) {
   if (close->begin < open->end) return string_view{};
   scratch.AssignCondensed(line.substr(open->end, close->begin - open->end), kFoldCase);
   return scratch.View();
+}
+
+// True when a "<" of the line, the first at `firstOpen`, is followed by "a".
+bool OpensAnchor(string_view line, size_t firstOpen) {
+  for (size_t pos = firstOpen; pos != npos; pos = Find(line, '<', pos + 1)) {
+    if (HasAt(line, pos, "<a")) return true;
+  }
+  return false;
 }
 
 // True when the line holds `class="s"` starting on a character. It is looked for by its "=",
@@ -92,8 +111,8 @@ bool HoldsSourceClass(string_view line) {
 // A source name, from the unchanged line: the anchor text of a line with "<a" and class="s";
 // otherwise, unless the line begins with "<" or a full-width space, everything before its
 // first "<". Empty lines are therefore accepted.
-Accepted SourceText(string_view line) {
-  if (Contains(line, "<a") && HoldsSourceClass(line)) {
+Accepted SourceText(string_view line, size_t firstOpen) {
+  if (OpensAnchor(line, firstOpen) && HoldsSourceClass(line)) {
     const size_t gt = Find(line, '>');
     if (gt == npos) return string_view{};
     const size_t lt = Find(line, '<', gt + 1);
@@ -101,7 +120,7 @@ Accepted SourceText(string_view line) {
     return line.substr(gt + 1, lt - gt - 1);
   }
   if (line.starts_with(kFullWidthSpace) || line.starts_with('<')) return std::nullopt;
-  return line.substr(0, Find(line, '<'));
+  return line.substr(0, firstOpen);
 }
 
 // The URL test's text before the cut: `trimmed` without full-width spaces; an anchor line
@@ -136,11 +155,19 @@ UrlCandidateText UrlCandidate(string_view trimmed, bool isAnchor, CScratchText& 
   return {scratch.View()};
 }
 
+// True when the condensed `trimmed` holds `<a href="`; its first "<" is at `firstOpen`.
+bool HoldsAnchorStart(string_view trimmed, size_t firstOpen) {
+  for (size_t pos = firstOpen; pos != npos; pos = Find(trimmed, '<', pos + 1)) {
+    if (MatchCondensed(trimmed, pos, kAnchorStart, !kFoldCase) != npos) return true;
+  }
+  return false;
+}
+
 // An article address: the URL test's text, when it begins with "http://", cut at its first "<",
 // else at its first blank. The address is thus the anchor's text, not its href.
-Accepted UrlText(string_view line, CScratchText& scratch) {
-  const string_view trimmed = Trim(line);
-  const bool isAnchor = FindCondensed(trimmed, kAnchorStart, !kFoldCase).has_value();
+Accepted UrlText(string_view line, size_t firstOpen, CScratchText& scratch) {
+  const auto [trimmed, offset] = TrimLine(line);
+  const bool isAnchor = HoldsAnchorStart(trimmed, firstOpen == npos ? npos : firstOpen - offset);
   // Without an anchor the text is the condensed line itself; most lines fail here, uncopied.
   if (!isAnchor && MatchCondensed(trimmed, 0, "http://", !kFoldCase) == npos) return std::nullopt;
   const auto [text, withoutLessThan] = UrlCandidate(trimmed, isAnchor, scratch);
@@ -152,15 +179,15 @@ Accepted UrlText(string_view line, CScratchText& scratch) {
 
 // An article title: the line trimmed, without full-width spaces, lower-cased and without
 // "<br>". Rejected when that is empty, still holds a "<", or would pass as an address.
-Accepted TitleText(string_view line, CScratchText& scratch) {
+Accepted TitleText(string_view line, size_t firstOpen, CScratchText& scratch) {
   // One pass over the "<" of the trimmed line builds the text: each must open a "<br>" once the
   // line is condensed and lower-cased, and is dropped with it; any other "<" would survive the
   // removal (occurrences of "<br>" cannot overlap, so all are removed) and rejects the line.
   // The pieces between are condensed and lower-cased, which touch different characters.
-  const string_view trimmed = Trim(line);
+  const auto [trimmed, offset] = TrimLine(line);
   scratch.Clear(trimmed.size());
   size_t copied = 0;
-  for (size_t pos = Find(trimmed, '<'); pos != npos; pos = Find(trimmed, '<', copied)) {
+  for (size_t pos = firstOpen == npos ? npos : firstOpen - offset; pos != npos; pos = Find(trimmed, '<', copied)) {
     const size_t end = MatchCondensed(trimmed, pos, "<br>", kFoldCase);
     if (end == npos) return std::nullopt;
     scratch.AppendCondensed(trimmed.substr(copied, pos - copied), kFoldCase);
@@ -215,13 +242,15 @@ extern "C" int ZelAnalysis(const char* line, char* out) {
     CScratchText scratch;
     LineKind kind = LineKind::None;
     Accepted found;
-    if ((found = HeadingText(text, scratch))) {
+    // Every test begins at the line's first "<", found once for all four.
+    const size_t firstOpen = Find(text, '<');
+    if ((found = HeadingText(text, firstOpen, scratch))) {
       kind = LineKind::Heading;
-    } else if ((found = SourceText(text))) {
+    } else if ((found = SourceText(text, firstOpen))) {
       kind = LineKind::Source;
-    } else if ((found = TitleText(text, scratch))) {
+    } else if ((found = TitleText(text, firstOpen, scratch))) {
       kind = LineKind::Title;
-    } else if ((found = UrlText(text, scratch))) {
+    } else if ((found = UrlText(text, firstOpen, scratch))) {
       kind = LineKind::Url;
     }
     WriteOutput(found.value_or(string_view{}), out);
