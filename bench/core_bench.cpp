@@ -121,8 +121,11 @@ void BM_AnalyseFile(benchmark::State& state) {
   state.counters["articles"] = articles;
 }
 
-// An analysis classifies every line and stores every article; reading the lines alone is its floor.
-constexpr double kAnalyseVsReadTarget = 15.0;
+// An analysis classifies every line and stores every article; reading the lines alone is its
+// floor, and the analysis may take at most four times as long.
+constexpr double kAnalyseVsReadTarget = 4.0;
+// The classifier looks at each line a few times over; splitting the lines is its floor.
+constexpr double kClassifyVsSplitTarget = 6.0;
 
 // Medians of several repetitions: the machine may be shared, and one slow run must not decide.
 BENCHMARK(BM_SplitLines)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -147,7 +150,7 @@ int main(int argc, char** argv) {
   std::vector<marvik::bench::Row> rows;
   for (const Ratio& ratio : {
            Ratio{"classifier vs line split (memchr)", "BM_Classify/10000/repeats:5_median",
-                 "BM_SplitLines/10000/repeats:5_median", 15.0},
+                 "BM_SplitLines/10000/repeats:5_median", kClassifyVsSplitTarget},
            Ratio{"AnalyseFile 100,000 vs 10,000 articles", kAnalyse100k, "BM_AnalyseFile/10000/repeats:5_median",
                  12.0},
            Ratio{"AnalyseFile 100,000 articles vs reading its lines", kAnalyse100k,

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Walking code page 932 (Shift-JIS) text by characters. A lead byte (0x81 to 0x9F, 0xE0 to 0xFC)
 // forms one character with the byte that follows it, whatever that byte is; a lead byte that is
@@ -30,11 +35,43 @@ inline bool IsCharStart(std::string_view text, size_t pos, size_t from = 0) {
   return (pos - start) % 2 == 0;
 }
 
+// Position of the first byte `c` at or after `from` (at most the text's size), whether or not
+// it starts a character, or npos. The classifier searches short lines many times over: done
+// here in blocks of 16 bytes, such a search costs less than the call of a library search.
+inline size_t FindByte(std::string_view text, char c, size_t from) {
+#if defined(__SSE2__)
+  constexpr size_t kBlock = 16;
+  const __m128i needle = _mm_set1_epi8(c);
+  const auto hits = [&](size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)));
+  };
+  size_t pos = from;
+  for (; text.size() - pos >= kBlock; pos += kBlock) {
+    if (const std::uint32_t bits = hits(pos); bits != 0) return pos + static_cast<size_t>(std::countr_zero(bits));
+  }
+  if (pos == text.size()) return std::string_view::npos;
+  if (text.size() >= kBlock) {
+    // The last 16 bytes of the text, without those before `pos`.
+    const size_t last = text.size() - kBlock;
+    const std::uint32_t bits = hits(last) >> (pos - last);
+    return bits != 0 ? pos + static_cast<size_t>(std::countr_zero(bits)) : std::string_view::npos;
+  }
+  for (; pos < text.size(); ++pos) {
+    if (text[pos] == c) return pos;
+  }
+  return std::string_view::npos;
+#else
+  return text.find(c, from);
+#endif
+}
+
 // Position of the first byte `c` at or after `from` that starts a character, or npos; `from`
 // must start a character.
 inline size_t Find(std::string_view text, char c, size_t from = 0) {
-  for (size_t pos = text.find(c, from); pos != std::string_view::npos;
-       pos = text.find(c, pos + 1)) {
+  if (from > text.size()) return std::string_view::npos;
+  for (size_t pos = FindByte(text, c, from); pos != std::string_view::npos;
+       pos = FindByte(text, c, pos + 1)) {
     if (IsCharStart(text, pos, from)) return pos;
   }
   return std::string_view::npos;
@@ -103,19 +140,6 @@ struct Span {
   size_t begin;
   size_t end;
 };
-
-// The first match of `pattern` in the condensed text. The pattern starts with a character that is
-// not a letter, so its first byte appears as it is in the original text; the first such byte on
-// a character start that opens a match is the first match of the condensed text.
-inline std::optional<Span> FindCondensed(std::string_view text, std::string_view pattern,
-                                         bool foldCase) {
-  for (size_t pos = Find(text, pattern[0]); pos != std::string_view::npos;
-       pos = Find(text, pattern[0], pos + 1)) {
-    const size_t end = MatchCondensed(text, pos, pattern, foldCase);
-    if (end != std::string_view::npos) return Span{pos, end};
-  }
-  return std::nullopt;
-}
 
 // `text` without ASCII white space at either end. At the end a white-space byte is removed only
 // when it is a character of its own, never when it is the second byte of a double-byte one.

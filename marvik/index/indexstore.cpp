@@ -139,13 +139,13 @@ std::vector<std::string> CIndexStore::TakeQuietMessages() {
 }
 
 int CIndexStore::AnalyseFile(const std::string& path) {
-  std::vector<std::unique_ptr<CArticle>> found;
+  std::vector<CArticle> found;
   if (!ReadPageArticles(path, found)) return -1;
   AddAll(std::move(found));
   return 0;
 }
 
-bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::unique_ptr<CArticle>>& found) {
+bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<CArticle>& found) {
   marvik::CTextFileReader reader(path);
   if (!reader.IsOpen()) return false;
   CEngineLibrary engine;
@@ -164,10 +164,9 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::uni
       case kTitle: title.assign(text); break;
       case kUrl: {
         if (text.empty()) break;
-        auto article = std::make_unique<CArticle>();
-        article->SetTexts(date, source, title, text);
-        SetTime(*article, found.empty() ? nullptr : found.back().get());
-        found.push_back(std::move(article));
+        CArticle& article = found.emplace_back();
+        article.SetTexts(date, source, title, text);
+        SetTime(article, found.size() > 1 ? &found[found.size() - 2] : nullptr);
         title.clear();
         break;
       }
@@ -177,25 +176,36 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<std::uni
   return true;
 }
 
-void CIndexStore::AddAll(std::vector<std::unique_ptr<CArticle>> found) {
+void CIndexStore::AddAll(std::vector<CArticle> found) {
   if (found.empty()) return;
+  // The titles are hashed before the lock is taken.
+  std::vector<std::uint32_t> hashes(found.size());
+  for (size_t i = 0; i < found.size(); ++i) hashes[i] = HashOf(found[i].Title());
   std::lock_guard lock(m_mutex);
   // Grown by at least half at a time: room for exactly one more page each time would move
   // the whole list again for every page of a long range.
   const size_t needed = m_articles.size() + found.size();
   if (needed > m_articles.capacity()) m_articles.reserve(std::max(needed, m_articles.capacity() * 3 / 2));
   ReserveLocked(found.size());
-  for (auto& article : found) AddLocked(std::move(article));
+  // The slot of an article a few places ahead is fetched while the current one is placed: the
+  // index of a large store does not fit in the cache, and each article would wait for its slot.
+  constexpr size_t kAhead = 8;
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i + kAhead < found.size()) __builtin_prefetch(&m_slots[hashes[i + kAhead] & mask]);
+    AddLocked(std::move(found[i]), hashes[i]);
+  }
 }
 
 void CIndexStore::AddArticle(const std::string& date, const std::string& source, const std::string& title,
                              const std::string& url) {
-  auto article = std::make_unique<CArticle>();
-  article->SetTexts(date, source, title, url);
+  CArticle article;
+  article.SetTexts(date, source, title, url);
   std::lock_guard lock(m_mutex);
-  SetTime(*article, m_articles.empty() ? nullptr : m_articles.back().get());
+  SetTime(article, m_articles.empty() ? nullptr : &m_articles.back());
   ReserveLocked(1);
-  AddLocked(std::move(article));
+  const std::uint32_t hash = HashOf(article.Title());
+  AddLocked(std::move(article), hash);
 }
 
 std::uint32_t CIndexStore::HashOf(std::string_view title) {
@@ -209,7 +219,7 @@ int CIndexStore::FindLocked(std::string_view title, std::uint32_t hash) const {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = m_slots[i];
     if (slot.article < 0) return -1;
-    if (slot.hash == hash && m_articles[static_cast<size_t>(slot.article)]->Title() == title) return slot.article;
+    if (slot.hash == hash && m_articles[static_cast<size_t>(slot.article)].Title() == title) return slot.article;
   }
 }
 
@@ -229,18 +239,17 @@ void CIndexStore::ReserveLocked(size_t more) {
   m_slots.swap(slots);
 }
 
-void CIndexStore::AddLocked(std::unique_ptr<CArticle> article) {
-  std::uint32_t hash = HashOf(article->Title());
-  if (FindLocked(article->Title(), hash) >= 0) {
+void CIndexStore::AddLocked(CArticle article, std::uint32_t hash) {
+  if (FindLocked(article.Title(), hash) >= 0) {
     // The key is the title followed by as many "0"s as it takes to be unused. Every key with
     // fewer "0"s than m_zerosTaken says is known to be taken, so the search starts there.
     // Titles seen only once need no such note.
-    const std::string title(article->Title());
+    const std::string title(article.Title());
     size_t& taken = m_zerosTaken[title];
     std::string key = title + std::string(std::max<size_t>(taken, 1), '0');
     while (FindLocked(key, HashOf(key)) >= 0) key.push_back('0');
     taken = key.size() - title.size() + 1;
-    article->SetTitle(key);
+    article.SetTitle(key);
     hash = HashOf(key);
   }
   // The caller has made room: a free slot is always found.
@@ -261,7 +270,7 @@ std::string CIndexStore::FindUrl(const std::string& title) {
   std::lock_guard lock(m_mutex);
   std::string url;
   const int index = FindLocked(title, HashOf(title));
-  if (index >= 0) m_articles[static_cast<size_t>(index)]->GetUrl(url);
+  if (index >= 0) m_articles[static_cast<size_t>(index)].GetUrl(url);
   return url;
 }
 
@@ -270,7 +279,7 @@ std::optional<CArticle> CIndexStore::GetArticle(int index) {
   if (m_articles.empty()) return std::nullopt;
   if (index < 0) index = 0;
   if (static_cast<size_t>(index) >= m_articles.size()) return std::nullopt;
-  return *m_articles[static_cast<size_t>(index)];
+  return m_articles[static_cast<size_t>(index)];
 }
 
 int CIndexStore::ForEachArticle(int first, const std::function<void(int index, const CArticle& article)>& visit) {
@@ -279,7 +288,7 @@ int CIndexStore::ForEachArticle(int first, const std::function<void(int index, c
     std::lock_guard lock(m_mutex);
     const size_t end = std::min(m_articles.size(), i + kVisitBatch);
     if (i >= end) return static_cast<int>(i);
-    for (; i < end; ++i) visit(static_cast<int>(i), *m_articles[i]);
+    for (; i < end; ++i) visit(static_cast<int>(i), m_articles[i]);
   }
 }
 

@@ -86,7 +86,7 @@ class CIndexStore {
   struct PageLoad {
     enum class Message { kDownloadFailed, kAnalysisFailed };
     std::vector<Message> messages;                    // shown in this order
-    std::vector<std::unique_ptr<CArticle>> articles;  // in page order; titles not yet unique
+    std::vector<CArticle> articles;                   // in page order; titles not yet unique
     std::optional<CSavedCopy> savedCopy;              // read from its last good copy
   };
   // What AnalyseDownload would report and add, read without touching the store. Safe on any
@@ -122,15 +122,17 @@ class CIndexStore {
   int FindLocked(std::string_view title, std::uint32_t hash) const;
   // Makes room in the index for `more` further articles.
   void ReserveLocked(size_t more);
-  // Appends the article, its title first made unique.
-  void AddLocked(std::unique_ptr<CArticle> article);
+  // Appends the article, whose title has `hash`, its title first made unique.
+  void AddLocked(CArticle article, std::uint32_t hash);
   // Appends one article per URL line of the page at `path` to `found`; false when the file
   // cannot be opened or the engine is missing.
-  static bool ReadPageArticles(const std::string& path, std::vector<std::unique_ptr<CArticle>>& found);
-  void AddAll(std::vector<std::unique_ptr<CArticle>> found);
+  static bool ReadPageArticles(const std::string& path, std::vector<CArticle>& found);
+  void AddAll(std::vector<CArticle> found);
 
   std::mutex m_mutex;
-  std::vector<std::unique_ptr<CArticle>> m_articles;
+  // The articles themselves, not pointers to them: each costs one allocation (its texts), and
+  // a title compared in the index is one step away.
+  std::vector<CArticle> m_articles;
   // The index by title: open addressing with linear probing over article numbers, its size a
   // power of two, at most two thirds full. A probe compares titles only when the hashes agree;
   // it holds no copy of any title, so it costs 8 bytes a slot and no allocation per article.

@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, ClassifierTest, testing::Values(
     LineCase{"url_anchor_text_joined_after_removal",
              "<a href=\"" URL "\">http://x/</a><br><br>b.html<br>", LineKind::Url,
              "http://x/b.html"},
+    LineCase{"url_anchor_text_with_tag_before_closing",
+             "<a href=\"" URL "\">" URL "<b></a><br><br>", LineKind::Url, URL},
+    LineCase{"url_anchor_text_with_blank", "<a href=\"u\">" URL " more</a><br><br>", LineKind::Url, URL},
     LineCase{"url_anchor_split_by_full_width_space",
              "<a" FW " href=\"" URL "\">" URL "</a><br><br>", LineKind::Url, URL},
     LineCase{"url_indented", FW URL, LineKind::Url, URL},
@@ -98,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(ShiftJis, ClassifierTest, testing::Values(
     // 0x83 0x63 ('c' as trail byte) followed by lass="s" is no class attribute.
     LineCase{"class_attribute_after_lead_byte", "<a href=\"u\">Site</a>\x83" "class=\"s\"",
              LineKind::None, ""},
+    LineCase{"class_attribute_after_one_begun_by_lead_byte",
+             "<a href=\"u\">Site</a>\x83" "class=\"s\" class=\"s\"", LineKind::Source, "Site"},
     LineCase{"tag_after_even_lead_byte_run", "\x83\x83\x83\x83<h1>x</h1>", LineKind::Heading, "x"},
     // A lead byte takes whatever byte follows it, even '<'.
     LineCase{"tag_after_odd_lead_byte_run", "\x83\x83\x83<h1>x</h1>", LineKind::Source,
@@ -160,6 +165,19 @@ TEST(ClassifierLongLines, CutAndLength) {
     const Classified result = Classify(c.line);
     EXPECT_EQ(result.kind, static_cast<int>(c.kind));
     EXPECT_EQ(result.text, c.text);
+  }
+}
+
+// The text is copied out in pieces whose sizes depend on its length: every length up to a few
+// pieces comes out whole, byte for byte.
+TEST(ClassifierOutput, EveryShortLengthWhole) {
+  for (size_t length = 1; length <= 70; ++length) {
+    std::string line;
+    for (size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+    SCOPED_TRACE(length);
+    const Classified result = Classify(line);
+    EXPECT_EQ(result.kind, static_cast<int>(LineKind::Source));
+    EXPECT_EQ(result.text, line);
   }
 }
 

@@ -1,0 +1,47 @@
+#include "sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using marvik::engine::Find;
+using marvik::engine::FindByte;
+constexpr size_t npos = std::string_view::npos;
+
+// The byte search works on blocks of 16 bytes and on the last, overlapping 16 of a text, so
+// every length around those sizes, every place of the byte and every starting point are tried.
+TEST(SjisFindByte, EqualsPlainSearchAtEveryLengthPlaceAndStart) {
+  for (size_t size = 0; size <= 50; ++size) {
+    for (size_t at = 0; at <= size; ++at) {  // `at == size`: the byte is missing
+      std::string text(size, 'a');
+      if (at < size) text[at] = '<';
+      if (at + 5 < size) text[at + 5] = '<';  // a second one after it
+      const std::string_view view(text);
+      for (size_t from = 0; from <= size; ++from) {
+        ASSERT_EQ(FindByte(view, '<', from), view.find('<', from)) << "size " << size << " at " << at << " from " << from;
+      }
+    }
+  }
+}
+
+// A byte that is the second byte of a double-byte character is not found, wherever the
+// character lies against the blocks of the search.
+TEST(SjisFind, SkipsSecondBytesAcrossBlockEdges) {
+  for (size_t size = 2; size <= 40; ++size) {
+    for (size_t lead = 0; lead + 1 < size; ++lead) {
+      std::string text(size, 'a');
+      text[lead] = '\x83';
+      text[lead + 1] = '<';  // the second byte of the character at `lead`
+      EXPECT_EQ(Find(text, '<'), npos) << "size " << size << " lead " << lead;
+      if (lead + 2 < size) {
+        text[lead + 2] = '<';
+        EXPECT_EQ(Find(text, '<'), lead + 2) << "size " << size << " lead " << lead;
+      }
+    }
+  }
+}
+
+}  // namespace
