@@ -7,21 +7,19 @@
 // the one-thread analysis as reading the copies into lists and adding those to a store.
 //
 //   archive_bench [--months N] [--articles N]   (a smaller range for a quick look)
+#include "bench/benchsupport.h"
 #include "bench/ratiotable.h"
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/localtime.h"
-#include "marvik/platform/notifier.h"
 #include "marvik/settings/appsettings.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
-#include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,11 +27,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
+using marvik::bench::CCountingNotifier;
+using marvik::bench::UsableCores;
 using Clock = std::chrono::steady_clock;
 using marvik::site::CSiteGenerator;
 using marvik::site::SiteMonth;
@@ -48,17 +47,6 @@ constexpr int kFastSiteRuns = 5;
 struct BenchSize {
   int months = 120;
   int articles = 10000;
-};
-
-// Counts the store's messages; any message means a month failed and spoils the figures.
-class CCountingNotifier final : public marvik::INotifier {
- public:
-  void ShowMessage(const std::string&) override { ++m_nMessages; }
-  void ShowStatusText(const std::string&) override {}
-  int Messages() const { return m_nMessages; }
-
- private:
-  std::atomic<int> m_nMessages{0};
 };
 
 struct Measure {
@@ -83,14 +71,6 @@ Measure Time(const std::function<void()>& work) {
 }
 
 Measure Best(const Measure& a, const Measure& b) { return a.ns <= b.ns ? a : b; }
-
-// The cores this process may run on (taskset limits them; the site servers inherit the limit).
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
-  return CPU_COUNT(&set);
-}
 
 // Small counts in kB, where "0.0 MB" would say nothing.
 std::string Bytes(double bytes) {

@@ -1,11 +1,11 @@
 // Loading two years of archive months from a site that answers each request after 100 ms:
 // LoadRange, which downloads several months at once, against LoadMonth for one month after
 // another. Each iteration starts from an empty store.
+#include "bench/benchsupport.h"
 #include "bench/ratiotable.h"
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/localtime.h"
-#include "marvik/platform/notifier.h"
 #include "marvik/settings/appsettings.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
@@ -13,28 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
+using marvik::bench::CCountingNotifier;
 using marvik::site::CSiteGenerator;
 using marvik::site::SiteMonth;
 using marvik::site::SiteOptions;
 
 constexpr int kMonths = 24;
-
-// Counts the store's messages; any message means a month failed and spoils the figures.
-class CCountingNotifier final : public marvik::INotifier {
- public:
-  void ShowMessage(const std::string&) override { ++m_nMessages; }
-  void ShowStatusText(const std::string&) override {}
-  int Messages() const { return m_nMessages; }
-
- private:
-  std::atomic<int> m_nMessages{0};
-};
 
 // What every benchmark shares; set up in main() on the thread that runs the benchmarks.
 struct BenchContext {

@@ -9,15 +9,15 @@
 //    the toolkit's floor: as many items as there are articles inserted into a bare QTreeWidget.
 //
 //   scale_bench [--months N] [--articles N] [benchmark options]   (a smaller range for a look)
+#include "bench/benchsupport.h"
 #include "bench/ratiotable.h"
+#include "bench/uibenchsupport.h"
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
-#include "marvik/platform/notifier.h"
 #include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
-#include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/treebarhost.h"
@@ -25,31 +25,28 @@
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
-#include <sched.h>
-
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
+using marvik::bench::AnswerDateRange;
+using marvik::bench::CCountingNotifier;
+using marvik::bench::HeapInUse;
+using marvik::bench::LongestGapUntil;
+using marvik::bench::UsableCores;
 using marvik::site::SiteMonth;
 
 struct BenchSize {
@@ -74,10 +71,6 @@ constexpr double kStallTargetMs = 50;
 constexpr double kRebuildTarget = 1.5;
 constexpr double kMemoryTarget = 2.5;
 constexpr int kRangeRuns = 2;  // the first downloads every month, the second revalidates them
-constexpr int kTickMs = 2;
-// After a load or a rebuild ends the loop runs on a little longer: the view lays out and paints
-// the new tree from events of its own, and that time counts as well.
-constexpr int kSettleMs = 200;
 constexpr int kDeadlineMs = 300000;
 
 // The tree bar's host in a benchmark: nothing to show, no tabs.
@@ -87,75 +80,6 @@ class CQuietHost final : public ITreeBarHost {
   void NewTab() override {}
   ITabNavigator* ActiveNavigator() override { return nullptr; }
 };
-
-// Counts the store's messages; any message means a month failed and spoils the figures.
-class CCountingNotifier final : public marvik::INotifier {
- public:
-  void ShowMessage(const std::string&) override { ++m_nMessages; }
-  void ShowStatusText(const std::string&) override {}
-  int Messages() const { return m_nMessages; }
-
- private:
-  std::atomic<int> m_nMessages{0};
-};
-
-// The cores this process may run on (taskset limits them; the site server inherits the limit).
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
-  return CPU_COUNT(&set);
-}
-
-// Bytes the allocator has handed out and not got back, over every arena: the chunks (with their
-// headers) and the blocks mapped on their own.
-double HeapInUse() {
-  const struct mallinfo2 info = ::mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
-// Serves events on the UI thread, with a timer firing every 2 ms, until `done` holds (checked at
-// each firing) and kSettleMs more have passed. The longest interval between two consecutive
-// firings in ms: the longest the event loop went without serving events. -1 when `done` did not
-// hold within kDeadlineMs.
-double LongestGapUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
-  qint64 doneAt = -1;
-  bool timedOut = false;
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    if (doneAt < 0 && done()) doneAt = now;
-    timedOut = doneAt < 0 && now > kDeadlineMs * 1000000LL;
-    if (timedOut || (doneAt >= 0 && now - doneAt >= kSettleMs * 1000000LL)) loop.quit();
-  });
-  clock.start();
-  tick.start(kTickMs);
-  loop.exec();
-  return timedOut ? -1 : static_cast<double>(longest) / 1e6;
-}
-
-// Answers the next date range dialog with the first day of `from`'s month and the last day of
-// `to`'s month, then OK. It polls, since the dialog opens only once the caller runs it.
-void AnswerDateRange(QObject* context, SiteMonth from, SiteMonth to) {
-  auto* poll = new QTimer(context);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, from, to] {
-    auto* dialog = qobject_cast<CDateRangeDlg*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    const QDate last(to.year, to.month, 1);
-    dialog->findChild<QDateTimeEdit*>(QString::number(res::IDC_RANGE_FROM))->setDate(QDate(from.year, from.month, 1));
-    dialog->findChild<QDateTimeEdit*>(QString::number(res::IDC_RANGE_TO))->setDate(last.addDays(last.daysInMonth() - 1));
-    dialog->findChild<QPushButton*>(QString::number(res::IDOK))->click();
-    poll->deleteLater();
-  });
-  poll->start(20);
-}
 
 // The site, and a shown tree bar on its own store in the date and source view, set up as the
 // main window sets it up but without read marks (tree_bench measures what they add). Made
@@ -195,7 +119,7 @@ struct Scale {
     heapOfBar = HeapInUse() - heapBefore;
   }
 
-  bool WaitForLoads() const { return LongestGapUntil([this] { return !bar->IsLoading(); }) >= 0; }
+  bool WaitForLoads() const { return LongestGapUntil([this] { return !bar->IsLoading(); }, kDeadlineMs) >= 0; }
   // The articles a range load of every month gives, besides the top page's.
   bool HasRange() const { return store->GetCount() >= g_size.Total(); }
 };
@@ -218,7 +142,7 @@ double RangeLoadStall() {
     QElapsedTimer clock;
     clock.start();
     scale.bar->SelectDateRange();
-    const double gap = LongestGapUntil([&] { return !scale.bar->IsLoading(); });
+    const double gap = LongestGapUntil([&] { return !scale.bar->IsLoading(); }, kDeadlineMs);
     std::printf("range load, run %d: %d articles in %lld ms, longest gap %.1f ms\n", run + 1, scale.store->GetCount(),
                 static_cast<long long>(clock.elapsed()), gap);
     if (gap < 0 || !scale.HasRange()) return -1;
@@ -292,7 +216,7 @@ double RebuildStall() {
                          CIndexTreeBuilder::VIEW_BY_DATE_SOURCE}) {
     const int before = rebuilt;
     QTimer::singleShot(5, scale.bar.get(), [&scale, mode] { scale.bar->ChangeView(mode); });
-    const double gap = LongestGapUntil([&] { return rebuilt > before && !scale.bar->IsLoading(); });
+    const double gap = LongestGapUntil([&] { return rebuilt > before && !scale.bar->IsLoading(); }, kDeadlineMs);
     std::printf("view change to view %d: longest gap %.1f ms (%d rows at the top)\n", mode, gap,
                 scale.bar->GetTreeCtrl()->model()->rowCount());
     if (gap < 0) return -1;

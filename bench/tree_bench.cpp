@@ -3,7 +3,9 @@
 // stalls while the shown tree bar loads from the index site: a range of archive months, and a
 // reload of a very large top page (whose rebuild runs on the UI thread). Last, the heap bytes
 // that 100,000 articles take in the store and in the tree of a view, against their text.
+#include "bench/benchsupport.h"
 #include "bench/ratiotable.h"
+#include "bench/uibenchsupport.h"
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
@@ -13,7 +15,6 @@
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/articleflagcache.h"
-#include "marvik/tree/daterangedlg.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/treebarhost.h"
@@ -23,12 +24,10 @@
 #include "tools/index-site/sitegenerator.h"
 
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -37,12 +36,15 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 namespace {
+
+using marvik::bench::AnswerDateRange;
+using marvik::bench::HeapInUse;
+using marvik::bench::LongestGapUntil;
 
 constexpr int kArticles = 100000;
 
@@ -137,6 +139,17 @@ void BM_RebuildTree(benchmark::State& state) {
   state.counters["groups"] = bar.GetTreeCtrl()->model()->rowCount();
 }
 
+// Gives the bar its read marks from `marks` as the main window gives them: each row's mark, and
+// a snapshot of the marks for each build on the worker.
+void WireReadMarks(CIndexTreeBar& bar, CStateDatabase& marks) {
+  bar.SetReadMarks([&marks](const std::string& url) { return marks.IsRead(url); },
+                   [&marks](const std::string& url, bool read) { marks.SetRead(url, read); });
+  bar.SetReadSnapshots([&marks]() -> CIndexTreeBuilder::UrlLookup {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+    return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
+  });
+}
+
 // The same rebuild with read state from a real state database that marks every third article
 // read, wired as the main window wires it: the rows bold or not, the groups counted. The
 // articles' flags come from the build before where it holds them (here all: neither the page
@@ -153,12 +166,7 @@ void BM_RebuildTreeWithReadState(benchmark::State& state) {
   marks.Flush();  // the marks' commit is no part of a rebuild
   CQuietHost host;
   CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
-  bar.SetReadMarks([&marks](const std::string& url) { return marks.IsRead(url); },
-                   [&marks](const std::string& url, bool read) { marks.SetRead(url, read); });
-  bar.SetReadSnapshots([&marks]() -> CIndexTreeBuilder::UrlLookup {
-    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
-    return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
-  });
+  WireReadMarks(bar, marks);
   RebuildAfterLoad(state, host, bar);
   state.counters["read"] = static_cast<double>(marks.ReadCount());
 }
@@ -171,12 +179,7 @@ void BM_FirstMarkAfterRebuild(benchmark::State& state) {
   CStateDatabase marks(fixture.dir + "first-mark.db");
   CQuietHost host;
   CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
-  bar.SetReadMarks([&marks](const std::string& url) { return marks.IsRead(url); },
-                   [&marks](const std::string& url, bool read) { marks.SetRead(url, read); });
-  bar.SetReadSnapshots([&marks]() -> CIndexTreeBuilder::UrlLookup {
-    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
-    return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
-  });
+  WireReadMarks(bar, marks);
   bar.Initialize();
   while (!host.LoadEnded()) QCoreApplication::processEvents();
   fixture.store.Clear();
@@ -265,57 +268,10 @@ constexpr double kStallTargetMs = 50;
 constexpr double kFilterStallTargetMs = 30;
 constexpr double kFilterShownTargetMs = 100;
 constexpr int kStallRuns = 3;
-constexpr int kTickMs = 2;
-// After the load ends the loop runs on a little longer: the view lays out and paints the new
-// tree from events of its own, and that time counts as well.
-constexpr int kSettleMs = 200;
 constexpr int kLoadDeadlineMs = 120000;
 
-// Serves events on the UI thread, with a timer firing every 2 ms, until `done` holds (checked at
-// each firing) and kSettleMs more have passed. The longest interval between two consecutive
-// firings in ms: the longest the event loop went without serving events. -1 when `done` did not
-// hold within kLoadDeadlineMs.
-double LongestGapUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
-  qint64 doneAt = -1;
-  bool timedOut = false;
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    if (doneAt < 0 && done()) doneAt = now;
-    timedOut = doneAt < 0 && now > kLoadDeadlineMs * 1000000LL;
-    if (timedOut || (doneAt >= 0 && now - doneAt >= kSettleMs * 1000000LL)) loop.quit();
-  });
-  clock.start();
-  tick.start(kTickMs);
-  loop.exec();
-  return timedOut ? -1 : static_cast<double>(longest) / 1e6;
-}
-
 // Waits, serving events, for the bar's running and waiting loads to end.
-bool WaitForLoads(const CIndexTreeBar& bar) { return LongestGapUntil([&] { return !bar.IsLoading(); }) >= 0; }
-
-// Answers the next date range dialog with the first day of `from`'s month and the last day of
-// `to`'s month, then OK. It polls, since the dialog opens only once the caller runs it.
-void AnswerDateRange(QObject* context, marvik::site::SiteMonth from, marvik::site::SiteMonth to) {
-  auto* poll = new QTimer(context);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, from, to] {
-    auto* dialog = qobject_cast<CDateRangeDlg*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    const QDate last(to.year, to.month, 1);
-    dialog->findChild<QDateTimeEdit*>(QString::number(res::IDC_RANGE_FROM))->setDate(QDate(from.year, from.month, 1));
-    dialog->findChild<QDateTimeEdit*>(QString::number(res::IDC_RANGE_TO))->setDate(last.addDays(last.daysInMonth() - 1));
-    dialog->findChild<QPushButton*>(QString::number(res::IDOK))->click();
-    poll->deleteLater();
-  });
-  poll->start(20);
-}
+bool WaitForLoads(const CIndexTreeBar& bar) { return LongestGapUntil([&] { return !bar.IsLoading(); }, kLoadDeadlineMs) >= 0; }
 
 // A shown tree bar on its own store, set up as the main window sets it up (read marks in a state
 // database beside data.ini), whose first load of the site's top page has ended; every third
@@ -336,12 +292,7 @@ struct StallSetup {
     settings.SetDateFormat("%Y/%m/%d");
     bar.SetIndexUrl(settings.GetZelURL());
     bar.SetViewMode(settings.GetTreeView());
-    bar.SetReadMarks([this](const std::string& url) { return marks.IsRead(url); },
-                     [this](const std::string& url, bool read) { marks.SetRead(url, read); });
-    bar.SetReadSnapshots([this]() -> CIndexTreeBuilder::UrlLookup {
-      std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
-      return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
-    });
+    WireReadMarks(bar, marks);
     bar.resize(300, 700);
     bar.show();
     bar.Initialize();
@@ -388,7 +339,7 @@ double RangeLoadStall() {
     if (!WaitForLoads(setup.bar)) return -1.0;
     AnswerDateRange(&setup.bar, months.front(), months.back());
     setup.bar.SelectDateRange();
-    const double gap = LongestGapUntil([&] { return !setup.bar.IsLoading(); });
+    const double gap = LongestGapUntil([&] { return !setup.bar.IsLoading(); }, kLoadDeadlineMs);
     return setup.store.GetCount() == expected ? gap : -1.0;
   });
 }
@@ -402,7 +353,7 @@ double ReloadStall() {
   if (!setup.ready) return -1;
   return WorstOf("reload", [&] {
     setup.bar.Reload();
-    const double gap = LongestGapUntil([&] { return !setup.bar.IsLoading(); });
+    const double gap = LongestGapUntil([&] { return !setup.bar.IsLoading(); }, kLoadDeadlineMs);
     return setup.store.GetCount() == kArticles ? gap : -1.0;
   });
 }
@@ -447,7 +398,7 @@ FilterKeyFigures FilterKeystroke() {
     const double gap = LongestGapUntil([&] {
       if (shownAt < 0 && shown > before && clock.isValid()) shownAt = clock.elapsed();
       return shownAt >= 0 && !setup.bar.IsLoading();
-    });
+    }, kLoadDeadlineMs);
     std::printf("filter key '%s': longest gap %.1f ms, tree shown after %lld ms (%d rows at the top)\n", key.text,
                 gap, static_cast<long long>(shownAt), setup.bar.GetTreeCtrl()->model()->rowCount());
     if (gap < 0) return {};
@@ -460,13 +411,6 @@ FilterKeyFigures FilterKeystroke() {
 // --- Heap bytes of the store and the tree against the bytes of the articles' texts ---
 
 constexpr double kMemoryTarget = 3.0;
-
-// Bytes the allocator has handed out and not got back: the arenas' chunks (with their headers)
-// and the blocks mapped on their own.
-double HeapInUse() {
-  const struct mallinfo2 info = ::mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
-}
 
 // Fills a new store from the page and builds the tree of each view on it as the tree bar keeps
 // it (the nodes and the loader's table of groups); the row of the view that takes the most bytes.
