@@ -86,15 +86,6 @@ caption_is() {
   [ "$shown" = "$title]" ] || [[ $shown == "$title-"* ]]
 }
 
-# Clicks into the page of the main window, which gives the page the keyboard focus (without a
-# window manager the keys go to the window under the pointer).
-click_into_page() {
-  local WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove --window "$main" $((WIDTH * 3 / 4)) $((HEIGHT * 3 / 4)) click 1
-  sleep 0.3  # the click reaches the page through the engine before the keys follow
-}
-
 article_requests() { grep -c '"path":"/articles/' "$root/site.log" || true; }
 index_requests() { grep -c '"path":"/orvantis/"' "$root/site.log" || true; }
 newer_article_request() { [ "$(article_requests)" -gt "$1" ]; }
@@ -127,22 +118,6 @@ start_marvik() {
   wait_for 60 "main window" main_window >/dev/null
   main=$(main_window)
   wait_for 60 "the tree's date groups" groups_loaded
-}
-
-# Alt+F then X with the focus in the page ends the program with status 0.
-quit_marvik() {
-  click_into_page
-  xdotool key alt+f
-  xdotool key x
-  for _ in $(seq 300); do
-    kill -0 "$marvik_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$marvik_pid" 2>/dev/null && fail "Alt+F then X did not end the program"
-  local status=0
-  wait "$marvik_pid" || status=$?
-  marvik_pid=""
-  [ "$status" -eq 0 ] || fail "the program ended with status $status after Alt+F then X"
 }
 
 # How much ink each article row's text takes on the screen now, one "INK<TAB>TEXT" a line. The

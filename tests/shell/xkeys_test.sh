@@ -22,15 +22,6 @@ script_test_init marvik-xkeys
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .; }
 no_window_named() { ! window_named "$1" >/dev/null; }
 
-# Clicks into the page of the main window, which gives the page the keyboard focus (without a
-# window manager the keys go to the window under the pointer).
-click_into_page() {
-  local WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove --window "$main" $((WIDTH * 3 / 4)) $((HEIGHT * 3 / 4)) click 1
-  sleep 0.3  # the click reaches the page through the engine before the keys follow
-}
-
 # Presses `keys` in the page, then waits for a window named `title` and closes it with Esc.
 open_and_close() {
   local title=$1 id
@@ -95,16 +86,5 @@ key_shows ctrl+w "$fixture"
 key_shows ctrl+shift+t "$headers"
 key_shows ctrl+Prior "$fixture"
 
-click_into_page
-xdotool key alt+f
-xdotool key x
-for _ in $(seq 300); do
-  kill -0 "$marvik_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$marvik_pid" 2>/dev/null && fail "Alt+F then X did not end the program"
-status=0
-wait "$marvik_pid" || status=$?
-marvik_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status after Alt+F then X"
+quit_marvik
 echo "PASS: 設定, デバッグ, the tab keys and the end of the program by keys over the page"

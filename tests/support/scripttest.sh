@@ -1,7 +1,7 @@
 # Shared plumbing of the shell tests that run the real program: a scratch folder, failure with
 # the last lines of the logs, process groups stopped at exit, polling waits, an X server and the
-# index site. Source it after setting `logs` (the log file names under $root to show on failure)
-# and call `script_test_init PREFIX`.
+# index site, and the program's page clicked into and its end by keys. Source it after setting
+# `logs` (the log file names under $root to show on failure) and call `script_test_init PREFIX`.
 
 # Makes $root and arranges for every process group started with `started` to be stopped at exit.
 script_test_init() {
@@ -103,4 +103,29 @@ start_session_bus() {
   wait_for 30 "session bus address" grep -qs '^unix:' "$root/session-bus"
   export DBUS_SESSION_BUS_ADDRESS
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$root/session-bus")
+}
+
+# Clicks into the page of the main window ($main), which gives the page the keyboard focus
+# (without a window manager the keys go to the window under the pointer).
+click_into_page() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove --window "$main" $((WIDTH * 3 / 4)) $((HEIGHT * 3 / 4)) click 1
+  sleep 0.3  # the click reaches the page through the engine before the keys follow
+}
+
+# Alt+F then X with the focus in the page ends the program ($marvik_pid) with status 0.
+quit_marvik() {
+  click_into_page
+  xdotool key alt+f
+  xdotool key x
+  for _ in $(seq 300); do
+    kill -0 "$marvik_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$marvik_pid" 2>/dev/null && fail "Alt+F then X did not end the program"
+  local status=0
+  wait "$marvik_pid" || status=$?
+  marvik_pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status after Alt+F then X"
 }
