@@ -158,12 +158,7 @@ start_session_bus
 # Every reload of the top page gets the page in full, so that each one rebuilds the tree.
 start_index_site --log "$root/site.log" --validators off
 
-mkdir -p "$root/home" "$root/config" "$root/cache" "$root/data" "$root/runtime"
-chmod 700 "$root/runtime"
-ini="$root/data/data.ini"
-"$settings" --ini "$ini" Main home Original_Setting
-"$settings" --ini "$ini" Main HomeURL "${url}start.html"
-"$settings" --ini "$ini" Main ZelURL "${url}orvantis/"
+new_data_folder start.html
 "$settings" --ini "$ini" Tree TreeView Date
 "$settings" --ini "$ini" Tree DateFormat %Y/%m/%d
 # A click on an article opens it (the tree's open mode "when selected").

@@ -46,12 +46,7 @@ open_and_close() {
 start_xvfb
 start_index_site
 
-mkdir -p "$root/home" "$root/config" "$root/cache" "$root/data" "$root/runtime"
-chmod 700 "$root/runtime"
-ini="$root/data/data.ini"
-"$settings" --ini "$ini" Main home Original_Setting
-"$settings" --ini "$ini" Main HomeURL "${url}browsing.html"
-"$settings" --ini "$ini" Main ZelURL "${url}orvantis/"
+new_data_folder browsing.html
 "$settings" --ini "$ini" Headline Main "${url}info.dat"
 
 HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" \

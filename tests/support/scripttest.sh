@@ -1,7 +1,8 @@
 # Shared plumbing of the shell tests that run the real program: a scratch folder, failure with
 # the last lines of the logs, process groups stopped at exit, polling waits, an X server and the
-# index site, and the program's page clicked into and its end by keys. Source it after setting
-# `logs` (the log file names under $root to show on failure) and call `script_test_init PREFIX`.
+# index site, a fresh data folder, and the program's page clicked into and its end by keys.
+# Source it after setting `logs` (the log file names under $root to show on failure) and call
+# `script_test_init PREFIX`.
 
 # Makes $root and arranges for every process group started with `started` to be stopped at exit.
 script_test_init() {
@@ -81,6 +82,19 @@ start_index_site() {
   started
   wait_for 30 "index site URL" grep -qs '^http://.*/$' "$root/site.out"
   url=$(head -n 1 "$root/site.out")
+}
+
+# Makes the program's folders under $root (home, config, cache, data, a private runtime folder)
+# and sets `ini` to a data.ini, written with the `settings` program, whose start page is `page`
+# of the index site at $url and whose tree reads the site's index.
+new_data_folder() {
+  local page=$1
+  mkdir -p "$root/home" "$root/config" "$root/cache" "$root/data" "$root/runtime"
+  chmod 700 "$root/runtime"
+  ini="$root/data/data.ini"
+  "$settings" --ini "$ini" Main home Original_Setting
+  "$settings" --ini "$ini" Main HomeURL "${url}$page"
+  "$settings" --ini "$ini" Main ZelURL "${url}orvantis/"
 }
 
 # Exits with 77 unless a screen reader's view can be had: the accessibility bus (at-spi2-core)
