@@ -36,8 +36,9 @@ constexpr double kOpenVsAnalyseTarget = 2.0;
 constexpr double kBesideAnalysisTarget = 1.10;
 constexpr double kMarksPerSecondTarget = 10000;
 // A mark call never waits for the disk. As a rule it costs a look-up and an insert in memory,
-// small enough for the caller to make 10,000 a second; at worst (when the table of marks doubles)
-// it stays within the budget of a stall of the UI thread.
+// small enough for the caller to make 10,000 a second; at worst (when the marks kept beside a
+// snapshot are folded in, or the table doubles) it stays within the budget of a stall of the UI
+// thread.
 constexpr double kMarkCallMedianTargetMs = 0.1;
 constexpr double kMarkCallWorstTargetMs = 50;
 
@@ -158,8 +159,9 @@ struct StreamFigures {
 // kStreamMarks new marks made one call after another on a copy of the million-mark database,
 // while the writer commits what has queued; then Flush waits until all are on disk. Each call is
 // timed on its own. Halfway a snapshot is taken and held, as a rebuild of the tree holds one, so
-// that the next call pays for its copy of the marks; somewhere the table passes a power of two
-// and doubles. Reopening the copy afterwards checks that every mark was written.
+// that the calls after it keep their marks beside the shared table. The stream stays within the room the start
+// gave the table (an eighth more than it read), so no call pays for a doubling; a run that marks
+// more than that pays for one. Reopening the copy afterwards checks that every mark was written.
 StreamFigures MarkStream() {
   using Clock = std::chrono::steady_clock;
   Fixture& fixture = Shared();
