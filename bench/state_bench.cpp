@@ -1,6 +1,7 @@
 // The read marks at the size of years of reading. First, what a start costs: the state database
 // of 1,000,000 marks opened as the main window opens it and the marks of a 100,000-article page
-// looked up as a rebuild of the tree looks them up, next to the analysis of that page. Then the
+// looked up as a rebuild of the tree looks them up, next to the analysis of that page; and the
+// open with the page analysed meanwhile, as the start overlaps them, next to the analysis. Then the
 // write path: how many marks a second reach the disk through the writer thread, and what one
 // mark call costs the thread that makes it while the writer commits.
 #include "bench/ratiotable.h"
@@ -30,10 +31,14 @@ constexpr int kMarks = 1000000;
 constexpr int kStreamMarks = 200000;
 
 constexpr double kOpenVsAnalyseTarget = 2.0;
+// The marks are read on the writer thread while the page is analysed: together they should take
+// hardly longer than the analysis alone.
+constexpr double kBesideAnalysisTarget = 1.10;
 constexpr double kMarksPerSecondTarget = 10000;
 // A mark call never waits for the disk. As a rule it costs a look-up and an insert in memory,
-// small enough for the caller to make 10,000 a second; at worst (when the table of marks doubles)
-// it stays within the budget of a stall of the UI thread.
+// small enough for the caller to make 10,000 a second; at worst (when the marks kept beside a
+// snapshot are folded in, or the table doubles) it stays within the budget of a stall of the UI
+// thread.
 constexpr double kMarkCallMedianTargetMs = 0.1;
 constexpr double kMarkCallWorstTargetMs = 50;
 
@@ -104,13 +109,14 @@ void BM_OpenAndLoadPageMarks(benchmark::State& state) {
   for (auto _ : state) {
     auto database = std::make_unique<CStateDatabase>(fixture.marks);
     std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = database->ReadSnapshot();
-    const std::function<bool(const std::string&)> isRead = [snapshot](const std::string& url) {
+    std::function<bool(const std::string&)> isRead = [snapshot](const std::string& url) {
       return snapshot->IsRead(url);
     };
     read = 0;
     for (const std::string& url : fixture.pageUrls) read += isRead(url) ? 1 : 0;
     benchmark::DoNotOptimize(read);
     state.PauseTiming();
+    isRead = nullptr;  // its copy of the snapshot goes before the database, too
     snapshot.reset();
     database.reset();
     state.ResumeTiming();
@@ -118,8 +124,29 @@ void BM_OpenAndLoadPageMarks(benchmark::State& state) {
   if (read != fixture.pageUrls.size()) state.SkipWithError("the page's marks are missing");
 }
 
+// The start as the program makes it: the database opened (the constructor returns once the zoom,
+// history and session are read) and the page analysed on this thread while the writer reads the
+// marks, until both are done. The file is in the page cache, as for BM_OpenAndLoadPageMarks.
+void BM_OpenBesideAnalysis(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CIndexStore store;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store.Clear();
+    state.ResumeTiming();
+    auto database = std::make_unique<CStateDatabase>(fixture.marks);
+    if (store.AnalyseFile(fixture.page) != 0) state.SkipWithError("analysis failed");
+    database->WaitForMarks();
+    state.PauseTiming();
+    if (database->ReadCount() != kMarks) state.SkipWithError("the marks are missing");
+    database.reset();
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(BM_AnalysePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenAndLoadPageMarks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenBesideAnalysis)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // --- The write path ---
 
@@ -132,8 +159,9 @@ struct StreamFigures {
 // kStreamMarks new marks made one call after another on a copy of the million-mark database,
 // while the writer commits what has queued; then Flush waits until all are on disk. Each call is
 // timed on its own. Halfway a snapshot is taken and held, as a rebuild of the tree holds one, so
-// that the next call pays for its copy of the marks; somewhere the table passes a power of two
-// and doubles. Reopening the copy afterwards checks that every mark was written.
+// that the calls after it keep their marks beside the shared table. The stream stays within the room the start
+// gave the table (an eighth more than it read), so no call pays for a doubling; a run that marks
+// more than that pays for one. Reopening the copy afterwards checks that every mark was written.
 StreamFigures MarkStream() {
   using Clock = std::chrono::steady_clock;
   Fixture& fixture = Shared();
@@ -148,6 +176,7 @@ StreamFigures MarkStream() {
   StreamFigures figures;
   {
     CStateDatabase database(copy);
+    database.WaitForMarks();  // the stream is of a running program's marks, not of its start
     std::shared_ptr<const CStateDatabase::CReadSnapshot> rebuild;
     const Clock::time_point start = Clock::now();
     for (const std::string& url : urls) {
@@ -214,6 +243,10 @@ int main(int argc, char** argv) {
       reporter.Times(), {"open 1,000,000 marks + a 100,000-article page's vs AnalyseFile",
                          "BM_OpenAndLoadPageMarks/repeats:5_median", "BM_AnalysePage/repeats:5_median",
                          kOpenVsAnalyseTarget}));
+  rows.push_back(marvik::bench::RatioRow(
+      reporter.Times(), {"start: marks loaded beside the page's analysis vs the analysis alone",
+                         "BM_OpenBesideAnalysis/repeats:5_median", "BM_AnalysePage/repeats:5_median",
+                         kBesideAnalysisTarget}));
   const StreamFigures stream = MarkStream();
   rows.push_back(RateRow(stream));
   rows.push_back(MicrosecondsRow("a mark call while the writer commits, median", stream.medianCallMs,

@@ -114,10 +114,11 @@ bool CMainFrame::LoadFrame() {
     ShowStatusTextHere(QString::fromStdString(text));
   });
   marvik::SetNotifier(m_pNotifier.get());
-  // A state file that had to be replaced is reported once the window is up.
-  if (!m_pState->Problem().empty()) {
-    QTimer::singleShot(0, this, [this] { marvik::Notifier().ShowMessage(m_pState->Problem()); });
-  }
+  // A state file that had to be replaced is reported once the window is up; damage met while the
+  // marks are read is reported from the writer's thread a moment later, so it is queued here.
+  m_pState->OnProblem([this](const std::string& problem) {
+    QMetaObject::invokeMethod(this, [problem] { marvik::Notifier().ShowMessage(problem); }, Qt::QueuedConnection);
+  });
   connect(MdiClient(), &QMdiArea::subWindowActivated, this, &CMainFrame::RequestIdleUpdate);
   window_placement::Restore(*this, *m_pSettings, QSize(1024, 768));
   OnIdle();

@@ -35,9 +35,8 @@ class CMeeting final {
 bool Passed(bool up, std::string_view url, const std::string& other) { return up ? url >= other : url <= other; }
 
 // Reads the marks in key order, up or down, until the table ends or the address reached is one
-// the other reader has read already (it has read all beyond it too). False when the read stopped
-// at damage in the file.
-bool Read(sqlite3* db, bool up, CMeeting& meeting, CReadTable::CBatch& batch) {
+// the other reader has read already (it has read all beyond it too), or `stop` is set.
+MarkLoad Read(sqlite3* db, bool up, CMeeting& meeting, CReadTable::CBatch& batch, const std::atomic<bool>& stop) {
   constexpr int kExchangeEvery = 256;
   CSqliteStatement rows(db, up ? "SELECT url FROM read_mark ORDER BY url"
                                : "SELECT url FROM read_mark ORDER BY url DESC");
@@ -45,24 +44,26 @@ bool Read(sqlite3* db, bool up, CMeeting& meeting, CReadTable::CBatch& batch) {
   int sinceExchange = 0;
   while (rows.Step()) {
     const std::string_view url = rows.View(0);
-    if (other && Passed(up, url, *other)) return true;
+    if (other && Passed(up, url, *other)) return MarkLoad::Loaded;
     batch.Add(url);
     if (++sinceExchange == kExchangeEvery) {
       sinceExchange = 0;
+      if (stop.load(std::memory_order_relaxed)) return MarkLoad::Stopped;
       other = meeting.Exchange(up, url);
     }
   }
-  return !IsSqliteDamage(rows.Code());
+  return IsSqliteDamage(rows.Code()) ? MarkLoad::Damaged : MarkLoad::Loaded;
 }
 
 // The second reader, on a connection of its own; it reads nothing when that cannot be opened.
-bool ReadDown(const std::string& path, CMeeting& meeting, CReadTable::CBatch& batch) {
+MarkLoad ReadDown(const std::string& path, CMeeting& meeting, CReadTable::CBatch& batch,
+                  const std::atomic<bool>& stop) {
   sqlite3* db = nullptr;
-  bool readable = true;
+  MarkLoad readable = MarkLoad::Loaded;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
-    readable = Read(db, false, meeting, batch);
+    readable = Read(db, false, meeting, batch, stop);
   }
   sqlite3_close(db);
   return readable;
@@ -82,7 +83,7 @@ constexpr size_t kTypicalRowBytes = 40;
 
 // The readers may overlap by the addresses read between two exchanges: the downward batch's
 // tail (its lowest addresses) that the upward batch holds already is dropped.
-bool LoadReadMarks(sqlite3* db, const std::string& path, CReadTable& table) {
+MarkLoad LoadReadMarks(sqlite3* db, const std::string& path, CReadTable& table, const std::atomic<bool>& stop) {
   CMeeting meeting;
   std::vector<CReadTable::CBatch> batches(2);
   // Either reader may read every mark, and the upward batch takes the other's in the end: both
@@ -90,11 +91,12 @@ bool LoadReadMarks(sqlite3* db, const std::string& path, CReadTable& table) {
   // that grows is copied and unmapped, which stalls both readers.
   const size_t fileBytes = FileBytes(db);
   for (CReadTable::CBatch& batch : batches) batch.Reserve(fileBytes / kTypicalRowBytes, fileBytes);
-  bool downReadable = true;
-  std::thread down([&] { downReadable = ReadDown(path, meeting, batches[1]); });
-  const bool upReadable = Read(db, true, meeting, batches[0]);
+  MarkLoad downRead = MarkLoad::Loaded;
+  std::thread down([&] { downRead = ReadDown(path, meeting, batches[1], stop); });
+  const MarkLoad upRead = Read(db, true, meeting, batches[0], stop);
   down.join();
-  if (!upReadable || !downReadable) return false;
+  if (upRead == MarkLoad::Damaged || downRead == MarkLoad::Damaged) return MarkLoad::Damaged;
+  if (upRead == MarkLoad::Stopped || downRead == MarkLoad::Stopped) return MarkLoad::Stopped;
   CReadTable::CBatch& upward = batches[0];
   CReadTable::CBatch& downward = batches[1];
   if (upward.Size() > 0) {
@@ -104,5 +106,5 @@ bool LoadReadMarks(sqlite3* db, const std::string& path, CReadTable& table) {
     downward.Truncate(keep);
   }
   table.FillDistinct(std::move(batches));
-  return true;
+  return MarkLoad::Loaded;
 }

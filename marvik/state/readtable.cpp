@@ -107,8 +107,10 @@ void CReadTable::CBatch::Truncate(size_t count) {
 void CReadTable::FillDistinct(std::vector<CBatch> batches) {
   size_t count = 0;
   for (const CBatch& batch : batches) count += batch.m_slots.size();
+  // Room for an eighth more before the table doubles: a doubling of a million-mark table costs
+  // the thread that marks tens of milliseconds, while this fill runs in the background at start.
   size_t capacity = 64;
-  while (capacity < count * 2) capacity *= 2;
+  while (capacity < (count + count / 8) * 2) capacity *= 2;
   m_slots.assign(capacity, Slot{});
   m_text.clear();
   for (CBatch& batch : batches) {

@@ -45,8 +45,8 @@ class CReadTable final {
   };
   // Replaces the contents with the addresses of `batches`, which must all be distinct (the rows
   // of a primary key): they are stored without a look-up each, the table is sized once for all
-  // of them, and its slots are fetched ahead of their writes. Loads a million addresses several
-  // times faster than Insert one by one.
+  // of them (with room for an eighth more), and its slots are fetched ahead of their writes. Loads
+  // a million addresses several times faster than Insert one by one.
   void FillDistinct(std::vector<CBatch> batches);
 
  private:

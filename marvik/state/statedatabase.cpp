@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -49,9 +50,9 @@ using Loader = std::function<bool(sqlite3* db)>;
 // Opens `path` in WAL mode, brings its tables up to date and hands the connection to `load`
 // (false: the file is damaged); `*out` is set only on success.
 //
-// A check of the whole file takes as long as the load of a million marks, so it runs before the
+// A check of the whole file takes as long as the read of a million marks, so it runs before the
 // load only when the file is to be migrated (a damaged one is then moved aside as it was) or an
-// earlier check left its mark; otherwise the load meets damage in what it reads (every mark and
+// earlier check left its mark; otherwise the reads meet damage in what they read (every mark and
 // setting kept in memory), and the writer checks the rest once the program runs (CheckAfterStart).
 OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
   sqlite3* db = nullptr;
@@ -92,7 +93,8 @@ OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
 // The writer's first job: the whole file checked while the program runs. Damage found here is in
 // what the start did not read (free pages, an index, rows it skips); the state in memory is whole,
 // so the run goes on, and the next start checks the file first and moves it aside.
-bool CheckAfterStart(sqlite3* db, const std::string& path) {
+bool CheckAfterStart(sqlite3* db, const std::string& path, const std::atomic<bool>& closing) {
+  if (closing) return true;  // a start cut short is not worth a wait at exit
   sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
   const bool passed = PassesQuickCheck(db);
   sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
@@ -144,6 +146,18 @@ std::string Message(OpenResult result, const std::string& path, const std::strin
   }
 }
 
+// Moves the file that `why` found unusable to `aside` and makes a fresh one in its place.
+sqlite3* Replace(const std::string& path, OpenResult why, const std::string& aside, const Loader& load,
+                 std::string& problem) {
+  sqlite3* db = nullptr;
+  if (!MoveAside(path, aside) || TryOpen(path, load, &db) != OpenResult::Ok) {
+    problem = Message(OpenResult::Unavailable, path, "");
+    return nullptr;
+  }
+  problem = Message(why, path, aside);
+  return db;
+}
+
 // The open connection, or null when the state must live in memory; `problem` says why not or
 // what was moved aside.
 sqlite3* OpenOrReplace(const std::string& path, const Loader& load, std::string& problem) {
@@ -155,25 +169,26 @@ sqlite3* OpenOrReplace(const std::string& path, const Loader& load, std::string&
     return nullptr;
   }
   const std::string aside = AsideName(path, first == OpenResult::Newer ? "newer" : "damaged");
-  if (!MoveAside(path, aside) || TryOpen(path, load, &db) != OpenResult::Ok) {
-    problem = Message(OpenResult::Unavailable, path, "");
-    return nullptr;
-  }
-  problem = Message(first, path, aside);
-  return db;
+  return Replace(path, first, aside, load, problem);
 }
 
 }  // namespace
 
 CStateDatabase::CStateDatabase(const std::string& path) {
-  sqlite3* db = OpenOrReplace(path, [this, &path](sqlite3* opened) { return Load(opened, path); }, m_problem);
-  if (!m_problem.empty()) std::fprintf(stderr, "marvik: %s\n", m_problem.c_str());
+  std::string problem;
+  sqlite3* db = OpenOrReplace(path, [this](sqlite3* opened) { return LoadSettings(opened); }, problem);
+  if (!problem.empty()) std::fprintf(stderr, "marvik: %s\n", problem.c_str());
   if (db == nullptr) Forget();  // what a file found damaged during its load held
-  m_writer = std::make_unique<CStateWriter>(db);
-  m_writer->Post([path](sqlite3* opened) { return CheckAfterStart(opened, path); });
+  m_problem = std::move(problem);
+  m_writer = std::make_unique<CStateWriter>(db, [this, path](sqlite3* opened) { return LoadMarks(opened, path); });
+  m_writer->Post([path, this](sqlite3* opened) { return CheckAfterStart(opened, path, m_closing); });
 }
 
-CStateDatabase::~CStateDatabase() = default;
+// The marks' read gives up first; what was queued is still written.
+CStateDatabase::~CStateDatabase() {
+  m_closing = true;
+  m_writer.reset();
+}
 
 void CStateDatabase::Forget() {
   m_zoom.clear();
@@ -181,13 +196,35 @@ void CStateDatabase::Forget() {
   m_lastUse = 0;
   m_session = CSavedSession();
   m_read = std::make_shared<CReadTable>();
-  m_changes.clear();
   m_nRead = 0;
+  for (const auto& [url, read] : m_changes) m_nRead += read ? 1 : 0;
 }
 
-// Runs before the writer thread exists, on the opening thread: the one read of the disk. It may
-// run twice, when the first file turns out to be damaged and a fresh one is made.
-bool CStateDatabase::Load(sqlite3* db, const std::string& path) {
+std::string CStateDatabase::Problem() const {
+  const std::lock_guard lock(m_mutex);
+  return m_problem;
+}
+
+void CStateDatabase::OnProblem(std::function<void(const std::string& problem)> report) {
+  std::string problem;
+  {
+    const std::lock_guard lock(m_mutex);
+    m_reportProblem = report;
+    if (!report || m_problem.empty() || m_problemReported) return;
+    m_problemReported = true;
+    problem = m_problem;
+  }
+  report(problem);
+}
+
+void CStateDatabase::WaitForMarks() const {
+  std::unique_lock lock(m_mutex);
+  m_marksIn.wait(lock, [this] { return m_marksLoaded; });
+}
+
+// Runs on the opening thread before the writer exists. It may run twice, when the first file
+// turns out to be damaged and a fresh one is made.
+bool CStateDatabase::LoadSettings(sqlite3* db) {
   Forget();
   CSqliteStatement zoom(db, "SELECT host, factor FROM zoom");
   while (zoom.Step()) m_zoom[zoom.Text(0)] = zoom.Double(1);
@@ -203,11 +240,62 @@ bool CStateDatabase::Load(sqlite3* db, const std::string& path) {
     m_session.tabs.push_back({tabs.Text(0), tabs.Text(1), tabs.Blob(2)});
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
-  const bool readable =
-      !IsSqliteDamage(zoom.Code()) && !IsSqliteDamage(addresses.Code()) && !IsSqliteDamage(tabs.Code());
-  const bool marksReadable = LoadReadMarks(db, path, *m_read);
-  m_nRead = m_read->Size();
-  return marksReadable && readable;
+  return !IsSqliteDamage(zoom.Code()) && !IsSqliteDamage(addresses.Code()) && !IsSqliteDamage(tabs.Code());
+}
+
+// On the writer thread, before its first job: the jobs queued meanwhile (marks made during the
+// read among them) run once the marks are in, on the connection given back.
+sqlite3* CStateDatabase::LoadMarks(sqlite3* db, const std::string& path) {
+  CReadTable table;
+  MarkLoad result = MarkLoad::Loaded;
+  if (db != nullptr) {
+    sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
+    result = LoadReadMarks(db, path, table, m_closing);
+    sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  }
+  if (result == MarkLoad::Damaged) return ReplaceDamaged(db, path);
+  InstallMarks(std::move(table));
+  return db;
+}
+
+// The marks read go under the ones changed meanwhile, which stay beside them until folded.
+void CStateDatabase::InstallMarks(CReadTable table) {
+  {
+    const std::lock_guard lock(m_mutex);
+    m_nRead = table.Size();
+    for (const auto& [url, read] : m_changes) {
+      const bool was = table.Contains(url);
+      if (read && !was) ++m_nRead;
+      if (!read && was) --m_nRead;
+    }
+    m_read = std::make_shared<CReadTable>(std::move(table));
+    m_marksLoaded = true;
+  }
+  m_marksIn.notify_all();
+}
+
+// Damage among the marks: the file goes aside as at the open, and the run goes on from an empty
+// state, keeping the marks changed in it (written to the fresh file by the jobs queued).
+sqlite3* CStateDatabase::ReplaceDamaged(sqlite3* db, const std::string& path) {
+  sqlite3_close(db);
+  std::string problem;
+  sqlite3* fresh = Replace(path, OpenResult::Damaged, AsideName(path, "damaged"),
+                           [](sqlite3*) { return true; }, problem);
+  std::fprintf(stderr, "marvik: %s\n", problem.c_str());
+  std::function<void(const std::string&)> report;
+  {
+    const std::lock_guard lock(m_mutex);
+    Forget();
+    m_problem = problem;
+    m_marksLoaded = true;
+    if (m_reportProblem && !m_problemReported) {
+      m_problemReported = true;
+      report = m_reportProblem;
+    }
+  }
+  m_marksIn.notify_all();
+  if (report) report(problem);
+  return fresh;
 }
 
 double CStateDatabase::Zoom(const std::string& host) const {
@@ -305,13 +393,25 @@ bool CStateDatabase::IsRead(const std::string& url) const {
 }
 
 size_t CStateDatabase::ReadCount() const {
-  const std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
+  m_marksIn.wait(lock, [this] { return m_marksLoaded; });
   return m_nRead;
 }
 
 std::shared_ptr<const CStateDatabase::CReadSnapshot> CStateDatabase::ReadSnapshot() const {
   const std::lock_guard lock(m_mutex);
+  if (!m_marksLoaded) return std::make_shared<const CReadSnapshot>(this);
   return std::make_shared<const CReadSnapshot>(this, m_read, m_changes);
+}
+
+void CStateDatabase::CReadSnapshot::TakeWhenRead() const {
+  const std::lock_guard take(m_take);
+  if (m_ready.load(std::memory_order_relaxed)) return;
+  std::unique_lock lock(m_pDatabase->m_mutex);
+  m_pDatabase->m_marksIn.wait(lock, [this] { return m_pDatabase->m_marksLoaded; });
+  m_table = m_pDatabase->m_read;
+  m_changes = m_pDatabase->m_changes;
+  m_ready.store(true, std::memory_order_release);
 }
 
 void CStateDatabase::FoldChanges() {
@@ -335,8 +435,14 @@ CStateDatabase::CReadSnapshot::~CReadSnapshot() {
 void CStateDatabase::SetRead(const std::string& url, bool read) {
   if (url.empty()) return;
   const std::lock_guard lock(m_mutex);
-  if (IsReadLocked(url) == read) return;
-  if (m_read.use_count() > 1) {
+  if (!m_marksLoaded) {
+    // Whether the file holds the mark is not known yet: the change is kept and written either way.
+    const auto [it, added] = m_changes.try_emplace(url, read);
+    if (!added && it->second == read) return;
+    it->second = read;
+  } else if (IsReadLocked(url) == read) {
+    return;
+  } else if (m_read.use_count() > 1) {
     m_changes[url] = read;  // a build reads the shared table as it was
   } else {
     FoldChanges();
@@ -346,7 +452,7 @@ void CStateDatabase::SetRead(const std::string& url, bool read) {
       m_read->Erase(url);
     }
   }
-  m_nRead = read ? m_nRead + 1 : m_nRead - 1;
+  if (m_marksLoaded) m_nRead = read ? m_nRead + 1 : m_nRead - 1;
   const bool posted = !m_pendingMarks.empty();
   m_pendingMarks.emplace_back(url, read);
   if (!posted) m_writer->Post([this](sqlite3* db) { return WritePendingMarks(db); });

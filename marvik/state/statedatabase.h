@@ -2,6 +2,9 @@
 
 #include "marvik/state/readtable.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,13 +33,20 @@ struct CSavedSession {
 };
 
 // The program's state database (state.db in the data folder, SQLite in WAL mode): zoom per host,
-// the address bar's history, the saved session and the read marks of articles. Everything is read once when the object is
-// made and then kept in memory, so reads never touch the disk; every change updates memory at
+// the address bar's history, the saved session and the read marks of articles. Everything is read
+// once and then kept in memory, so reads never touch the disk; every change updates memory at
 // once and is queued for the one writer thread. Safe to call from any thread.
 //
+// The zoom, the history and the session are read before the constructor returns: the start needs
+// them at once. The read marks, a million of them after years, are read by the writer thread
+// meanwhile, so that the start goes on with the page; a snapshot waits for them (see
+// ReadSnapshot), IsRead does not. Marks changed before they are in win over what is read.
+//
 // A file that SQLite cannot read, or one from a newer program (a higher schema version), is
-// moved aside under a new name and a fresh database made; Problem() then says so. When not even
-// a fresh one can be made the state lives in memory for the run.
+// moved aside under a new name and a fresh database made; Problem() then says so. Damage met
+// while the marks are read does the same a moment later: the run then goes on from an empty
+// state (only the marks changed in it are kept). When not even a fresh one can be made the state
+// lives in memory for the run.
 class CStateDatabase final {
  public:
   static constexpr const char* kFileName = "state.db";
@@ -49,8 +59,15 @@ class CStateDatabase final {
   CStateDatabase(const CStateDatabase&) = delete;
   CStateDatabase& operator=(const CStateDatabase&) = delete;
 
-  // What happened to an unusable file at open, for the user (UTF-8); "" when nothing did.
-  const std::string& Problem() const { return m_problem; }
+  // What happened to an unusable file, for the user (UTF-8); "" when nothing did (so far: damage
+  // among the marks is known once they are read).
+  std::string Problem() const;
+  // Calls `report` once with the problem, if there is one: at once when it is known already,
+  // otherwise from the writer thread when the marks' read meets it. `report` must not call back
+  // into this object.
+  void OnProblem(std::function<void(const std::string& problem)> report);
+  // Returns once the marks are read (or the read has given up on a damaged file).
+  void WaitForMarks() const;
 
   // The zoom factor kept for `host`; 1.0 when none is.
   double Zoom(const std::string& host) const;
@@ -69,14 +86,19 @@ class CStateDatabase final {
 
   // Read marks, by the article's address (its title may change, its address does not). Marks are
   // kept whether or not any page still lists the article: an archive month may bring it back.
+  // Until the marks are read, IsRead knows only those changed in this run, so that it never waits.
   bool IsRead(const std::string& url) const;
   // Marks `url` read or unread; a change that changes nothing writes nothing. Marks queued
   // together are written in one transaction.
   void SetRead(const std::string& url, bool read);
+  // Waits for the marks to be read.
   size_t ReadCount() const;
   // The read marks as they are now, for one build of the tree: taken with one lock, looked up
   // without any (a change made meanwhile is kept beside the shared marks until no snapshot shares
   // them, so that it never waits for a copy of them all). Release it before the database goes.
+  // One taken before the marks are read never waits itself: its first look-up waits for them and
+  // then answers for that moment. So a build on the UI thread of a tree that lists nothing yet
+  // never waits, and the worker's build of the first page waits only for what is left of the read.
   class CReadSnapshot;
   std::shared_ptr<const CReadSnapshot> ReadSnapshot() const;
 
@@ -84,15 +106,25 @@ class CStateDatabase final {
   void Flush();
 
  private:
-  bool Load(sqlite3* db, const std::string& path);  // false: the file is damaged
-  void Forget();  // empties what Load fills
+  bool LoadSettings(sqlite3* db);  // false: the file is damaged
+  // The writer's start: reads the marks on `db`; gives the connection its jobs are to use.
+  sqlite3* LoadMarks(sqlite3* db, const std::string& path);
+  sqlite3* ReplaceDamaged(sqlite3* db, const std::string& path);
+  void InstallMarks(CReadTable table);
+  void Forget();  // empties what the loads fill, but for the marks changed in this run
   bool WritePendingSession(sqlite3* db);
   bool WritePendingMarks(sqlite3* db);
   bool IsReadLocked(const std::string& url) const;
   void FoldChanges();  // into m_read, which no snapshot shares
 
-  std::string m_problem;
   mutable std::mutex m_mutex;  // guards the copies below
+  std::string m_problem;
+  std::function<void(const std::string&)> m_reportProblem;
+  bool m_problemReported = false;
+  // False until the writer has read the marks; m_marksIn tells who waits for them.
+  bool m_marksLoaded = false;
+  mutable std::condition_variable m_marksIn;
+  std::atomic<bool> m_closing{false};  // the object is going: the marks' read and the check give up
   std::map<std::string, double> m_zoom;
   std::vector<std::string> m_addresses;
   long long m_lastUse = 0;  // the address history's order key
@@ -101,9 +133,10 @@ class CStateDatabase final {
   // The read marks, shared with the snapshots taken. Every copy of the pointer is made and dropped
   // under m_mutex, so its use count is exact there.
   std::shared_ptr<CReadTable> m_read = std::make_shared<CReadTable>();
-  // Marks changed while a snapshot shared m_read, by address: the mark as it is now.
+  // Marks changed while a snapshot shared m_read, or before the marks were read, by address: the
+  // mark as it is now.
   std::unordered_map<std::string, bool> m_changes;
-  size_t m_nRead = 0;
+  size_t m_nRead = 0;  // counted once the marks are read
   std::vector<std::pair<std::string, bool>> m_pendingMarks;  // in order; queued, not yet taken
   std::unique_ptr<CStateWriter> m_writer;
 };
@@ -113,11 +146,14 @@ class CStateDatabase::CReadSnapshot final {
   using Changes = std::unordered_map<std::string, bool>;
   // `changes` (a copy) go before `table`.
   CReadSnapshot(const CStateDatabase* database, std::shared_ptr<const CReadTable> table, Changes changes)
-      : m_pDatabase(database), m_table(std::move(table)), m_changes(std::move(changes)) {}
+      : m_pDatabase(database), m_table(std::move(table)), m_changes(std::move(changes)), m_ready(true) {}
+  // Taken before the marks are read: the first look-up takes them.
+  explicit CReadSnapshot(const CStateDatabase* database) : m_pDatabase(database) {}
   ~CReadSnapshot();
   CReadSnapshot(const CReadSnapshot&) = delete;
   CReadSnapshot& operator=(const CReadSnapshot&) = delete;
   bool IsRead(const std::string& url) const {
+    if (!m_ready.load(std::memory_order_acquire)) TakeWhenRead();
     if (!m_changes.empty()) {
       const auto it = m_changes.find(url);
       if (it != m_changes.end()) return it->second;
@@ -126,7 +162,12 @@ class CStateDatabase::CReadSnapshot final {
   }
 
  private:
+  void TakeWhenRead() const;
+
   const CStateDatabase* m_pDatabase;
-  std::shared_ptr<const CReadTable> m_table;
-  const Changes m_changes;
+  // Set once, by the constructor or the first look-up (under m_take), then only read.
+  mutable std::shared_ptr<const CReadTable> m_table;
+  mutable Changes m_changes;
+  mutable std::mutex m_take;
+  mutable std::atomic<bool> m_ready{false};
 };

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <utility>
 
-CStateWriter::CStateWriter(sqlite3* db) : m_db(db), m_thread([this] { Run(); }) {}
+// The start counts as the first job, so that Flush waits for it.
+CStateWriter::CStateWriter(sqlite3* db, Start start)
+    : m_db(db), m_start(std::move(start)), m_posted(m_start ? 1 : 0), m_thread([this] { Run(); }) {}
 
 CStateWriter::~CStateWriter() {
   {
@@ -34,6 +36,12 @@ void CStateWriter::Flush() {
 
 // The queue is drained before the thread ends, so that nothing posted is lost at exit.
 void CStateWriter::Run() {
+  if (m_start) {
+    m_db = m_start(m_db);
+    const std::lock_guard lock(m_mutex);
+    ++m_finished;
+    m_done.notify_all();
+  }
   std::unique_lock lock(m_mutex);
   for (;;) {
     m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });

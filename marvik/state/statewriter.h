@@ -14,16 +14,20 @@ struct sqlite3;
 class CStateWriter final {
  public:
   using Job = std::function<bool(sqlite3* db)>;  // false rolls the job's transaction back
+  // Runs on the thread before any job, outside a transaction, and gives the connection the jobs
+  // use from then on (another one, or null, when it had to replace `db`).
+  using Start = std::function<sqlite3*(sqlite3* db)>;
 
-  // Takes over `db` (may be null: jobs are then dropped) and starts the thread. The connection
-  // must not be used by anyone else from now on; the destructor closes it.
-  explicit CStateWriter(sqlite3* db);
+  // Takes over `db` (may be null: jobs are then dropped) and starts the thread, which runs
+  // `start` first. The connection must not be used by anyone else from now on; the destructor
+  // closes it.
+  explicit CStateWriter(sqlite3* db, Start start = {});
   ~CStateWriter();  // runs what is queued, then ends the thread and closes the connection
   CStateWriter(const CStateWriter&) = delete;
   CStateWriter& operator=(const CStateWriter&) = delete;
 
   void Post(Job job);
-  // Returns once every job posted before the call has run.
+  // Returns once every job posted before the call has run (and the start with them).
   void Flush();
 
  private:
@@ -31,6 +35,7 @@ class CStateWriter final {
   void RunJob(const Job& job);
 
   sqlite3* m_db;
+  Start m_start;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::condition_variable m_done;

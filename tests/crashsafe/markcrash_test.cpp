@@ -78,6 +78,7 @@ TEST(MarkCrashTest, CommittedMarksSurviveEveryKill) {
 
     const int64_t committed = LastCommitted(progress);
     CStateDatabase reopened(db);
+    reopened.WaitForMarks();
     ASSERT_EQ(reopened.Problem(), "");
     for (int64_t batch = 0; batch <= committed; ++batch) {
       for (int i = 0; i < kMarksPerBatch; ++i) {

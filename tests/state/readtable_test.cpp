@@ -66,10 +66,12 @@ TEST(ReadTableTest, FilledFromBatchesThenChangedAgreesWithASet) {
     table.FillDistinct(std::move(batches));
     EXPECT_EQ(table.Size(), expected.size());
     EXPECT_FALSE(table.Contains(Url(-1)));
-    // Re-inserting what is there changes nothing; new ones make the table grow past its fill.
-    for (int id = 0; id < next + 200; id += 3) EXPECT_EQ(table.Insert(Url(id)), expected.insert(Url(id)).second) << id;
-    for (int id = 0; id < next + 200; id += 5) EXPECT_EQ(table.Erase(Url(id)), expected.erase(Url(id)) == 1) << id;
-    for (int id = -1; id < next + 200; ++id) ASSERT_EQ(table.Contains(Url(id)), expected.count(Url(id)) == 1) << id;
+    // Re-inserting what is there changes nothing; new ones make the table grow past its fill and
+    // the room it was given beyond it.
+    const int end = 5 * next + 200;
+    for (int id = 0; id < end; id += 3) EXPECT_EQ(table.Insert(Url(id)), expected.insert(Url(id)).second) << id;
+    for (int id = 0; id < end; id += 5) EXPECT_EQ(table.Erase(Url(id)), expected.erase(Url(id)) == 1) << id;
+    for (int id = -1; id < end; ++id) ASSERT_EQ(table.Contains(Url(id)), expected.count(Url(id)) == 1) << id;
     EXPECT_EQ(table.Size(), expected.size());
   }
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -23,7 +24,12 @@ using marvik::test::WriteFileBytes;
 class StateDatabaseTest : public ::testing::Test {
  protected:
   std::string Path() const { return m_dir.File(CStateDatabase::kFileName); }
-  std::unique_ptr<CStateDatabase> Open() const { return std::make_unique<CStateDatabase>(Path()); }
+  // Opened, with the marks read (they are read in the background).
+  std::unique_ptr<CStateDatabase> Open() const {
+    auto db = std::make_unique<CStateDatabase>(Path());
+    db->WaitForMarks();
+    return db;
+  }
 
   // The files of the folder whose names start with the database's name and `infix`.
   std::vector<std::string> FilesNamed(const std::string& infix) const {
@@ -266,8 +272,20 @@ TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile)
   bytes[at] = '\x42';  // no kind of b-tree page
   ASSERT_TRUE(WriteFileBytes(Path(), bytes));
 
-  auto db = Open();
+  // The marks are read after the constructor returns: the report may come from the writer.
+  auto db = std::make_unique<CStateDatabase>(Path());
+  std::mutex mutex;
+  std::vector<std::string> reports;
+  db->OnProblem([&](const std::string& problem) {
+    const std::lock_guard lock(mutex);
+    reports.push_back(problem);
+  });
+  db->WaitForMarks();
   EXPECT_NE(db->Problem().find("壊れていた"), std::string::npos) << db->Problem();
+  {
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(reports, std::vector<std::string>{db->Problem()});
+  }
   EXPECT_EQ(db->ReadCount(), 0u);
   EXPECT_FALSE(db->IsRead("http://site/0"));
   EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.0);

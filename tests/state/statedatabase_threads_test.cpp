@@ -5,7 +5,10 @@
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -45,6 +48,7 @@ TEST(StateDatabaseThreadsTest, WritesFromSeveralThreadsAllArrive) {
     for (std::thread& thread : threads) thread.join();
   }
   CStateDatabase db(path);
+  db.WaitForMarks();
   EXPECT_EQ(db.Problem(), "");
   for (int t = 0; t < kThreads; ++t) EXPECT_DOUBLE_EQ(db.Zoom(Host(t)), Factor(kRounds - 1)) << t;
   const std::vector<std::string> addresses = db.Addresses();
@@ -109,6 +113,141 @@ TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
     }
     EXPECT_EQ(CStateDatabase(path).ReadCount(), 0u);
   }
+}
+
+// --- While the marks are read in the background ---
+
+// A file of `count` marks, url(0) to url(count - 1), made with the program's schema and filled in
+// one transaction (far quicker than the program's own path, which is not what these tests are
+// about). Large enough that the read goes on for a while after the constructor returns.
+constexpr int kFileMarks = 60000;
+std::string MarkUrl(int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; }
+
+void MakeMarks(const std::string& path, int count) {
+  { CStateDatabase schema(path); }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO read_mark (url) VALUES (?)", -1, &insert, nullptr), SQLITE_OK);
+  for (int i = 0; i < count; ++i) {
+    const std::string url = MarkUrl(i);
+    sqlite3_bind_text(insert, 1, url.c_str(), static_cast<int>(url.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+}
+
+// What the marks are once a set of changes made while the file's marks are read wins over them.
+struct Expected {
+  std::set<int> read;
+  std::set<int> unread;
+};
+
+// Changes made from two threads as soon as the database is open, while the writer reads the
+// file's marks: unmarks of marks in the file, marks of addresses it does not hold, marks it holds
+// already, and a mark changed twice. They win over what the read brings, are counted once, and
+// reach the file.
+TEST(StateDatabaseThreadsTest, MarksMadeWhileTheMarksAreReadWinOverTheFile) {
+  CTempDir dir;
+  const std::string path = dir.File(CStateDatabase::kFileName);
+  MakeMarks(path, kFileMarks);
+  Expected expected;
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 10 == 0) {
+      expected.unread.insert(i);
+    } else if (i % 10 == 1) {
+      expected.read.insert(i);  // marked again: it is in the file already
+    }
+    expected.read.insert(kFileMarks + i);
+  }
+  expected.read.insert(5);  // unmarked, then marked again
+  expected.unread.erase(5);
+  const size_t count = kFileMarks - expected.unread.size() + 2000;
+  auto check = [&](const CStateDatabase& db) {
+    for (const int i : expected.read) ASSERT_TRUE(db.IsRead(MarkUrl(i))) << i;
+    for (const int i : expected.unread) ASSERT_FALSE(db.IsRead(MarkUrl(i))) << i;
+    EXPECT_TRUE(db.IsRead(MarkUrl(kFileMarks - 1)));
+    EXPECT_EQ(db.ReadCount(), count);
+  };
+  {
+    CStateDatabase db(path);
+    std::thread unmark([&db] {
+      for (int i = 0; i < 2000; i += 10) db.SetRead(MarkUrl(i), false);
+      db.SetRead(MarkUrl(5), false);
+      db.SetRead(MarkUrl(5), true);
+    });
+    std::thread mark([&db] {
+      for (int i = 0; i < 2000; ++i) {
+        db.SetRead(MarkUrl(kFileMarks + i), true);
+        if (i % 10 == 1) db.SetRead(MarkUrl(i), true);
+      }
+    });
+    unmark.join();
+    mark.join();
+    db.WaitForMarks();
+    check(db);
+    const auto snapshot = db.ReadSnapshot();
+    for (const int i : expected.unread) ASSERT_FALSE(snapshot->IsRead(MarkUrl(i))) << i;
+    db.SetRead(MarkUrl(kFileMarks + 5000), true);  // folds the changes while the snapshot is held
+    for (const int i : expected.read) ASSERT_TRUE(snapshot->IsRead(MarkUrl(i))) << i;
+    EXPECT_FALSE(snapshot->IsRead(MarkUrl(kFileMarks + 5000)));
+    db.SetRead(MarkUrl(kFileMarks + 5000), false);
+  }
+  CStateDatabase db(path);
+  db.WaitForMarks();
+  check(db);
+}
+
+// Snapshots taken before the marks are in, on several threads as tree builds take them: taking
+// one never waits, and each look-up answers from every mark of the file.
+TEST(StateDatabaseThreadsTest, SnapshotsTakenWhileTheMarksAreReadSeeThemAll) {
+  CTempDir dir;
+  const std::string path = dir.File(CStateDatabase::kFileName);
+  MakeMarks(path, kFileMarks);
+  CStateDatabase db(path);
+  std::vector<std::shared_ptr<const CStateDatabase::CReadSnapshot>> early;
+  for (int n = 0; n < 3; ++n) early.push_back(db.ReadSnapshot());
+  std::vector<std::thread> builds;
+  for (int t = 0; t < 3; ++t) {
+    builds.emplace_back([&db, &early, t] {
+      const auto own = db.ReadSnapshot();
+      for (int i = t; i < kFileMarks; i += 7) {
+        ASSERT_TRUE(own->IsRead(MarkUrl(i))) << i;
+        ASSERT_TRUE(early[t]->IsRead(MarkUrl(i))) << i;
+      }
+      EXPECT_FALSE(early[t]->IsRead(MarkUrl(kFileMarks)));
+    });
+  }
+  for (std::thread& build : builds) build.join();
+  early.clear();
+  EXPECT_EQ(db.ReadCount(), static_cast<size_t>(kFileMarks));
+}
+
+// The database closed at once, while its marks are still read (a window closed as it opens):
+// the read gives up, the mark made meanwhile is written, and the file is as whole as before.
+TEST(StateDatabaseThreadsTest, ClosedWhileTheMarksAreReadKeepsTheFileWhole) {
+  CTempDir dir;
+  const std::string path = dir.File(CStateDatabase::kFileName);
+  MakeMarks(path, kFileMarks);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      CStateDatabase db(path);
+      db.SetRead(MarkUrl(kFileMarks + round), true);
+      if (round == 1) db.SetRead(MarkUrl(round), false);
+      if (round == 2) (void)db.ReadSnapshot();  // one the build never looked into
+    }
+    CStateDatabase db(path);
+    EXPECT_EQ(db.Problem(), "");
+    EXPECT_EQ(db.ReadCount(), static_cast<size_t>(kFileMarks + round + 1) - (round >= 1 ? 1 : 0));
+    EXPECT_TRUE(db.IsRead(MarkUrl(kFileMarks + round)));
+    EXPECT_EQ(db.IsRead(MarkUrl(1)), round < 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + "-check"));
 }
 
 }  // namespace
