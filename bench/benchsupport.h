@@ -18,6 +18,13 @@ class CCountingNotifier final : public marvik::INotifier {
   std::atomic<int> m_nMessages{0};
 };
 
+// Drops the store's messages, for figures where a message would only slow the run down.
+class CQuietNotifier final : public marvik::INotifier {
+ public:
+  void ShowMessage(const std::string&) override {}
+  void ShowStatusText(const std::string&) override {}
+};
+
 // The cores this process may run on (taskset limits them; the site servers inherit the limit).
 int UsableCores();
 

@@ -1,6 +1,7 @@
 // The core's hot paths: the classifier against a plain line split of the same bytes, and the
 // analysis of a local copy: at two sizes (it must grow linearly), against reading the same file
 // line by line, and in absolute time for 100,000 articles.
+#include "bench/benchsupport.h"
 #include "bench/ratiotable.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/notifier.h"
@@ -85,12 +86,6 @@ void BM_Classify(benchmark::State& state) {
 }
 
 // Silences the store's messages; a failure shows up as a wrong article count instead.
-class CQuietNotifier final : public marvik::INotifier {
- public:
-  void ShowMessage(const std::string&) override {}
-  void ShowStatusText(const std::string&) override {}
-};
-
 // The floor of an analysis: reading the local copy line by line, as the store reads it.
 void BM_ReadLines(benchmark::State& state) {
   const std::string& path = PageFile(static_cast<int>(state.range(0)));
@@ -107,7 +102,7 @@ void BM_AnalyseFile(benchmark::State& state) {
   const int articles = static_cast<int>(state.range(0));
   const std::string& path = PageFile(articles);
 
-  CQuietNotifier quiet;
+  marvik::bench::CQuietNotifier quiet;
   marvik::SetNotifier(&quiet);
   CIndexStore store;
   for (auto _ : state) {

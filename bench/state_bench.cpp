@@ -4,6 +4,7 @@
 // open with the page analysed meanwhile, as the start overlaps them, next to the analysis. Then the
 // write path: how many marks a second reach the disk through the writer thread, and what one
 // mark call costs the thread that makes it while the writer commits.
+#include "bench/benchsupport.h"
 #include "bench/ratiotable.h"
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/notifier.h"
@@ -41,12 +42,6 @@ constexpr double kMarksPerSecondTarget = 10000;
 // thread.
 constexpr double kMarkCallMedianTargetMs = 0.1;
 constexpr double kMarkCallWorstTargetMs = 50;
-
-class CQuietNotifier final : public marvik::INotifier {
- public:
-  void ShowMessage(const std::string&) override {}
-  void ShowStatusText(const std::string&) override {}
-};
 
 // The page's local copy and a database of kMarks marks, made once through the program's own
 // writer: every article of the page and, for the rest, addresses of the same form that the page
@@ -232,7 +227,7 @@ marvik::bench::Row MicrosecondsRow(const std::string& figure, double ms, double 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CQuietNotifier quiet;
+  marvik::bench::CQuietNotifier quiet;
   marvik::SetNotifier(&quiet);
   benchmark::Initialize(&argc, argv);
   Shared();  // the page and the database are made before anything is measured

@@ -63,12 +63,6 @@ class CQuietHost final : public ITreeBarHost {
   std::atomic<bool> m_bLoadEnded{false};
 };
 
-class CQuietNotifier final : public marvik::INotifier {
- public:
-  void ShowMessage(const std::string&) override {}
-  void ShowStatusText(const std::string&) override {}
-};
-
 // One store of 100,000 articles from a generated page, shared by every benchmark.
 struct Fixture {
   marvik::test::CTempDir temp;
@@ -484,7 +478,7 @@ marvik::bench::Row MemoryRow() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  CQuietNotifier quiet;
+  marvik::bench::CQuietNotifier quiet;
   marvik::SetNotifier(&quiet);
   benchmark::Initialize(&argc, argv);
   Shared();  // the store and the page are made before anything is measured
