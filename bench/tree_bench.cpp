@@ -250,10 +250,10 @@ BENCHMARK(BM_BareTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildTreeContent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildTreeContentWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildTreeContentLookingUpReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
-// Ten rebuilds each (a tenth of a second): the ratios between them are taken from means that
-// one busy moment of a shared machine does not sway much.
-BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Ten rebuilds each (a tenth of a second), five times over: the ratios between them are taken
+// from the medians of the five means, which one busy moment of a shared machine does not sway.
+BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 BENCHMARK(BM_FirstMarkAfterRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- How long the UI thread stalls while the tree bar loads ---
@@ -489,18 +489,18 @@ int main(int argc, char** argv) {
   using marvik::bench::Ratio;
   std::vector<marvik::bench::Row> rows;
   for (const Ratio& ratio : {
-           Ratio{"tree rebuild by date vs bare QTreeWidget", "BM_RebuildTree/0/iterations:10",
+           Ratio{"tree rebuild by date vs bare QTreeWidget", "BM_RebuildTree/0/iterations:10/repeats:5_median",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by source vs bare QTreeWidget", "BM_RebuildTree/1/iterations:10",
+           Ratio{"tree rebuild by source vs bare QTreeWidget", "BM_RebuildTree/1/iterations:10/repeats:5_median",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:10",
+           Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:10/repeats:5_median",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by date with read state vs without", "BM_RebuildTreeWithReadState/0/iterations:10",
-                 "BM_RebuildTree/0/iterations:10", 1.2},
+           Ratio{"tree rebuild by date with read state vs without", "BM_RebuildTreeWithReadState/0/iterations:10/repeats:5_median",
+                 "BM_RebuildTree/0/iterations:10/repeats:5_median", 1.2},
            Ratio{"tree rebuild by date and source with read state vs without",
-                 "BM_RebuildTreeWithReadState/2/iterations:10", "BM_RebuildTree/2/iterations:10", 1.2},
+                 "BM_RebuildTreeWithReadState/2/iterations:10/repeats:5_median", "BM_RebuildTree/2/iterations:10/repeats:5_median", 1.2},
            Ratio{"tree rebuild by date with read state vs bare QTreeWidget",
-                 "BM_RebuildTreeWithReadState/0/iterations:10", "BM_BareTreeWidget/iterations:3", 1.5},
+                 "BM_RebuildTreeWithReadState/0/iterations:10/repeats:5_median", "BM_BareTreeWidget/iterations:3", 1.5},
        }) {
     rows.push_back(marvik::bench::RatioRow(reporter.Times(), ratio));
   }
