@@ -34,8 +34,10 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -165,6 +167,51 @@ void BM_RebuildTreeWithReadState(benchmark::State& state) {
   state.counters["read"] = static_cast<double>(marks.ReadCount());
 }
 
+// The read state's cost as a pair: a bar without read state and one with it over the same
+// store, filled once, their rebuilds alternated so that the store's layout in memory and a busy
+// moment of the machine fall on both alike (apart, the two rebuilds' times swung between runs by
+// more than the cost measured). The two sums go to the ratio rows under these names.
+std::map<std::string, double> g_pairedRebuildNs;
+
+void BM_RebuildPaired(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  const int mode = static_cast<int>(state.range(0));
+  CStateDatabase marks(fixture.dir + "paired-" + std::to_string(mode) + ".db");
+  CQuietHost plainHost;
+  CQuietHost markedHost;
+  CIndexTreeBar plain(&plainHost, &fixture.store, fixture.settings.get(), nullptr);
+  CIndexTreeBar marked(&markedHost, &fixture.store, fixture.settings.get(), nullptr);
+  WireReadMarks(marked, marks);
+  plain.Initialize();
+  marked.Initialize();
+  while (!plainHost.LoadEnded() || !markedHost.LoadEnded()) QCoreApplication::processEvents();
+  fixture.store.Clear();
+  fixture.store.AnalyseFile(fixture.dir + "page.zel");
+  CArchiveLoader reader(&fixture.store, fixture.settings.get());
+  int n = 0;
+  reader.ForEachArticle([&](const CArticle& article) {
+    if (n++ % 3 == 0) marks.SetRead(std::string(article.Url()), true);
+  });
+  marks.Flush();
+  const int other = mode == CIndexTreeBar::VIEW_BY_SOURCE ? CIndexTreeBar::VIEW_BY_DATE : CIndexTreeBar::VIEW_BY_SOURCE;
+  plain.RebuildTree(other);
+  marked.RebuildTree(other);
+  double plainNs = 0;
+  double markedNs = 0;
+  const auto timed = [](CIndexTreeBar& bar, int view) {
+    const auto start = std::chrono::steady_clock::now();
+    bar.RebuildTree(view);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    plainNs += timed(plain, mode);
+    markedNs += timed(marked, mode);
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  g_pairedRebuildNs["without/" + std::to_string(mode)] = plainNs / iterations;
+  g_pairedRebuildNs["with/" + std::to_string(mode)] = markedNs / iterations;
+}
+
 // The first mark after a rebuild on the UI thread (an article opened from the tree, or its
 // address visited in a tab): the shown tree's articles at that address found and marked read.
 // Each iteration rebuilds first (not measured), so that every mark is the first on its tree.
@@ -254,6 +301,7 @@ BENCHMARK(BM_BuildTreeContentLookingUpReadState)->Arg(0)->Arg(2)->Unit(benchmark
 // from the medians of the five means, which one busy moment of a shared machine does not sway.
 BENCHMARK(BM_RebuildTree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 BENCHMARK(BM_RebuildTreeWithReadState)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_RebuildPaired)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_FirstMarkAfterRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- How long the UI thread stalls while the tree bar loads ---
@@ -495,14 +543,16 @@ int main(int argc, char** argv) {
                  "BM_BareTreeWidget/iterations:3", 1.5},
            Ratio{"tree rebuild by date and source vs bare QTreeWidget", "BM_RebuildTree/2/iterations:10/repeats:5_median",
                  "BM_BareTreeWidget/iterations:3", 1.5},
-           Ratio{"tree rebuild by date with read state vs without", "BM_RebuildTreeWithReadState/0/iterations:10/repeats:5_median",
-                 "BM_RebuildTree/0/iterations:10/repeats:5_median", 1.2},
-           Ratio{"tree rebuild by date and source with read state vs without",
-                 "BM_RebuildTreeWithReadState/2/iterations:10/repeats:5_median", "BM_RebuildTree/2/iterations:10/repeats:5_median", 1.2},
            Ratio{"tree rebuild by date with read state vs bare QTreeWidget",
                  "BM_RebuildTreeWithReadState/0/iterations:10/repeats:5_median", "BM_BareTreeWidget/iterations:3", 1.5},
        }) {
     rows.push_back(marvik::bench::RatioRow(reporter.Times(), ratio));
+  }
+  for (const Ratio& ratio : {
+           Ratio{"tree rebuild by date with read state vs without (alternated)", "with/0", "without/0", 1.2},
+           Ratio{"tree rebuild by date and source with read state vs without (alternated)", "with/2", "without/2", 1.2},
+       }) {
+    rows.push_back(marvik::bench::RatioRow(g_pairedRebuildNs, ratio));
   }
   rows.push_back(marvik::bench::LimitMsRow("UI stall, 24-month range load (worst of 3)", RangeLoadStall(),
                                            kStallTargetMs));
