@@ -246,6 +246,8 @@ void TabFeaturesTest::tabKeysMoveCloseAndReopen() {
   QVERIFY(WaitFor([&] { return TabCount(frame) == 3 && frame.TabBar()->TabCount() == 3; }));
   QVERIFY(program.WaitForTitle(kHeadersTitle));
   CMarvik_mView* reopened = program.ActiveView();
+  // The restored history gives the tab its title before the page's address is committed.
+  WaitFor([&] { return reopened->url().toString() == SiteUrl(program, "headers"); });
   QCOMPARE(reopened->url().toString(), SiteUrl(program, "headers"));
   QVERIFY(reopened->history()->canGoBack());
   QCOMPARE(reopened->history()->backItem().url().toString(), SiteUrl(program, "browsing.html"));
