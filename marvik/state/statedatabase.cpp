@@ -287,14 +287,18 @@ sqlite3* CStateDatabase::ReplaceDamaged(sqlite3* db, const std::string& path) {
     const std::lock_guard lock(m_mutex);
     Forget();
     m_problem = problem;
-    m_marksLoaded = true;
     if (m_reportProblem && !m_problemReported) {
       m_problemReported = true;
       report = m_reportProblem;
     }
   }
-  m_marksIn.notify_all();
+  // Reported before the marks count as in, so that whoever waits for them finds it reported.
   if (report) report(problem);
+  {
+    const std::lock_guard lock(m_mutex);
+    m_marksLoaded = true;
+  }
+  m_marksIn.notify_all();
   return fresh;
 }
 
