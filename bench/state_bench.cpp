@@ -82,13 +82,18 @@ Fixture& Shared() {
   return fixture;
 }
 
+// Empties `store` off the clock, so that each iteration analyses the page into an empty store.
+void ClearUntimed(benchmark::State& state, CIndexStore& store) {
+  state.PauseTiming();
+  store.Clear();
+  state.ResumeTiming();
+}
+
 void BM_AnalysePage(benchmark::State& state) {
   Fixture& fixture = Shared();
   CIndexStore store;
   for (auto _ : state) {
-    state.PauseTiming();
-    store.Clear();
-    state.ResumeTiming();
+    ClearUntimed(state, store);
     if (store.AnalyseFile(fixture.page) != 0) state.SkipWithError("analysis failed");
   }
   if (store.GetCount() != kPageArticles) state.SkipWithError("wrong article count");
@@ -126,9 +131,7 @@ void BM_OpenBesideAnalysis(benchmark::State& state) {
   Fixture& fixture = Shared();
   CIndexStore store;
   for (auto _ : state) {
-    state.PauseTiming();
-    store.Clear();
-    state.ResumeTiming();
+    ClearUntimed(state, store);
     auto database = std::make_unique<CStateDatabase>(fixture.marks);
     if (store.AnalyseFile(fixture.page) != 0) state.SkipWithError("analysis failed");
     database->WaitForMarks();

@@ -119,8 +119,8 @@ def ink(image, box):
 def main(argv):
     if len(argv) >= 3 and argv[1] == 'ink':
         image = read_ppm(argv[2])
-        for spec in argv[3:]:
-            print(ink(image, tuple(int(v) for v in spec.split(','))))
+        for box in argv[3:]:
+            print(ink(image, tuple(int(v) for v in box.split(','))))
         return
     if len(argv) != 3 or argv[1] not in ('rows', 'text'):
         sys.exit(__doc__)
