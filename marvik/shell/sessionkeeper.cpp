@@ -98,12 +98,21 @@ void CSessionKeeper::Save() {
   m_pState->SaveSession(std::move(session));
 }
 
-// The tabs in the strip's order.
+// The tabs in the strip's order. The strip takes in a new child once the event that made it is
+// done, so children it does not show yet (a tab opened just before the window closes) follow,
+// in the order they were made, as they will be appended to it.
 CSavedSession CSessionKeeper::Collect() const {
+  QList<QMdiSubWindow*> children;
+  for (int i = 0; i < m_pFrame->TabBar()->TabCount(); ++i) {
+    if (QMdiSubWindow* child = m_pFrame->TabBar()->TabChild(i)) children.push_back(child);
+  }
+  for (QMdiSubWindow* child : m_pFrame->MdiClient()->subWindowList(QMdiArea::CreationOrder)) {
+    if (!children.contains(child)) children.push_back(child);
+  }
   CSavedSession session;
   const QMdiSubWindow* current = m_pFrame->MdiClient()->currentSubWindow();
-  for (int i = 0; i < m_pFrame->TabBar()->TabCount(); ++i) {
-    auto* frame = qobject_cast<CChildFrame*>(m_pFrame->TabBar()->TabChild(i));
+  for (QMdiSubWindow* child : children) {
+    auto* frame = qobject_cast<CChildFrame*>(child);
     if (frame == nullptr || frame->GetActiveView() == nullptr) continue;
     if (frame == current) session.active = static_cast<int>(session.tabs.size());
     session.tabs.push_back(frame->GetActiveView()->SavedTab());
