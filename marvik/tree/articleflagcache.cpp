@@ -13,6 +13,7 @@ void CArticleFlagCache::BeginWalk(UrlLookup isRead, UrlLookup isNew) {
   m_isRead = std::move(isRead);
   m_isNew = std::move(isNew);
   ApplyMarks();
+  m_nWalkTook = m_nApplied;
   m_nPlace = 0;
   m_nInStep = m_pAddresses && !m_bFreshStale ? m_pAddresses->Size() : 0;
   m_nCursor = 0;
@@ -96,14 +97,17 @@ void CArticleFlagCache::EndWalk() {
   m_walkMutex.unlock();
 }
 
-void CArticleFlagCache::NoteMark(const std::string& url, bool read) {
+std::uint64_t CArticleFlagCache::NoteMark(const std::string& url, bool read) {
+  std::uint64_t number = 0;
   {
     std::lock_guard lock(m_marksMutex);
     m_pendingMarks.emplace_back(url, read);
+    number = ++m_nNoted;
   }
-  if (!m_walkMutex.try_lock()) return;  // a walk runs: the next one applies it as it begins
+  if (!m_walkMutex.try_lock()) return number;  // a walk runs: the next one applies it as it begins
   ApplyMarks();
   m_walkMutex.unlock();
+  return number;
 }
 
 // Under m_walkMutex: the marks noted meanwhile, in order, on every place of their address.
@@ -112,6 +116,7 @@ void CArticleFlagCache::ApplyMarks() {
   {
     std::lock_guard lock(m_marksMutex);
     marks.swap(m_pendingMarks);
+    m_nApplied = m_nNoted;
   }
   if (!m_pAddresses) return;
   for (const auto& [url, read] : marks) {

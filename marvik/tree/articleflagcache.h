@@ -48,7 +48,11 @@ class CArticleFlagCache final {
   std::shared_ptr<const CArticleAddresses> Addresses() const { return m_pAddresses; }
 
   // The marks of `url` changed to `read`: applied at once unless a walk runs, else at the next.
-  void NoteMark(const std::string& url, bool read);
+  // Returns the change's number: changes are numbered 1, 2, ... as they are noted.
+  std::uint64_t NoteMark(const std::string& url, bool read);
+  // The number of the last change the last walk took in as it began (0: none). A change with a
+  // higher number may have come too late for that walk's look-ups. For the thread that walked.
+  std::uint64_t MarksTakenByLastWalk() const { return m_nWalkTook; }
   // The articles new since the previous load changed: every walk looks them up again, once.
   void RecheckFresh() { m_bFreshStale = true; }
 
@@ -98,4 +102,7 @@ class CArticleFlagCache final {
 
   std::mutex m_marksMutex;
   std::vector<std::pair<std::string, bool>> m_pendingMarks;  // in order; guarded by m_marksMutex
+  std::uint64_t m_nNoted = 0;    // changes noted so far; guarded by m_marksMutex
+  std::uint64_t m_nApplied = 0;  // of those, applied to m_flags; under m_walkMutex
+  std::uint64_t m_nWalkTook = 0;
 };

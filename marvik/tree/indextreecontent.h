@@ -46,6 +46,8 @@ struct CIndexTreeContent {
   // without an index of its own.
   std::shared_ptr<const CArticleAddresses> addresses;
   std::vector<int> places;
+  // The number of the last change of the marks the build took in (see CArticleFlagCache).
+  std::uint64_t marksTaken = 0;
 
   // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
   int Add(int parent, std::string_view bytes, bool group);

@@ -276,6 +276,7 @@ void CTreeRefresher::RebuildFromWorker() {
     CIndexTreeBuilder builder = MakeBuilder();
     builder.Build(mode, *m_pLoader, options);
     builder.Content().options = generation;
+    builder.Content().marksTaken = m_flagCache.MarksTakenByLastWalk();
     if (mode != m_nView) continue;
     builder.StoreGroups(*m_pLoader);
     content = std::move(builder.Content());
@@ -291,8 +292,39 @@ void CTreeRefresher::RebuildFromWorker() {
       PostBuild();  // the view changed after the build: rare, built again for it
       return;
     }
+    TakeLateMarks(content);
     m_pSink->ShowContent(content);
   });
+}
+
+void CTreeRefresher::NoteMark(const std::string& url, bool read) {
+  const std::uint64_t number = m_flagCache.NoteMark(url, read);
+  if (!m_bBuilding) return;
+  std::lock_guard lock(m_lateMarksMutex);
+  m_lateMarks.push_back({number, url, read});
+}
+
+// The worker's build holds the marks as they were when it began: a change made after that
+// (while it built, or while its content waited for the UI thread) is applied to the content's
+// leaves of that address here, and the groups' counts follow.
+void CTreeRefresher::TakeLateMarks(CIndexTreeContent& content) {
+  std::vector<NotedMark> marks;
+  {
+    std::lock_guard lock(m_lateMarksMutex);
+    marks.swap(m_lateMarks);
+  }
+  if (!content.addresses) return;
+  bool changed = false;
+  for (const NotedMark& mark : marks) {
+    if (mark.number <= content.marksTaken) continue;
+    content.addresses->ForEachPlace(mark.url, [&](int place) {
+      const int node = static_cast<size_t>(place) < content.places.size() ? content.places[place] : -1;
+      if (node < 0 || content.nodes[node].read == mark.read) return;
+      content.nodes[node].read = mark.read;
+      changed = true;
+    });
+  }
+  if (changed) content.CountUnread();
 }
 
 // Marks the store as being changed. Taken under the build lock, so that a rebuild that read the

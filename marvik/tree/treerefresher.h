@@ -67,8 +67,10 @@ class CTreeRefresher final {
 
   // The program marked `url` read or unread (as it recorded in the marks): rebuilds keep each
   // article's flags from the one before and look up only what changed, so every change of the
-  // marks is to be told here. From any thread.
-  void NoteMark(const std::string& url, bool read) { m_flagCache.NoteMark(url, read); }
+  // marks is to be told here. From any thread. A change made while the worker builds is also
+  // applied to that build's content before it is shown, as the build may have looked the
+  // article up before it.
+  void NoteMark(const std::string& url, bool read);
 
   // The view the next rebuild uses (CIndexTreeBuilder::ViewMode).
   void SetViewMode(int mode) { m_nView = mode; }
@@ -140,6 +142,8 @@ class CTreeRefresher final {
   CTreeBuildOptions Options(int& generation);
   bool LoadMonths(marvik::CTime from, marvik::CTime to);
   void ShowCancelledStatus();
+  // Applies the changes of the marks that came too late for the build of `content`.
+  void TakeLateMarks(CIndexTreeContent& content);
 
   CIndexStore* m_pStore;
   CAppSettings* m_pSettings;
@@ -165,6 +169,13 @@ class CTreeRefresher final {
   // never fill the table at once.
   std::mutex m_buildMutex;
   std::atomic<bool> m_bBuilding{false};  // the worker builds the tree's new content
+  struct NotedMark {
+    std::uint64_t number;
+    std::string url;
+    bool read;
+  };
+  std::mutex m_lateMarksMutex;
+  std::vector<NotedMark> m_lateMarks;  // noted while the worker builds; guarded by m_lateMarksMutex
   std::mutex m_optionsMutex;
   CTreeBuildOptions m_options;             // guarded by m_optionsMutex
   std::atomic<int> m_nOptions{0};          // changed under m_optionsMutex

@@ -46,6 +46,16 @@ const std::string kAnalysing = "解析中...";
 
 CTime At(int year, int month, int day) { return marvik::MakeLocalTime(year, month, day, 0, 0, 0); }
 
+// Waits, serving nothing, until `done` holds; false when it did not within a minute.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // The tree as text: "label{child,child}", top-level nodes separated by ",".
 std::string Render(const CIndexTreeContent& content, int node) {
   std::string text(node == CIndexTreeContent::kRoot ? "" : content.BytesOf(node));
@@ -728,6 +738,16 @@ TEST_F(TreeRefresherTest, RebuildsShowTheMarksMadeSinceAndAskOnlyForWhatChanged)
   m_refresher->SetUnreadOnly(false);
   ASSERT_TRUE(ServeUntilIdle());
   expectShownAsMarked("unread only and back");
+
+  // Marks made once the worker's build has looked its articles up, while its content waits for
+  // the UI thread.
+  const int shows = m_sink.Shows();
+  m_refresher->ChangeView(CIndexTreeBuilder::VIEW_BY_DATE);
+  ASSERT_TRUE(WaitFor([this] { return m_sink.HandOverWaiting(); }));
+  mark(top[2], true);
+  mark(top[0], false);
+  ASSERT_TRUE(m_sink.ServeUntil([&] { return m_sink.Shows() > shows; }));
+  expectShownAsMarked("marks made while the built tree waits");
 
   lookups = 0;
   m_refresher->Reload(m_settings.GetZelURL());
