@@ -1,9 +1,11 @@
 #pragma once
 
+#include "marvik/state/readmarkbuckets.h"
 #include "marvik/state/readtable.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,12 +111,13 @@ class CStateDatabase final {
   bool LoadSettings(sqlite3* db);  // false: the file is damaged
   // The writer's start: reads the marks on `db`; gives the connection its jobs are to use.
   sqlite3* LoadMarks(sqlite3* db, const std::string& path);
+  MarkLoad ReadMarks(sqlite3* db, std::vector<std::uint64_t>& hashes);
   sqlite3* ReplaceDamaged(sqlite3* db, const std::string& path);
   void InstallMarks(CReadTable table);
   void Forget();  // empties what the loads fill, but for the marks changed in this run
   bool WritePendingSession(sqlite3* db);
   bool WritePendingMarks(sqlite3* db);
-  bool IsReadLocked(const std::string& url) const;
+  bool IsReadLocked(std::uint64_t hash) const;
   void FoldChanges();  // into m_read, which no snapshot shares
 
   mutable std::mutex m_mutex;  // guards the copies below
@@ -133,17 +136,21 @@ class CStateDatabase final {
   // The read marks, shared with the snapshots taken. Every copy of the pointer is made and dropped
   // under m_mutex, so its use count is exact there.
   std::shared_ptr<CReadTable> m_read = std::make_shared<CReadTable>();
-  // Marks changed while a snapshot shared m_read, or before the marks were read, by address: the
-  // mark as it is now.
-  std::unordered_map<std::string, bool> m_changes;
+  // Marks changed while a snapshot shared m_read, or before the marks were read, by the address's
+  // hash: the mark as it is now.
+  std::unordered_map<std::uint64_t, bool> m_changes;
   size_t m_nRead = 0;  // counted once the marks are read
   std::vector<std::pair<std::string, bool>> m_pendingMarks;  // in order; queued, not yet taken
+  // Whether the file's hash blobs match its address rows, so that mark writes keep them so; false
+  // when they could not be made anew at the start (they are then left for the next start to make).
+  // Used on the writer thread only.
+  bool m_bucketsWhole = true;
   std::unique_ptr<CStateWriter> m_writer;
 };
 
 class CStateDatabase::CReadSnapshot final {
  public:
-  using Changes = std::unordered_map<std::string, bool>;
+  using Changes = std::unordered_map<std::uint64_t, bool>;
   // `changes` (a copy) go before `table`.
   CReadSnapshot(const CStateDatabase* database, std::shared_ptr<const CReadTable> table, Changes changes)
       : m_pDatabase(database), m_table(std::move(table)), m_changes(std::move(changes)), m_ready(true) {}
@@ -154,11 +161,12 @@ class CStateDatabase::CReadSnapshot final {
   CReadSnapshot& operator=(const CReadSnapshot&) = delete;
   bool IsRead(const std::string& url) const {
     if (!m_ready.load(std::memory_order_acquire)) TakeWhenRead();
+    const std::uint64_t hash = CReadTable::Hash(url);
     if (!m_changes.empty()) {
-      const auto it = m_changes.find(url);
+      const auto it = m_changes.find(hash);
       if (it != m_changes.end()) return it->second;
     }
-    return m_table->Contains(url);
+    return m_table->Contains(hash);
   }
 
  private:

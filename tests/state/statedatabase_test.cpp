@@ -239,26 +239,21 @@ TEST_F(StateDatabaseTest, ReadMarksAreKeptByAddress) {
   EXPECT_EQ(db->ReadCount(), 2u);
 }
 
-// Damage deep in the marks is found by the check that runs while they are read: the file is
-// moved aside as it was, and nothing read from it before the damage stays in memory.
-TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile) {
-  constexpr int kMarks = 3000;  // several leaf pages
-  {
-    auto db = Open();
-    Fill(*db);
-    for (int i = 0; i < kMarks; ++i) db->SetRead("http://site/" + std::to_string(i), true);
-  }
+// Breaks the last leaf page of `table` in the file (its first byte then names no kind of b-tree
+// page); `bytes` gets the file as it is then.
+void DamageLastLeaf(const std::string& path, const char* table, std::string& bytes) {
   int page = 0;
   int pageSize = 0;
   {
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(Path().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* query = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(raw,
-                                 "SELECT pageno, pgsize FROM dbstat WHERE name = 'read_mark' AND pagetype = 'leaf'"
+                                 "SELECT pageno, pgsize FROM dbstat WHERE name = ? AND pagetype = 'leaf'"
                                  " ORDER BY path DESC LIMIT 1",
                                  -1, &query, nullptr),
               SQLITE_OK);
+    sqlite3_bind_text(query, 1, table, -1, SQLITE_STATIC);
     ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
     page = sqlite3_column_int(query, 0);
     pageSize = sqlite3_column_int(query, 1);
@@ -266,11 +261,24 @@ TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile)
     sqlite3_close(raw);
   }
   ASSERT_GT(page, 1);
-  std::string bytes = ReadFileBytes(Path());
+  bytes = ReadFileBytes(path);
   const size_t at = static_cast<size_t>(page - 1) * static_cast<size_t>(pageSize);
   ASSERT_LT(at, bytes.size());
-  bytes[at] = '\x42';  // no kind of b-tree page
-  ASSERT_TRUE(WriteFileBytes(Path(), bytes));
+  bytes[at] = '\x42';
+  ASSERT_TRUE(WriteFileBytes(path, bytes));
+}
+
+// Damage deep in what a start reads of the marks (their hash blobs) is met while they are read:
+// the file is moved aside as it was, and nothing read from it before the damage stays in memory.
+TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile) {
+  constexpr int kMarks = 3000;  // blobs on several leaf pages
+  {
+    auto db = Open();
+    Fill(*db);
+    for (int i = 0; i < kMarks; ++i) db->SetRead("http://site/" + std::to_string(i), true);
+  }
+  std::string bytes;
+  ASSERT_NO_FATAL_FAILURE(DamageLastLeaf(Path(), "read_mark_bucket", bytes));
 
   // The marks are read after the constructor returns: the report may come from the writer.
   auto db = std::make_unique<CStateDatabase>(Path());
@@ -294,6 +302,31 @@ TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile)
   const std::vector<std::string> aside = FilesNamed(".damaged-");
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadFileBytes(m_dir.File(aside[0])), bytes);
+}
+
+// The addresses themselves are not read at a start (their hashes are): damage among them is found
+// by the check that runs once the program has started. That run has every mark; the next start
+// moves the file aside.
+TEST_F(StateDatabaseTest, DamageAmongTheAddressesIsFoundOnceStartedAndMovedAsideNextTime) {
+  {
+    auto db = Open();
+    Fill(*db);
+    for (int i = 0; i < 3000; ++i) db->SetRead("http://site/" + std::to_string(i), true);
+  }
+  std::string bytes;
+  ASSERT_NO_FATAL_FAILURE(DamageLastLeaf(Path(), "read_mark", bytes));
+  {
+    auto db = Open();
+    EXPECT_EQ(db->Problem(), "");
+    EXPECT_EQ(db->ReadCount(), 3000u);
+    EXPECT_TRUE(db->IsRead("http://site/2999"));
+    db->Flush();
+    EXPECT_EQ(FilesNamed("-check").size(), 1u);
+  }
+  auto db = Open();
+  EXPECT_NE(db->Problem().find("壊れていた"), std::string::npos) << db->Problem();
+  EXPECT_EQ(db->ReadCount(), 0u);
+  EXPECT_EQ(FilesNamed(".damaged-").size(), 1u);
 }
 
 // Damage in pages a start never reads (here the list of free pages) is found by the check that
