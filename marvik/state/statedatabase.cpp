@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -92,7 +93,11 @@ OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
   return OpenResult::Ok;
 }
 
-// The writer's first job: the whole file checked while the program runs. Damage found here is in
+// The check of the whole file reads all of it (over 100 ms of a core for a million marks): it
+// waits until the start (the page's analysis, the tree, the engine) is over.
+constexpr std::chrono::milliseconds kCheckDelay{5000};
+
+// The writer's idle job: the whole file checked while the program runs. Damage found here is in
 // what the start did not read (free pages, an index, rows it skips); the state in memory is whole,
 // so the run goes on, and the next start checks the file first and moves it aside.
 bool CheckAfterStart(sqlite3* db, const std::string& path, const std::atomic<bool>& closing) {
@@ -183,7 +188,8 @@ CStateDatabase::CStateDatabase(const std::string& path) {
   if (db == nullptr) Forget();  // what a file found damaged during its load held
   m_problem = std::move(problem);
   m_writer = std::make_unique<CStateWriter>(db, [this, path](sqlite3* opened) { return LoadMarks(opened, path); });
-  m_writer->Post([path, this](sqlite3* opened) { return CheckAfterStart(opened, path, m_closing); });
+  m_writer->PostIdle([path, this](sqlite3* opened) { return CheckAfterStart(opened, path, m_closing); },
+                     kCheckDelay);
 }
 
 // The marks' read gives up first; what was queued is still written.
