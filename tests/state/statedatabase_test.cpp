@@ -1,3 +1,4 @@
+#include "marvik/state/readtable.h"
 #include "marvik/state/statedatabase.h"
 #include "marvik/state/stateschema.h"
 
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -20,6 +23,47 @@ namespace fs = std::filesystem;
 using marvik::test::CTempDir;
 using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
+
+// Runs `sql` on the file at `path` through a connection of its own.
+void RunSql(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+}
+
+// The hashes of the file's address rows, sorted, and the hashes its blobs hold, in the order of
+// their buckets: a start reads only the blobs, so the two must be the same.
+struct FileHashes {
+  std::vector<std::uint64_t> ofRows;
+  std::vector<std::uint64_t> inBlobs;
+};
+FileHashes ReadFileHashes(const std::string& path) {
+  FileHashes hashes;
+  sqlite3* raw = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* rows = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT url FROM read_mark", -1, &rows, nullptr);
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    hashes.ofRows.push_back(CReadTable::Hash(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))));
+  }
+  sqlite3_finalize(rows);
+  sqlite3_stmt* blobs = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT hashes FROM read_mark_bucket ORDER BY bucket", -1, &blobs, nullptr);
+  while (sqlite3_step(blobs) == SQLITE_ROW) {
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(blobs, 0));
+    const int size = sqlite3_column_bytes(blobs, 0);
+    for (int at = 0; at + 8 <= size; at += 8) {
+      std::uint64_t hash = 0;
+      for (int i = 0; i < 8; ++i) hash |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
+      hashes.inBlobs.push_back(hash);
+    }
+  }
+  sqlite3_finalize(blobs);
+  sqlite3_close(raw);
+  std::sort(hashes.ofRows.begin(), hashes.ofRows.end());
+  return hashes;
+}
 
 class StateDatabaseTest : public ::testing::Test {
  protected:
@@ -393,7 +437,7 @@ TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
 
 // Marks changed while snapshots are held are kept beside the shared table and folded into it once
 // none holds it: every snapshot keeps answering for its moment, the database for now, and the
-// file ends up with the latest marks.
+// file ends up with the latest marks (its hash blobs too).
 TEST_F(StateDatabaseTest, MarksChangedWhileSnapshotsAreHeldAgreeWithAModel) {
   constexpr int kUrls = 40;
   auto url = [](int i) { return "http://site/" + std::to_string(i); };
@@ -430,6 +474,9 @@ TEST_F(StateDatabaseTest, MarksChangedWhileSnapshotsAreHeldAgreeWithAModel) {
     }
     held.clear();
   }
+  const FileHashes written = ReadFileHashes(Path());
+  EXPECT_EQ(written.inBlobs, written.ofRows);
+  EXPECT_EQ(written.ofRows.size(), now.size());
   auto db = Open();
   EXPECT_EQ(db->ReadCount(), now.size());
   for (int i = 0; i < kUrls; ++i) EXPECT_EQ(db->IsRead(url(i)), now.count(i) == 1) << i;
@@ -460,6 +507,74 @@ TEST_F(StateDatabaseTest, VersionOneGainsReadMarksAndKeepsItsRows) {
   auto db = Open();
   EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.25);
   EXPECT_TRUE(db->IsRead("http://site/a"));
+}
+
+// A file whose marks have no hash blobs yet (one of the version before them, made with that
+// version's own statements) or whose blobs are not in their form has its marks read from their
+// addresses; the blobs are made anew from them, and later marks keep them right.
+TEST_F(StateDatabaseTest, MarksWithoutTheirHashesInFormAreReadFromTheirAddresses) {
+  constexpr int kMarks = 5000;
+  auto url = [](int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; };
+  std::string rows;
+  for (int i = 0; i < kMarks; ++i) rows += (i == 0 ? "('" : ", ('") + url(i) + "')";
+  const std::string versionTwo =
+      "CREATE TABLE zoom (host TEXT PRIMARY KEY, factor REAL NOT NULL);"
+      "CREATE TABLE address_history (url TEXT PRIMARY KEY, used INTEGER NOT NULL);"
+      "CREATE INDEX address_history_used ON address_history (used);"
+      "CREATE TABLE session_tab (position INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL,"
+      " history BLOB, active INTEGER NOT NULL DEFAULT 0);"
+      "CREATE TABLE read_mark (url TEXT PRIMARY KEY) WITHOUT ROWID;"
+      "PRAGMA journal_mode = WAL;"
+      "INSERT INTO zoom VALUES ('example.org', 1.25);"
+      "INSERT INTO read_mark (url) VALUES " + rows + ";"
+      "PRAGMA user_version = 2;";
+  const std::string firstBucket = "(SELECT min(bucket) FROM read_mark_bucket)";
+  const std::string lastBucket = "(SELECT max(bucket) FROM read_mark_bucket)";
+  const struct {
+    const char* name;
+    std::string change;  // run on a file of the current version holding the marks
+  } cases[] = {
+      {"a file of the version before the hashes", ""},
+      {"no blobs", "DELETE FROM read_mark_bucket"},
+      {"a blob of no whole number of hashes", "UPDATE read_mark_bucket SET hashes = X'0102030405' WHERE bucket = " +
+                                                  firstBucket},
+      {"an empty blob", "UPDATE read_mark_bucket SET hashes = X'' WHERE bucket = " + firstBucket},
+      {"a blob of another bucket's hashes",
+       "UPDATE read_mark_bucket SET hashes = (SELECT hashes FROM read_mark_bucket WHERE bucket = " + lastBucket +
+           ") WHERE bucket = " + firstBucket},
+      {"a blob out of order", "UPDATE read_mark_bucket SET hashes = substr(hashes, 9) || substr(hashes, 1, 8)"
+                              " WHERE bucket = (SELECT max(bucket) FROM read_mark_bucket WHERE length(hashes) >= 16)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path());
+    fs::remove(Path() + "-wal");
+    fs::remove(Path() + "-shm");
+    ASSERT_NO_FATAL_FAILURE(RunSql(Path(), versionTwo));
+    if (!c.change.empty()) {
+      Open().reset();  // the file at the current version, with its blobs
+      ASSERT_NO_FATAL_FAILURE(RunSql(Path(), c.change));
+      const FileHashes changed = ReadFileHashes(Path());
+      ASSERT_NE(changed.inBlobs, changed.ofRows);
+    }
+    {
+      auto db = Open();
+      EXPECT_EQ(db->Problem(), "");
+      EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.25);
+      ASSERT_EQ(db->ReadCount(), static_cast<size_t>(kMarks));
+      for (int i = 0; i < kMarks; ++i) ASSERT_TRUE(db->IsRead(url(i))) << i;
+      EXPECT_FALSE(db->IsRead(url(kMarks)));
+      db->SetRead(url(kMarks), true);
+      db->SetRead(url(0), false);
+    }
+    const FileHashes rebuilt = ReadFileHashes(Path());
+    EXPECT_EQ(rebuilt.inBlobs, rebuilt.ofRows);
+    EXPECT_EQ(rebuilt.ofRows.size(), static_cast<size_t>(kMarks));
+    auto db = Open();
+    EXPECT_EQ(db->ReadCount(), static_cast<size_t>(kMarks));
+    EXPECT_FALSE(db->IsRead(url(0)));
+    EXPECT_TRUE(db->IsRead(url(kMarks)));
+  }
 }
 
 }  // namespace
