@@ -42,7 +42,9 @@ struct CSavedSession {
 // The zoom, the history and the session are read before the constructor returns: the start needs
 // them at once. The read marks, a million of them after years, are read by the writer thread
 // meanwhile, so that the start goes on with the page; a snapshot waits for them (see
-// ReadSnapshot), IsRead does not. Marks changed before they are in win over what is read.
+// ReadSnapshot), IsRead does not. Marks changed before they are in win over what is read. The file
+// keeps each mark's address and, for the start, its 64-bit hash; memory keeps only the hash (see
+// CReadTable for what that costs).
 //
 // A file that SQLite cannot read, or one from a newer program (a higher schema version), is
 // moved aside under a new name and a fresh database made; Problem() then says so. Damage met
@@ -111,7 +113,7 @@ class CStateDatabase final {
   bool LoadSettings(sqlite3* db);  // false: the file is damaged
   // The writer's start: reads the marks on `db`; gives the connection its jobs are to use.
   sqlite3* LoadMarks(sqlite3* db, const std::string& path);
-  MarkLoad ReadMarks(sqlite3* db, std::vector<std::uint64_t>& hashes);
+  MarkLoad ReadMarks(sqlite3* db, std::vector<std::uint64_t>& hashes);  // all of them, ascending
   sqlite3* ReplaceDamaged(sqlite3* db, const std::string& path);
   void InstallMarks(CReadTable table);
   void Forget();  // empties what the loads fill, but for the marks changed in this run
