@@ -1,8 +1,6 @@
 #include "marvik/state/readtable.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <utility>
 
 namespace {
