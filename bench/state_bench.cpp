@@ -3,7 +3,8 @@
 // looked up as a rebuild of the tree looks them up, next to the analysis of that page; and the
 // open with the page analysed meanwhile, as the start overlaps them, next to the analysis. Then the
 // write path: how many marks a second reach the disk through the writer thread, and what one
-// mark call costs the thread that makes it while the writer commits.
+// mark call costs the thread that makes it while the writer commits. Last, the one start that
+// migrates a file of the version before the marks' hash blobs: what it costs the opening thread.
 #include "bench/benchsupport.h"
 #include "bench/ratiotable.h"
 #include "marvik/index/indexstore.h"
@@ -14,6 +15,7 @@
 #include "tools/index-site/sitegenerator.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +44,9 @@ constexpr double kMarksPerSecondTarget = 10000;
 // thread.
 constexpr double kMarkCallMedianTargetMs = 0.1;
 constexpr double kMarkCallWorstTargetMs = 50;
+// The start that migrates a file makes the marks' hash blobs on the writer thread: the thread that
+// opens the file waits no longer than for a stall of the UI thread.
+constexpr double kMigrationOpeningTargetMs = 50;
 
 // The page's local copy and a database of kMarks marks, made once through the program's own
 // writer: every article of the page and, for the rest, addresses of the same form that the page
@@ -197,6 +202,36 @@ StreamFigures MarkStream() {
   return figures;
 }
 
+struct MigrationFigures {
+  double openingMs = -1;  // the constructor, on the thread that opens
+  double marksInMs = -1;  // until the marks are in: the writer reads every address and makes the blobs
+};
+
+// The million-mark database turned back into a file of the version before the hash blobs (only
+// the address rows), then opened once. The constructor must not wait for the blobs to be made.
+MigrationFigures MigrateOnce() {
+  using Clock = std::chrono::steady_clock;
+  Fixture& fixture = Shared();
+  const std::string copy = fixture.temp.File("migrate.db");
+  std::filesystem::copy_file(fixture.marks, copy, std::filesystem::copy_options::overwrite_existing);
+  sqlite3* raw = nullptr;
+  const bool made = sqlite3_open(copy.c_str(), &raw) == SQLITE_OK &&
+                    sqlite3_exec(raw, "DROP TABLE read_mark_bucket; PRAGMA user_version = 2", nullptr, nullptr,
+                                 nullptr) == SQLITE_OK;
+  sqlite3_close(raw);
+  if (!made) return {};
+  MigrationFigures figures;
+  const Clock::time_point start = Clock::now();
+  CStateDatabase database(copy);
+  figures.openingMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  database.WaitForMarks();
+  figures.marksInMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (database.ReadCount() != static_cast<size_t>(kMarks)) return {};
+  std::printf("migration of 1,000,000 marks: the opening thread %.2f ms, the marks in after %.1f ms\n",
+              figures.openingMs, figures.marksInMs);
+  return figures;
+}
+
 marvik::bench::Row RateRow(const StreamFigures& figures) {
   marvik::bench::Row row;
   row.figure = "marks committed a second, stream of 200,000 on 1,000,000";
@@ -251,6 +286,9 @@ int main(int argc, char** argv) {
                                  kMarkCallMedianTargetMs));
   rows.push_back(marvik::bench::LimitMsRow("a mark call while the writer commits, worst", stream.worstCallMs,
                                            kMarkCallWorstTargetMs));
+  const MigrationFigures migration = MigrateOnce();
+  rows.push_back(marvik::bench::LimitMsRow("open of 1,000,000 marks of the previous version, opening thread",
+                                           migration.openingMs, kMigrationOpeningTargetMs));
   const bool holds = marvik::bench::ReportRows(rows);
   benchmark::Shutdown();
   marvik::SetNotifier(nullptr);

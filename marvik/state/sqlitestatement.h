@@ -37,6 +37,10 @@ class CSqliteStatement final {
     m_code = sqlite3_step(m_stmt);
     return m_code == SQLITE_ROW;
   }
+  // False when the last step failed (neither a row nor the end).
+  bool Good() const { return m_code == SQLITE_OK || m_code == SQLITE_ROW || m_code == SQLITE_DONE; }
+  // Makes a query ready to run again with new binds.
+  void Reset() { sqlite3_reset(m_stmt); }
   // Runs a statement that yields no rows, then makes it ready for new binds.
   bool Run() {
     const bool ok = m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_DONE;
@@ -56,6 +60,12 @@ class CSqliteStatement final {
   std::string Blob(int i) const {
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
     return bytes != nullptr ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i))) : std::string();
+  }
+  // The bytes of a blob column without a copy: valid until the next step.
+  std::string_view BlobView(int i) const {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+    return bytes != nullptr ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i)))
+                            : std::string_view();
   }
   double Double(int i) const { return sqlite3_column_double(m_stmt, i); }
   long long Int(int i) const { return sqlite3_column_int64(m_stmt, i); }

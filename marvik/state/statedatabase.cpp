@@ -1,6 +1,5 @@
 #include "marvik/state/statedatabase.h"
 
-#include "marvik/state/readmarkloader.h"
 #include "marvik/state/sqlitestatement.h"
 #include "marvik/state/stateschema.h"
 #include "marvik/state/statewriter.h"
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -50,10 +50,13 @@ using Loader = std::function<bool(sqlite3* db)>;
 // Opens `path` in WAL mode, brings its tables up to date and hands the connection to `load`
 // (false: the file is damaged); `*out` is set only on success.
 //
-// A check of the whole file takes as long as the read of a million marks, so it runs before the
-// load only when the file is to be migrated (a damaged one is then moved aside as it was) or an
-// earlier check left its mark; otherwise the reads meet damage in what they read (every mark and
-// setting kept in memory), and the writer checks the rest once the program runs (CheckAfterStart).
+// A check of the whole file takes longer than the start's reads of it (over 100 ms for a million
+// marks), so it runs before the load only when an earlier check left its mark; otherwise the reads
+// meet damage in what they read (every mark and setting kept in memory), and the writer checks the
+// rest once the program runs (CheckAfterStart). A file of an earlier version is migrated without
+// a check too: each step is small and runs in one transaction, which damage it meets rolls back,
+// and the heavy part of a migration (the marks' hashes made from their addresses) reads every
+// address on the writer thread.
 OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -67,7 +70,7 @@ OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
     return OpenResult::Newer;
   }
   const bool marked = access(CheckMarkName(path).c_str(), F_OK) == 0;
-  if ((marked || version < state_schema::CurrentVersion()) && !PassesQuickCheck(db)) {
+  if (marked && !PassesQuickCheck(db)) {
     sqlite3_close(db);
     return OpenResult::Damaged;
   }
@@ -90,7 +93,11 @@ OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
   return OpenResult::Ok;
 }
 
-// The writer's first job: the whole file checked while the program runs. Damage found here is in
+// The check of the whole file reads all of it (over 100 ms of a core for a million marks): it
+// waits until the start (the page's analysis, the tree, the engine) is over.
+constexpr std::chrono::milliseconds kCheckDelay{5000};
+
+// The writer's idle job: the whole file checked while the program runs. Damage found here is in
 // what the start did not read (free pages, an index, rows it skips); the state in memory is whole,
 // so the run goes on, and the next start checks the file first and moves it aside.
 bool CheckAfterStart(sqlite3* db, const std::string& path, const std::atomic<bool>& closing) {
@@ -181,7 +188,8 @@ CStateDatabase::CStateDatabase(const std::string& path) {
   if (db == nullptr) Forget();  // what a file found damaged during its load held
   m_problem = std::move(problem);
   m_writer = std::make_unique<CStateWriter>(db, [this, path](sqlite3* opened) { return LoadMarks(opened, path); });
-  m_writer->Post([path, this](sqlite3* opened) { return CheckAfterStart(opened, path, m_closing); });
+  m_writer->PostIdle([path, this](sqlite3* opened) { return CheckAfterStart(opened, path, m_closing); },
+                     kCheckDelay);
 }
 
 // The marks' read gives up first; what was queued is still written.
@@ -197,7 +205,7 @@ void CStateDatabase::Forget() {
   m_session = CSavedSession();
   m_read = std::make_shared<CReadTable>();
   m_nRead = 0;
-  for (const auto& [url, read] : m_changes) m_nRead += read ? 1 : 0;
+  for (const auto& [hash, read] : m_changes) m_nRead += read ? 1 : 0;
 }
 
 std::string CStateDatabase::Problem() const {
@@ -246,16 +254,31 @@ bool CStateDatabase::LoadSettings(sqlite3* db) {
 // On the writer thread, before its first job: the jobs queued meanwhile (marks made during the
 // read among them) run once the marks are in, on the connection given back.
 sqlite3* CStateDatabase::LoadMarks(sqlite3* db, const std::string& path) {
-  CReadTable table;
-  MarkLoad result = MarkLoad::Loaded;
-  if (db != nullptr) {
-    sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
-    result = LoadReadMarks(db, path, table, m_closing);
-    sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  std::vector<std::uint64_t> hashes;
+  const MarkLoad result = db != nullptr ? ReadMarks(db, hashes) : MarkLoad::Loaded;
+  if (result == MarkLoad::Damaged) {
+    m_bucketsWhole = true;  // the fresh file's: it has neither rows nor blobs
+    return ReplaceDamaged(db, path);
   }
-  if (result == MarkLoad::Damaged) return ReplaceDamaged(db, path);
-  InstallMarks(std::move(table));
+  if (result == MarkLoad::Stopped) hashes.clear();  // the object is going: nobody looks any more
+  InstallMarks(CReadTable(std::move(hashes)));
   return db;
+}
+
+// The file's hash blobs, or, when they are stale (a file from before they existed, say), the
+// addresses read once to make them anew.
+MarkLoad CStateDatabase::ReadMarks(sqlite3* db, std::vector<std::uint64_t>& hashes) {
+  sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
+  MarkLoad result = ReadMarkBuckets(db, hashes, m_closing);
+  if (result == MarkLoad::Stale) {
+    result = RebuildMarkBuckets(db, hashes, m_closing, m_bucketsWhole);
+    if (!m_bucketsWhole && result == MarkLoad::Loaded) {
+      std::fprintf(stderr, "marvik: state database: the read marks' index could not be written: %s\n",
+                   sqlite3_errmsg(db));
+    }
+  }
+  sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  return result;
 }
 
 // The marks read go under the ones changed meanwhile, which stay beside them until folded.
@@ -263,8 +286,8 @@ void CStateDatabase::InstallMarks(CReadTable table) {
   {
     const std::lock_guard lock(m_mutex);
     m_nRead = table.Size();
-    for (const auto& [url, read] : m_changes) {
-      const bool was = table.Contains(url);
+    for (const auto& [hash, read] : m_changes) {
+      const bool was = table.Contains(hash);
       if (read && !was) ++m_nRead;
       if (!read && was) --m_nRead;
     }
@@ -386,14 +409,15 @@ bool CStateDatabase::WritePendingSession(sqlite3* db) {
   return ok;
 }
 
-bool CStateDatabase::IsReadLocked(const std::string& url) const {
-  const auto it = m_changes.find(url);
-  return it != m_changes.end() ? it->second : m_read->Contains(url);
+bool CStateDatabase::IsReadLocked(std::uint64_t hash) const {
+  const auto it = m_changes.find(hash);
+  return it != m_changes.end() ? it->second : m_read->Contains(hash);
 }
 
 bool CStateDatabase::IsRead(const std::string& url) const {
+  const std::uint64_t hash = CReadTable::Hash(url);
   const std::lock_guard lock(m_mutex);
-  return IsReadLocked(url);
+  return IsReadLocked(hash);
 }
 
 size_t CStateDatabase::ReadCount() const {
@@ -419,11 +443,11 @@ void CStateDatabase::CReadSnapshot::TakeWhenRead() const {
 }
 
 void CStateDatabase::FoldChanges() {
-  for (const auto& [url, read] : m_changes) {
+  for (const auto& [hash, read] : m_changes) {
     if (read) {
-      m_read->Insert(url);
+      m_read->Insert(hash);
     } else {
-      m_read->Erase(url);
+      m_read->Erase(hash);
     }
   }
   m_changes.clear();
@@ -438,22 +462,23 @@ CStateDatabase::CReadSnapshot::~CReadSnapshot() {
 
 void CStateDatabase::SetRead(const std::string& url, bool read) {
   if (url.empty()) return;
+  const std::uint64_t hash = CReadTable::Hash(url);
   const std::lock_guard lock(m_mutex);
   if (!m_marksLoaded) {
     // Whether the file holds the mark is not known yet: the change is kept and written either way.
-    const auto [it, added] = m_changes.try_emplace(url, read);
+    const auto [it, added] = m_changes.try_emplace(hash, read);
     if (!added && it->second == read) return;
     it->second = read;
-  } else if (IsReadLocked(url) == read) {
+  } else if (IsReadLocked(hash) == read) {
     return;
   } else if (m_read.use_count() > 1) {
-    m_changes[url] = read;  // a build reads the shared table as it was
+    m_changes[hash] = read;  // a build reads the shared table as it was
   } else {
     FoldChanges();
     if (read) {
-      m_read->Insert(url);
+      m_read->Insert(hash);
     } else {
-      m_read->Erase(url);
+      m_read->Erase(hash);
     }
   }
   if (m_marksLoaded) m_nRead = read ? m_nRead + 1 : m_nRead - 1;
@@ -471,12 +496,16 @@ bool CStateDatabase::WritePendingMarks(sqlite3* db) {
   }
   CSqliteStatement insert(db, "INSERT OR IGNORE INTO read_mark (url) VALUES (?)");
   CSqliteStatement remove(db, "DELETE FROM read_mark WHERE url = ?");
+  std::vector<std::pair<std::uint64_t, bool>> rowsChanged;  // for the hash blobs
   bool ok = true;
   for (const auto& [url, read] : marks) {
     CSqliteStatement& write = read ? insert : remove;
     write.Bind(0, url);
     ok = write.Run() && ok;
+    if (sqlite3_changes(db) > 0) rowsChanged.emplace_back(CReadTable::Hash(url), read);
   }
+  // Stale blobs are left alone, so that the next start still finds them stale and makes them anew.
+  if (ok && m_bucketsWhole) ok = UpdateMarkBuckets(db, rowsChanged);
   return ok;
 }
 

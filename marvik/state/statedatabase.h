@@ -1,9 +1,11 @@
 #pragma once
 
+#include "marvik/state/readmarkbuckets.h"
 #include "marvik/state/readtable.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,7 +42,9 @@ struct CSavedSession {
 // The zoom, the history and the session are read before the constructor returns: the start needs
 // them at once. The read marks, a million of them after years, are read by the writer thread
 // meanwhile, so that the start goes on with the page; a snapshot waits for them (see
-// ReadSnapshot), IsRead does not. Marks changed before they are in win over what is read.
+// ReadSnapshot), IsRead does not. Marks changed before they are in win over what is read. The file
+// keeps each mark's address and, for the start, its 64-bit hash; memory keeps only the hash (see
+// CReadTable for what that costs).
 //
 // A file that SQLite cannot read, or one from a newer program (a higher schema version), is
 // moved aside under a new name and a fresh database made; Problem() then says so. Damage met
@@ -109,12 +113,13 @@ class CStateDatabase final {
   bool LoadSettings(sqlite3* db);  // false: the file is damaged
   // The writer's start: reads the marks on `db`; gives the connection its jobs are to use.
   sqlite3* LoadMarks(sqlite3* db, const std::string& path);
+  MarkLoad ReadMarks(sqlite3* db, std::vector<std::uint64_t>& hashes);  // all of them, ascending
   sqlite3* ReplaceDamaged(sqlite3* db, const std::string& path);
   void InstallMarks(CReadTable table);
   void Forget();  // empties what the loads fill, but for the marks changed in this run
   bool WritePendingSession(sqlite3* db);
   bool WritePendingMarks(sqlite3* db);
-  bool IsReadLocked(const std::string& url) const;
+  bool IsReadLocked(std::uint64_t hash) const;
   void FoldChanges();  // into m_read, which no snapshot shares
 
   mutable std::mutex m_mutex;  // guards the copies below
@@ -133,17 +138,21 @@ class CStateDatabase final {
   // The read marks, shared with the snapshots taken. Every copy of the pointer is made and dropped
   // under m_mutex, so its use count is exact there.
   std::shared_ptr<CReadTable> m_read = std::make_shared<CReadTable>();
-  // Marks changed while a snapshot shared m_read, or before the marks were read, by address: the
-  // mark as it is now.
-  std::unordered_map<std::string, bool> m_changes;
+  // Marks changed while a snapshot shared m_read, or before the marks were read, by the address's
+  // hash: the mark as it is now.
+  std::unordered_map<std::uint64_t, bool> m_changes;
   size_t m_nRead = 0;  // counted once the marks are read
   std::vector<std::pair<std::string, bool>> m_pendingMarks;  // in order; queued, not yet taken
+  // Whether the file's hash blobs match its address rows, so that mark writes keep them so; false
+  // when they could not be made anew at the start (they are then left for the next start to make).
+  // Used on the writer thread only.
+  bool m_bucketsWhole = true;
   std::unique_ptr<CStateWriter> m_writer;
 };
 
 class CStateDatabase::CReadSnapshot final {
  public:
-  using Changes = std::unordered_map<std::string, bool>;
+  using Changes = std::unordered_map<std::uint64_t, bool>;
   // `changes` (a copy) go before `table`.
   CReadSnapshot(const CStateDatabase* database, std::shared_ptr<const CReadTable> table, Changes changes)
       : m_pDatabase(database), m_table(std::move(table)), m_changes(std::move(changes)), m_ready(true) {}
@@ -154,11 +163,12 @@ class CStateDatabase::CReadSnapshot final {
   CReadSnapshot& operator=(const CReadSnapshot&) = delete;
   bool IsRead(const std::string& url) const {
     if (!m_ready.load(std::memory_order_acquire)) TakeWhenRead();
+    const std::uint64_t hash = CReadTable::Hash(url);
     if (!m_changes.empty()) {
-      const auto it = m_changes.find(url);
+      const auto it = m_changes.find(hash);
       if (it != m_changes.end()) return it->second;
     }
-    return m_table->Contains(url);
+    return m_table->Contains(hash);
   }
 
  private:

@@ -19,6 +19,9 @@ const std::vector<const char*>& Steps() {
       " history BLOB, active INTEGER NOT NULL DEFAULT 0);",
       // 1 -> 2: read marks, one row per article address read.
       "CREATE TABLE read_mark (url TEXT PRIMARY KEY) WITHOUT ROWID;",
+      // 2 -> 3: the marks' hashes packed by bucket, which a start reads instead of the addresses.
+      // The writer fills them from the rows at the first start after this step.
+      "CREATE TABLE read_mark_bucket (bucket INTEGER PRIMARY KEY, hashes BLOB NOT NULL);",
   };
   return steps;
 }

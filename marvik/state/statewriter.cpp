@@ -28,13 +28,28 @@ void CStateWriter::Post(Job job) {
   m_wake.notify_one();
 }
 
+void CStateWriter::PostIdle(Job job, std::chrono::milliseconds delay) {
+  {
+    const std::lock_guard lock(m_mutex);
+    if (!m_idle) ++m_posted;
+    m_idle = std::move(job);
+    m_idleAt = std::chrono::steady_clock::now() + delay;
+  }
+  m_wake.notify_one();
+}
+
 void CStateWriter::Flush() {
   std::unique_lock lock(m_mutex);
   const std::uint64_t target = m_posted;
+  if (m_idle) {
+    m_idleAt = std::chrono::steady_clock::now();
+    m_wake.notify_one();
+  }
   m_done.wait(lock, [&] { return m_finished >= target; });
 }
 
-// The queue is drained before the thread ends, so that nothing posted is lost at exit.
+// The queue is drained before the thread ends, so that nothing posted is lost at exit; an idle
+// job not yet due is not worth the wait.
 void CStateWriter::Run() {
   if (m_start) {
     m_db = m_start(m_db);
@@ -44,10 +59,23 @@ void CStateWriter::Run() {
   }
   std::unique_lock lock(m_mutex);
   for (;;) {
-    m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-    if (m_jobs.empty()) return;
-    Job job = std::move(m_jobs.front());
-    m_jobs.pop_front();
+    Job job;
+    if (!m_jobs.empty()) {
+      job = std::move(m_jobs.front());
+      m_jobs.pop_front();
+    } else if (m_stopping) {
+      return;
+    } else if (m_idle && std::chrono::steady_clock::now() >= m_idleAt) {
+      job = std::move(m_idle);
+      m_idle = nullptr;
+    } else {
+      if (m_idle) {
+        m_wake.wait_until(lock, m_idleAt);
+      } else {
+        m_wake.wait(lock);
+      }
+      continue;  // woken for a job, a stop, a due idle job, or for nothing
+    }
     lock.unlock();
     RunJob(job);
     lock.lock();

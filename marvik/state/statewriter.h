@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -27,7 +28,12 @@ class CStateWriter final {
   CStateWriter& operator=(const CStateWriter&) = delete;
 
   void Post(Job job);
-  // Returns once every job posted before the call has run (and the start with them).
+  // Runs `job` once `delay` has passed and nothing else is queued: for work that should not
+  // compete with the program's start. One at a time (a later one replaces it); dropped when the
+  // writer stops before it is due.
+  void PostIdle(Job job, std::chrono::milliseconds delay);
+  // Returns once every job posted before the call has run (and the start with them); an idle job
+  // is made due at once.
   void Flush();
 
  private:
@@ -40,6 +46,8 @@ class CStateWriter final {
   std::condition_variable m_wake;
   std::condition_variable m_done;
   std::deque<Job> m_jobs;
+  Job m_idle;  // empty when none waits
+  std::chrono::steady_clock::time_point m_idleAt;
   std::uint64_t m_posted = 0;
   std::uint64_t m_finished = 0;
   bool m_stopping = false;

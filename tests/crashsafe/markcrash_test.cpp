@@ -1,13 +1,15 @@
 // Kills statemarks_writer at random moments while it writes read marks, many times over, and
 // checks after every kill that the database opens without a problem and holds every mark of
-// every batch the writer had seen committed. The random moments come from a seed printed with
-// any failure; MARVIK_CRASH_SEED=N repeats a run.
+// every batch the writer had seen committed; and kills it while it brings a file of the version
+// before the marks' hash blobs up to date, which must keep every mark the file held. The random
+// moments come from a seed printed with any failure; MARVIK_CRASH_SEED=N repeats a run.
 #include "marvik/platform/programpath.h"
 #include "marvik/state/statedatabase.h"
 #include "tests/crashsafe/markcontent.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -54,6 +56,34 @@ pid_t Spawn(const std::string& db, const std::string& progress, int64_t first) {
   return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
 
+// Spawns the writer on `db` from batch `next`, kills it after `delayUs` and gives the last batch
+// it recorded as committed.
+int64_t RunAndKill(const std::string& db, const std::string& progress, int64_t next, int delayUs) {
+  const int64_t before = next - 1;  // the last batch committed so far
+  EXPECT_TRUE(WriteFileBytes(progress, std::string(reinterpret_cast<const char*>(&before), sizeof before)));
+  const pid_t pid = Spawn(db, progress, next);
+  EXPECT_GT(pid, 0);
+  if (pid <= 0) return before;
+  std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself, status " << status;
+  return LastCommitted(progress);
+}
+
+// Every mark of the batches up to `committed` is as the writer left it.
+void ExpectCommittedBatches(const CStateDatabase& reopened, int64_t committed) {
+  for (int64_t batch = 0; batch <= committed; ++batch) {
+    for (int i = 0; i < kMarksPerBatch; ++i) {
+      // Batch b + 1 unmarks the first mark of batch b; after the last recorded batch the
+      // next one may or may not have been committed before the kill.
+      if (i == 0 && batch == committed) continue;
+      ASSERT_EQ(reopened.IsRead(MarkUrl(batch, i)), i != 0) << "batch " << batch << " mark " << i;
+    }
+  }
+}
+
 TEST(MarkCrashTest, CommittedMarksSurviveEveryKill) {
   const uint64_t seed = Seed();
   SCOPED_TRACE("MARVIK_CRASH_SEED=" + std::to_string(seed));
@@ -66,31 +96,71 @@ TEST(MarkCrashTest, CommittedMarksSurviveEveryKill) {
   int64_t next = 0;  // the first batch of the next writer
   for (int kill = 0; kill < kKills && !testing::Test::HasFailure(); ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    const int64_t before = next - 1;  // the last batch committed so far
-    ASSERT_TRUE(WriteFileBytes(progress, std::string(reinterpret_cast<const char*>(&before), sizeof before)));
-    const pid_t pid = Spawn(db, progress, next);
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself, status " << status;
-
-    const int64_t committed = LastCommitted(progress);
+    const int64_t committed = RunAndKill(db, progress, next, delayUs(random));
+    ASSERT_FALSE(testing::Test::HasFailure());
     CStateDatabase reopened(db);
     reopened.WaitForMarks();
     ASSERT_EQ(reopened.Problem(), "");
-    for (int64_t batch = 0; batch <= committed; ++batch) {
-      for (int i = 0; i < kMarksPerBatch; ++i) {
-        // Batch b + 1 unmarks the first mark of batch b; after the last recorded batch the
-        // next one may or may not have been committed before the kill.
-        if (i == 0 && batch == committed) continue;
-        ASSERT_EQ(reopened.IsRead(MarkUrl(batch, i)), i != 0) << "batch " << batch << " mark " << i;
-      }
-    }
+    ExpectCommittedBatches(reopened, committed);
     if (committed >= next) next = committed + 1;
   }
   EXPECT_GT(next, 0) << "no kill came after a committed batch";
+}
+
+// A file of the version before the hash blobs: `count` marks in address rows only, made with that
+// version's statements.
+std::string OldMarkUrl(int i) { return "http://127.0.0.1/orvantis/article/old-" + std::to_string(i) + ".html"; }
+
+void MakeVersionTwoFile(const std::string& path, int count) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  const char* schema =
+      "CREATE TABLE zoom (host TEXT PRIMARY KEY, factor REAL NOT NULL);"
+      "CREATE TABLE address_history (url TEXT PRIMARY KEY, used INTEGER NOT NULL);"
+      "CREATE INDEX address_history_used ON address_history (used);"
+      "CREATE TABLE session_tab (position INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL,"
+      " history BLOB, active INTEGER NOT NULL DEFAULT 0);"
+      "CREATE TABLE read_mark (url TEXT PRIMARY KEY) WITHOUT ROWID;"
+      "PRAGMA journal_mode = WAL; PRAGMA user_version = 2; BEGIN";
+  ASSERT_EQ(sqlite3_exec(raw, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO read_mark (url) VALUES (?)", -1, &insert, nullptr), SQLITE_OK);
+  for (int i = 0; i < count; ++i) {
+    const std::string url = OldMarkUrl(i);
+    sqlite3_bind_text(insert, 1, url.c_str(), static_cast<int>(url.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+}
+
+// The first start on an old file makes the hash blobs from every address, in one transaction on
+// the writer thread, while marks already queue behind it. Killed before, during or after that (the
+// blobs of 60,000 marks take about 20 ms after the open), the file still opens with every mark it
+// held and every batch committed.
+TEST(MarkCrashTest, KilledWhileAnOldFileIsBroughtUpToDateKeepsEveryMark) {
+  constexpr int kOldMarks = 60000;
+  constexpr int kMigrationKills = 8;
+  constexpr int kMaxMigrationDelayUs = 50'000;
+  const uint64_t seed = Seed();
+  SCOPED_TRACE("MARVIK_CRASH_SEED=" + std::to_string(seed));
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<int> delayUs(0, kMaxMigrationDelayUs);
+  for (int kill = 0; kill < kMigrationKills && !testing::Test::HasFailure(); ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    CTempDir dir;
+    const std::string db = dir.File(CStateDatabase::kFileName);
+    ASSERT_NO_FATAL_FAILURE(MakeVersionTwoFile(db, kOldMarks));
+    const int64_t committed = RunAndKill(db, dir.File("progress"), 0, delayUs(random));
+    ASSERT_FALSE(testing::Test::HasFailure());
+    CStateDatabase reopened(db);
+    reopened.WaitForMarks();
+    ASSERT_EQ(reopened.Problem(), "");
+    for (int i = 0; i < kOldMarks; ++i) ASSERT_TRUE(reopened.IsRead(OldMarkUrl(i))) << i;
+    ExpectCommittedBatches(reopened, committed);
+  }
 }
 
 }  // namespace

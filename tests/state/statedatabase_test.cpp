@@ -1,3 +1,4 @@
+#include "marvik/state/readtable.h"
 #include "marvik/state/statedatabase.h"
 #include "marvik/state/stateschema.h"
 
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -20,6 +23,47 @@ namespace fs = std::filesystem;
 using marvik::test::CTempDir;
 using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
+
+// Runs `sql` on the file at `path` through a connection of its own.
+void RunSql(const std::string& path, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+}
+
+// The hashes of the file's address rows, sorted, and the hashes its blobs hold, in the order of
+// their buckets: a start reads only the blobs, so the two must be the same.
+struct FileHashes {
+  std::vector<std::uint64_t> ofRows;
+  std::vector<std::uint64_t> inBlobs;
+};
+FileHashes ReadFileHashes(const std::string& path) {
+  FileHashes hashes;
+  sqlite3* raw = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* rows = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT url FROM read_mark", -1, &rows, nullptr);
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    hashes.ofRows.push_back(CReadTable::Hash(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))));
+  }
+  sqlite3_finalize(rows);
+  sqlite3_stmt* blobs = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT hashes FROM read_mark_bucket ORDER BY bucket", -1, &blobs, nullptr);
+  while (sqlite3_step(blobs) == SQLITE_ROW) {
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(blobs, 0));
+    const int size = sqlite3_column_bytes(blobs, 0);
+    for (int at = 0; at + 8 <= size; at += 8) {
+      std::uint64_t hash = 0;
+      for (int i = 0; i < 8; ++i) hash |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
+      hashes.inBlobs.push_back(hash);
+    }
+  }
+  sqlite3_finalize(blobs);
+  sqlite3_close(raw);
+  std::sort(hashes.ofRows.begin(), hashes.ofRows.end());
+  return hashes;
+}
 
 class StateDatabaseTest : public ::testing::Test {
  protected:
@@ -239,26 +283,21 @@ TEST_F(StateDatabaseTest, ReadMarksAreKeptByAddress) {
   EXPECT_EQ(db->ReadCount(), 2u);
 }
 
-// Damage deep in the marks is found by the check that runs while they are read: the file is
-// moved aside as it was, and nothing read from it before the damage stays in memory.
-TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile) {
-  constexpr int kMarks = 3000;  // several leaf pages
-  {
-    auto db = Open();
-    Fill(*db);
-    for (int i = 0; i < kMarks; ++i) db->SetRead("http://site/" + std::to_string(i), true);
-  }
+// Breaks the last leaf page of `table` in the file (its first byte then names no kind of b-tree
+// page); `bytes` gets the file as it is then.
+void DamageLastLeaf(const std::string& path, const char* table, std::string& bytes) {
   int page = 0;
   int pageSize = 0;
   {
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(Path().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* query = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(raw,
-                                 "SELECT pageno, pgsize FROM dbstat WHERE name = 'read_mark' AND pagetype = 'leaf'"
+                                 "SELECT pageno, pgsize FROM dbstat WHERE name = ? AND pagetype = 'leaf'"
                                  " ORDER BY path DESC LIMIT 1",
                                  -1, &query, nullptr),
               SQLITE_OK);
+    sqlite3_bind_text(query, 1, table, -1, SQLITE_STATIC);
     ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
     page = sqlite3_column_int(query, 0);
     pageSize = sqlite3_column_int(query, 1);
@@ -266,11 +305,24 @@ TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile)
     sqlite3_close(raw);
   }
   ASSERT_GT(page, 1);
-  std::string bytes = ReadFileBytes(Path());
+  bytes = ReadFileBytes(path);
   const size_t at = static_cast<size_t>(page - 1) * static_cast<size_t>(pageSize);
   ASSERT_LT(at, bytes.size());
-  bytes[at] = '\x42';  // no kind of b-tree page
-  ASSERT_TRUE(WriteFileBytes(Path(), bytes));
+  bytes[at] = '\x42';
+  ASSERT_TRUE(WriteFileBytes(path, bytes));
+}
+
+// Damage deep in what a start reads of the marks (their hash blobs) is met while they are read:
+// the file is moved aside as it was, and nothing read from it before the damage stays in memory.
+TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile) {
+  constexpr int kMarks = 3000;  // blobs on several leaf pages
+  {
+    auto db = Open();
+    Fill(*db);
+    for (int i = 0; i < kMarks; ++i) db->SetRead("http://site/" + std::to_string(i), true);
+  }
+  std::string bytes;
+  ASSERT_NO_FATAL_FAILURE(DamageLastLeaf(Path(), "read_mark_bucket", bytes));
 
   // The marks are read after the constructor returns: the report may come from the writer.
   auto db = std::make_unique<CStateDatabase>(Path());
@@ -294,6 +346,31 @@ TEST_F(StateDatabaseTest, DamageFoundWhileTheMarksAreReadLeavesNothingOfTheFile)
   const std::vector<std::string> aside = FilesNamed(".damaged-");
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadFileBytes(m_dir.File(aside[0])), bytes);
+}
+
+// The addresses themselves are not read at a start (their hashes are): damage among them is found
+// by the check that runs once the program has started. That run has every mark; the next start
+// moves the file aside.
+TEST_F(StateDatabaseTest, DamageAmongTheAddressesIsFoundOnceStartedAndMovedAsideNextTime) {
+  {
+    auto db = Open();
+    Fill(*db);
+    for (int i = 0; i < 3000; ++i) db->SetRead("http://site/" + std::to_string(i), true);
+  }
+  std::string bytes;
+  ASSERT_NO_FATAL_FAILURE(DamageLastLeaf(Path(), "read_mark", bytes));
+  {
+    auto db = Open();
+    EXPECT_EQ(db->Problem(), "");
+    EXPECT_EQ(db->ReadCount(), 3000u);
+    EXPECT_TRUE(db->IsRead("http://site/2999"));
+    db->Flush();
+    EXPECT_EQ(FilesNamed("-check").size(), 1u);
+  }
+  auto db = Open();
+  EXPECT_NE(db->Problem().find("壊れていた"), std::string::npos) << db->Problem();
+  EXPECT_EQ(db->ReadCount(), 0u);
+  EXPECT_EQ(FilesNamed(".damaged-").size(), 1u);
 }
 
 // Damage in pages a start never reads (here the list of free pages) is found by the check that
@@ -360,7 +437,7 @@ TEST_F(StateDatabaseTest, ASnapshotKeepsTheMarksOfItsMoment) {
 
 // Marks changed while snapshots are held are kept beside the shared table and folded into it once
 // none holds it: every snapshot keeps answering for its moment, the database for now, and the
-// file ends up with the latest marks.
+// file ends up with the latest marks (its hash blobs too).
 TEST_F(StateDatabaseTest, MarksChangedWhileSnapshotsAreHeldAgreeWithAModel) {
   constexpr int kUrls = 40;
   auto url = [](int i) { return "http://site/" + std::to_string(i); };
@@ -397,6 +474,9 @@ TEST_F(StateDatabaseTest, MarksChangedWhileSnapshotsAreHeldAgreeWithAModel) {
     }
     held.clear();
   }
+  const FileHashes written = ReadFileHashes(Path());
+  EXPECT_EQ(written.inBlobs, written.ofRows);
+  EXPECT_EQ(written.ofRows.size(), now.size());
   auto db = Open();
   EXPECT_EQ(db->ReadCount(), now.size());
   for (int i = 0; i < kUrls; ++i) EXPECT_EQ(db->IsRead(url(i)), now.count(i) == 1) << i;
@@ -427,6 +507,74 @@ TEST_F(StateDatabaseTest, VersionOneGainsReadMarksAndKeepsItsRows) {
   auto db = Open();
   EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.25);
   EXPECT_TRUE(db->IsRead("http://site/a"));
+}
+
+// A file whose marks have no hash blobs yet (one of the version before them, made with that
+// version's own statements) or whose blobs are not in their form has its marks read from their
+// addresses; the blobs are made anew from them, and later marks keep them right.
+TEST_F(StateDatabaseTest, MarksWithoutTheirHashesInFormAreReadFromTheirAddresses) {
+  constexpr int kMarks = 5000;
+  auto url = [](int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; };
+  std::string rows;
+  for (int i = 0; i < kMarks; ++i) rows += (i == 0 ? "('" : ", ('") + url(i) + "')";
+  const std::string versionTwo =
+      "CREATE TABLE zoom (host TEXT PRIMARY KEY, factor REAL NOT NULL);"
+      "CREATE TABLE address_history (url TEXT PRIMARY KEY, used INTEGER NOT NULL);"
+      "CREATE INDEX address_history_used ON address_history (used);"
+      "CREATE TABLE session_tab (position INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL,"
+      " history BLOB, active INTEGER NOT NULL DEFAULT 0);"
+      "CREATE TABLE read_mark (url TEXT PRIMARY KEY) WITHOUT ROWID;"
+      "PRAGMA journal_mode = WAL;"
+      "INSERT INTO zoom VALUES ('example.org', 1.25);"
+      "INSERT INTO read_mark (url) VALUES " + rows + ";"
+      "PRAGMA user_version = 2;";
+  const std::string firstBucket = "(SELECT min(bucket) FROM read_mark_bucket)";
+  const std::string lastBucket = "(SELECT max(bucket) FROM read_mark_bucket)";
+  const struct {
+    const char* name;
+    std::string change;  // run on a file of the current version holding the marks
+  } cases[] = {
+      {"a file of the version before the hashes", ""},
+      {"no blobs", "DELETE FROM read_mark_bucket"},
+      {"a blob of no whole number of hashes", "UPDATE read_mark_bucket SET hashes = X'0102030405' WHERE bucket = " +
+                                                  firstBucket},
+      {"an empty blob", "UPDATE read_mark_bucket SET hashes = X'' WHERE bucket = " + firstBucket},
+      {"a blob of another bucket's hashes",
+       "UPDATE read_mark_bucket SET hashes = (SELECT hashes FROM read_mark_bucket WHERE bucket = " + lastBucket +
+           ") WHERE bucket = " + firstBucket},
+      {"a blob out of order", "UPDATE read_mark_bucket SET hashes = substr(hashes, 9) || substr(hashes, 1, 8)"
+                              " WHERE bucket = (SELECT max(bucket) FROM read_mark_bucket WHERE length(hashes) >= 16)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path());
+    fs::remove(Path() + "-wal");
+    fs::remove(Path() + "-shm");
+    ASSERT_NO_FATAL_FAILURE(RunSql(Path(), versionTwo));
+    if (!c.change.empty()) {
+      Open().reset();  // the file at the current version, with its blobs
+      ASSERT_NO_FATAL_FAILURE(RunSql(Path(), c.change));
+      const FileHashes changed = ReadFileHashes(Path());
+      ASSERT_NE(changed.inBlobs, changed.ofRows);
+    }
+    {
+      auto db = Open();
+      EXPECT_EQ(db->Problem(), "");
+      EXPECT_DOUBLE_EQ(db->Zoom("example.org"), 1.25);
+      ASSERT_EQ(db->ReadCount(), static_cast<size_t>(kMarks));
+      for (int i = 0; i < kMarks; ++i) ASSERT_TRUE(db->IsRead(url(i))) << i;
+      EXPECT_FALSE(db->IsRead(url(kMarks)));
+      db->SetRead(url(kMarks), true);
+      db->SetRead(url(0), false);
+    }
+    const FileHashes rebuilt = ReadFileHashes(Path());
+    EXPECT_EQ(rebuilt.inBlobs, rebuilt.ofRows);
+    EXPECT_EQ(rebuilt.ofRows.size(), static_cast<size_t>(kMarks));
+    auto db = Open();
+    EXPECT_EQ(db->ReadCount(), static_cast<size_t>(kMarks));
+    EXPECT_FALSE(db->IsRead(url(0)));
+    EXPECT_TRUE(db->IsRead(url(kMarks)));
+  }
 }
 
 }  // namespace

@@ -90,9 +90,8 @@ TEST(StateDatabaseThreadsTest, SnapshotsReadWhileMarksChange) {
   }
 }
 
-// Marks are read back by two readers, one from each end of the addresses, that meet somewhere in
-// between: every mark comes back, and only once (unmarking each once leaves none), whether
-// either reader gets far or the table is too small for both.
+// Marks are read back from their hash blobs: every mark comes back, and only once (unmarking each
+// once leaves none), from no blob, one blob, a few, and thousands of them (several to a bucket).
 TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
   for (const int count : {0, 1, 2, 255, 256, 257, 20000}) {
     SCOPED_TRACE(count);
@@ -119,7 +118,9 @@ TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
 
 // A file of `count` marks, url(0) to url(count - 1), made with the program's schema and filled in
 // one transaction (far quicker than the program's own path, which is not what these tests are
-// about). Large enough that the read goes on for a while after the constructor returns.
+// about). Only the address rows are written, as a file of the version before the hash blobs holds
+// them: the start reads every address and makes the blobs, the longest read a start can have, so
+// that it goes on for a while after the constructor returns.
 constexpr int kFileMarks = 60000;
 std::string MarkUrl(int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; }
 
