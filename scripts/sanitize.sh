@@ -17,7 +17,7 @@ case "$which" in
 esac
 
 bash scripts/install-deps.sh
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"  # JOBS=4 on a machine shared with other builds
 
 # configure FOLDER SANITIZERS OPTIMISATION: line tables for the reports, no full debug
 # information. The instrumented test programs are slow to compile; -O0 halves that, and the
@@ -37,7 +37,7 @@ threaded_tests+='|index_tests\.RevalidationTest\.UnchangedPagesAreAnswered304And
 threaded_tests+='|index_tests\.NetDownloaderTest\.(AbortEndsARunningTransferQuickly|ShutdownAbortsRunningAndRefusesNewTransfers)'
 threaded_tests+='|settings_tests\.AppSettingsThreadsTest\..*'
 threaded_tests+='|engine_tests\.GoldenPage\.SameResultsFromManyThreads'
-threaded_tests+='|state_tests\.StateDatabaseThreadsTest\..*'
+threaded_tests+='|state_tests\.(StateDatabaseThreadsTest|StateWriterTest)\..*'
 threaded_tests+='|tree_core_tests\..*)$'
 
 run_asan() {
