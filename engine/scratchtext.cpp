@@ -4,11 +4,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace marvik::engine {
 
 void CScratchText::Clear(size_t capacity) {
-  Reserve(capacity);
+  // Room for the last 16-byte store of AppendCondensed past the text.
+  Reserve(capacity + kStoreSlack);
   m_nSize = 0;
 }
 
@@ -29,14 +35,16 @@ std::uint64_t LowerAscii(std::uint64_t word) {
 
 }  // namespace
 
-void CScratchText::AppendCondensed(std::string_view text, bool lowerCase) {
-  const auto* source = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* const end = source + text.size();
-  char* target = m_pData + m_nSize;
-  while (source < end) {
+namespace {
+
+// Condenses the characters that start before `stop` (at most `end`), the last of which may end
+// past `stop`; returns where the next character starts. `source` starts a character.
+const unsigned char* CondenseChars(const unsigned char* source, const unsigned char* stop,
+                                   const unsigned char* end, char*& target, bool lowerCase) {
+  while (source < stop) {
     // Eight single-byte characters at once: no byte is a lead byte (all are below 0x80), so
     // none belongs to a double-byte character or a full-width space.
-    if (end - source >= 8) {
+    if (stop - source >= 8) {
       std::uint64_t word;
       std::memcpy(&word, source, sizeof word);
       if ((word & kHighBits) == 0) {
@@ -64,6 +72,122 @@ void CScratchText::AppendCondensed(std::string_view text, bool lowerCase) {
       ++source;
     }
   }
+  return source;
+}
+
+#if defined(__SSE2__)
+// Per byte of a block, the bit of `bits` at its position, as 0xFF or 0.
+__m128i ExpandBits(unsigned bits) {
+  __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
+  spread = _mm_unpacklo_epi8(spread, spread);
+  spread = _mm_unpacklo_epi16(spread, spread);
+  spread = _mm_unpacklo_epi32(spread, spread);  // bits 0-7 in bytes 0-7, bits 8-15 in 8-15
+  const __m128i select = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
+}
+
+// One bit per byte of `bytes`: set when the byte lies in [low, low + count).
+unsigned InRange(__m128i bytes, unsigned char low, unsigned char count) {
+  const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(low)));
+  const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(count - 1))), shifted);
+  return static_cast<unsigned>(_mm_movemask_epi8(below));
+}
+
+// What condensing a block did: the bytes it read and wrote; none when the block holds a
+// full-width space, which the characters' walk then takes out.
+struct Step {
+  size_t read;
+  size_t written;
+};
+
+// Condenses the characters that start in the first `count` bytes of `bytes` (the text from a
+// character start; any bytes past `count` are NULs) unless one of them is a full-width space.
+// `next` is the byte after them, or -1 at the end of the text: the last character may be a
+// lead byte with its second byte there. Stores 16 bytes at `target`, then that second byte.
+Step CondenseBlock(__m128i bytes, unsigned count, int next, char* target, bool lowerCase) {
+  // As IsLeadByte: flipping bit 5 puts both lead ranges side by side, 0xA1 to 0xDC.
+  const unsigned leads = InRange(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)), 0xA1, 0x3C);
+  std::uint64_t carry = 0;
+  const auto starts = static_cast<unsigned>(CharStarts(leads, carry)) & ((1u << count) - 1);
+  const auto byteBits = [&](char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+  };
+  // A 0x81 that starts a character is a lead byte, and U+3000 when 0x40 follows it.
+  const unsigned nextIsSecond = next == static_cast<unsigned char>(kFullWidthSpace[1]) ? 1u << (count - 1) : 0;
+  if ((byteBits(kFullWidthSpace[0]) & starts & ((byteBits(kFullWidthSpace[1]) >> 1) | nextIsSecond)) != 0) {
+    return {0, 0};
+  }
+  __m128i condensed = bytes;
+  if (lowerCase) {
+    const unsigned capitals = InRange(bytes, 'A', 26) & starts;
+    if (capitals != 0) {
+      condensed = _mm_or_si128(bytes, _mm_and_si128(ExpandBits(capitals), _mm_set1_epi8('a' - 'A')));
+    }
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target), condensed);
+  if (next >= 0 && (starts & leads & (1u << (count - 1))) != 0) {
+    target[count] = static_cast<char>(next);
+    return {count + 1, count + 1};
+  }
+  return {count, count};
+}
+
+// The `count` (below 16) bytes at `source`, padded with NULs, read in pieces of fixed size and
+// put together in registers (a vector read of bytes just stored would wait for the stores).
+__m128i LoadShort(const unsigned char* source, size_t count) {
+  const auto piece = [&](size_t at, auto size) {
+    typename decltype(size)::value_type bits;
+    std::memcpy(&bits, source + at, sizeof bits);
+    return std::uint64_t{bits};
+  };
+  using Eight = std::integral_constant<std::uint64_t, 8>;
+  using Four = std::integral_constant<std::uint32_t, 4>;
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  if (count >= 8) {
+    low = piece(0, Eight{});
+    // Bytes 8 to count - 1: the last eight, without those that `low` holds.
+    if (count > 8) high = piece(count - 8, Eight{}) >> (8 * (16 - count));
+  } else if (count >= 4) {
+    low = piece(0, Four{}) | piece(count - 4, Four{}) << (8 * (count - 4));
+  } else {
+    for (size_t i = 0; i < count; ++i) low |= std::uint64_t{source[i]} << (8 * i);
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+#endif
+
+}  // namespace
+
+void CScratchText::AppendCondensed(std::string_view text, bool lowerCase) {
+  const auto* source = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = source + text.size();
+  char* target = m_pData + m_nSize;
+  // The index site indents its titles with a full-width space.
+  while (end - source >= 2 && source[0] == static_cast<unsigned char>(kFullWidthSpace[0]) &&
+         source[1] == static_cast<unsigned char>(kFullWidthSpace[1])) {
+    source += 2;
+  }
+  // Blocks of 16 bytes and then the rest. Each block's store, of 16 bytes however few are
+  // text, fits the room Clear leaves. A block with a full-width space in it is walked by
+  // characters.
+#if defined(__SSE2__)
+  while (source < end) {
+    const auto left = static_cast<size_t>(end - source);
+    const unsigned count = left >= 16 ? 16 : static_cast<unsigned>(left);
+    const __m128i bytes = count == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(source)) : LoadShort(source, count);
+    const int next = left > 16 ? source[16] : -1;
+    const Step step = CondenseBlock(bytes, count, next, target, lowerCase);
+    if (step.read != 0) {
+      source += step.read;
+      target += step.written;
+    } else {
+      source = CondenseChars(source, source + count, end, target, lowerCase);
+    }
+  }
+#else
+  CondenseChars(source, end, end, target, lowerCase);
+#endif
   m_nSize = static_cast<size_t>(target - m_pData);
 }
 

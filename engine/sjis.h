@@ -35,6 +35,26 @@ inline bool IsCharStart(std::string_view text, size_t pos, size_t from = 0) {
   return (pos - start) % 2 == 0;
 }
 
+// The character starts of 64 bytes of text, one bit per byte, from `leads`, the bits of the bytes
+// that are lead bytes, and `carry`, 1 when the first byte is the second byte of a character;
+// sets `carry` for the 64 bytes that follow. A run of lead bytes begins on a character, and its
+// characters pair the bytes from there: the second bytes lie at odd distances from the run's
+// start, up to the byte just past the run. Adding a run's lowest bit to the run clears it and
+// sets the bit past it, so (runs + start) ^ runs covers the run and that byte.
+inline std::uint64_t CharStarts(std::uint64_t leads, std::uint64_t& carry) {
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  const std::uint64_t runs = leads & ~carry;
+  const std::uint64_t runStarts = runs & ~(runs << 1);
+  std::uint64_t evenSum = 0;
+  std::uint64_t oddSum = 0;
+  __builtin_add_overflow(runs, runStarts & kEven, &evenSum);
+  // Only a run that starts at an odd position can have a second byte past bit 63.
+  const bool oddOut = __builtin_add_overflow(runs, runStarts & ~kEven, &oddSum);
+  const std::uint64_t seconds = ((evenSum ^ runs) & ~kEven) | ((oddSum ^ runs) & kEven) | carry;
+  carry = oddOut ? 1 : 0;
+  return ~seconds;
+}
+
 // Position of the first byte `c` at or after `from` (at most the text's size), whether or not
 // it starts a character, or npos. The classifier searches short lines many times over: done
 // here in blocks of 16 bytes, such a search costs less than the call of a library search.
