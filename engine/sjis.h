@@ -86,6 +86,40 @@ inline size_t FindByte(std::string_view text, char c, size_t from) {
 #endif
 }
 
+// True when a byte `first` at or after `from` is followed by a byte `a`, `b` or `c`, whether or
+// not either starts a character. A quick test that a tag cannot be in a text: one pass over it,
+// 16 pairs of bytes at a time.
+inline bool HoldsPair(std::string_view text, size_t from, char first, char a, char b, char c) {
+  const size_t size = text.size();
+  if (size < 2 || from >= size - 1) return false;
+  size_t pos = from;  // the pairs start at positions below size - 1
+#if defined(__SSE2__)
+  const auto pairs = [&](size_t at) {
+    const auto load = [&](size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)); };
+    const __m128i firsts = load(at);
+    const __m128i seconds = load(at + 1);
+    const __m128i matches = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(seconds, _mm_set1_epi8(a)), _mm_cmpeq_epi8(seconds, _mm_set1_epi8(b))),
+        _mm_cmpeq_epi8(seconds, _mm_set1_epi8(c)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, _mm_set1_epi8(first)), matches)));
+  };
+  constexpr size_t kBlock = 16;
+  for (; size - pos >= kBlock + 1; pos += kBlock) {
+    if (pairs(pos) != 0) return true;
+  }
+  if (size >= kBlock + 1) {
+    // The last 16 pairs of the text, without those before `pos`.
+    const size_t last = size - kBlock - 1;
+    return (pairs(last) >> (pos - last)) != 0;
+  }
+#endif
+  for (; pos + 1 < size; ++pos) {
+    const char second = text[pos + 1];
+    if (text[pos] == first && (second == a || second == b || second == c)) return true;
+  }
+  return false;
+}
+
 // Position of the first byte `c` at or after `from` that starts a character, or npos; `from`
 // must start a character.
 inline size_t Find(std::string_view text, char c, size_t from = 0) {

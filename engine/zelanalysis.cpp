@@ -66,6 +66,8 @@ Accepted HeadingText(string_view line, size_t firstOpen, CScratchText& scratch) 
   // The tags are looked for in the condensed line, in one pass over its "<", so that only the
   // text between them is copied. Trimming is left out: it never reaches a tag or the text
   // between the tags.
+  // An opening tag needs a "<" followed by "h" or a full-width space; most lines have none.
+  if (firstOpen == npos || !HoldsPair(line, firstOpen, '<', 'h', 'H', kFullWidthSpace[0])) return std::nullopt;
   std::optional<Span> open;
   std::optional<Span> close;
   for (size_t pos = firstOpen; pos != npos && !(open && close); pos = Find(line, '<', pos + 1)) {
