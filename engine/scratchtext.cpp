@@ -93,43 +93,51 @@ unsigned InRange(__m128i bytes, unsigned char low, unsigned char count) {
   return static_cast<unsigned>(_mm_movemask_epi8(below));
 }
 
-// What condensing a block did: the bytes it read and wrote; none when the block holds a
-// full-width space, which the characters' walk then takes out.
-struct Step {
-  size_t read;
-  size_t written;
-};
-
-// Condenses the characters that start in the first `count` bytes of `bytes` (the text from a
-// character start; any bytes past `count` are NULs) unless one of them is a full-width space.
-// `next` is the byte after them, or -1 at the end of the text: the last character may be a
-// lead byte with its second byte there. Stores 16 bytes at `target`, then that second byte.
-Step CondenseBlock(__m128i bytes, unsigned count, int next, char* target, bool lowerCase) {
+// Condenses the `count` bytes of a block of the text, `bytes` (any past `count` are NULs),
+// unless a full-width space must be taken out: then returns -1 and writes nothing. `carry` is
+// 1 when byte 0 is the second byte of a character, and is set for the block after; without a
+// full-width space each byte stays where it is, lower-cased when it is a capital that starts a
+// character, whatever character it belongs to. `written` (0 or 1) bytes of the block are in
+// the output already: the second byte that a walk over the block before took with its
+// character. The 16 bytes are stored from there back, writing that byte again unchanged, so
+// that the store's place does not wait for where the block before ended. Returns the bytes
+// added past `target`; `nextIsSecond` tells that the byte after the block is 0x40.
+int CondenseBlock(__m128i bytes, unsigned count, bool nextIsSecond, std::uint64_t& carry, unsigned written,
+                  char* target, bool lowerCase) {
   // As IsLeadByte: flipping bit 5 puts both lead ranges side by side, 0xA1 to 0xDC.
   const unsigned leads = InRange(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)), 0xA1, 0x3C);
-  std::uint64_t carry = 0;
-  const auto starts = static_cast<unsigned>(CharStarts(leads, carry)) & ((1u << count) - 1);
+  // Over 64 bits, of which the block fills 16: bit 16 tells whether the next block begins with
+  // a second byte.
+  std::uint64_t carryIn = carry;
+  const std::uint64_t allStarts = CharStarts(leads, carryIn);
+  const auto starts = static_cast<unsigned>(allStarts) & 0xFFFF;
   const auto byteBits = [&](char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
   };
   // A 0x81 that starts a character is a lead byte, and U+3000 when 0x40 follows it.
-  const unsigned nextIsSecond = next == static_cast<unsigned char>(kFullWidthSpace[1]) ? 1u << (count - 1) : 0;
-  if ((byteBits(kFullWidthSpace[0]) & starts & ((byteBits(kFullWidthSpace[1]) >> 1) | nextIsSecond)) != 0) {
-    return {0, 0};
-  }
+  const unsigned seconds = (byteBits(kFullWidthSpace[1]) >> 1) | (nextIsSecond ? 0x8000 : 0);
+  if ((byteBits(kFullWidthSpace[0]) & starts & seconds) != 0) return -1;
+  // Without branches on the bytes, which no predictor guesses: the case bit is set on every
+  // capital that starts a character.
   __m128i condensed = bytes;
   if (lowerCase) {
     const unsigned capitals = InRange(bytes, 'A', 26) & starts;
-    if (capitals != 0) {
-      condensed = _mm_or_si128(bytes, _mm_and_si128(ExpandBits(capitals), _mm_set1_epi8('a' - 'A')));
-    }
+    condensed = _mm_or_si128(bytes, _mm_and_si128(ExpandBits(capitals), _mm_set1_epi8('a' - 'A')));
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(target), condensed);
-  if (next >= 0 && (starts & leads & (1u << (count - 1))) != 0) {
-    target[count] = static_cast<char>(next);
-    return {count + 1, count + 1};
-  }
-  return {count, count};
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target - written), condensed);
+  carry = (~allStarts >> 16) & 1;
+  return static_cast<int>(count - written);
+}
+
+// The last `count` (below 16) bytes before `end`, which has at least 16 bytes of the text
+// before it, padded with NULs: the last 16 bytes shifted down, without branching on `count`.
+__m128i LoadLast(const unsigned char* end, size_t count) {
+  std::uint64_t low;
+  std::uint64_t high;
+  std::memcpy(&low, end - 16, sizeof low);
+  std::memcpy(&high, end - 8, sizeof high);
+  const unsigned __int128 bytes = ((static_cast<unsigned __int128>(high) << 64) | low) >> (8 * (16 - count));
+  return _mm_set_epi64x(static_cast<long long>(bytes >> 64), static_cast<long long>(bytes));
 }
 
 // The `count` (below 16) bytes at `source`, padded with NULs, read in pieces of fixed size and
@@ -172,17 +180,31 @@ void CScratchText::AppendCondensed(std::string_view text, bool lowerCase) {
   // text, fits the room Clear leaves. A block with a full-width space in it is walked by
   // characters.
 #if defined(__SSE2__)
-  while (source < end) {
+  std::uint64_t carry = 0;
+  unsigned written = 0;
+  bool dropped = false;
+  for (; source < end; source += 16) {
     const auto left = static_cast<size_t>(end - source);
     const unsigned count = left >= 16 ? 16 : static_cast<unsigned>(left);
-    const __m128i bytes = count == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(source)) : LoadShort(source, count);
-    const int next = left > 16 ? source[16] : -1;
-    const Step step = CondenseBlock(bytes, count, next, target, lowerCase);
-    if (step.read != 0) {
-      source += step.read;
-      target += step.written;
+    const __m128i bytes = count == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(source))
+                          : text.size() >= 16 ? LoadLast(end, count)
+                                              : LoadShort(source, count);
+    const bool nextIsSecond = left > 16 && source[16] == static_cast<unsigned char>(kFullWidthSpace[1]);
+    const int added = dropped ? -1 : CondenseBlock(bytes, count, nextIsSecond, carry, written, target, lowerCase);
+    if (added >= 0) {
+      target += added;
+      written = 0;
     } else {
-      source = CondenseChars(source, source + count, end, target, lowerCase);
+      // The walk starts at the block's first character, after the second byte of the one
+      // before, which is written here unless the walk before took it.
+      if (carry != 0 && written == 0 && !dropped) *target++ = static_cast<char>(*source);
+      const unsigned char* next = CondenseChars(source + carry, source + count, end, target, lowerCase);
+      carry = static_cast<std::uint64_t>(next - (source + count));
+      // The walk's last character ends in the next block; a full-width space was dropped, so
+      // that block's first byte is not in the output, and its store could not write it again.
+      dropped = carry != 0 && source[count - 1] == static_cast<unsigned char>(kFullWidthSpace[0]) &&
+                source[count] == static_cast<unsigned char>(kFullWidthSpace[1]);
+      written = dropped ? 0 : static_cast<unsigned>(carry);
     }
   }
 #else
