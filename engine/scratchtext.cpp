@@ -33,10 +33,6 @@ std::uint64_t LowerAscii(std::uint64_t word) {
   return word | (capitals >> 2);  // 0x80 >> 2 is the case bit 0x20
 }
 
-}  // namespace
-
-namespace {
-
 // Condenses the characters that start before `stop` (at most `end`), the last of which may end
 // past `stop`; returns where the next character starts. `source` starts a character.
 const unsigned char* CondenseChars(const unsigned char* source, const unsigned char* stop,
