@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -138,11 +139,8 @@ inline size_t CharLength(std::string_view text, size_t pos) {
 
 // True when the bytes of `text` at `pos` (at most its size) begin with `pattern`.
 inline bool HasAt(std::string_view text, size_t pos, std::string_view pattern) {
-  if (text.size() - pos < pattern.size()) return false;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (text[pos + i] != pattern[i]) return false;
-  }
-  return true;
+  // The patterns are constants: with the size known, the compiler compares whole words.
+  return text.size() - pos >= pattern.size() && std::memcmp(text.data() + pos, pattern.data(), pattern.size()) == 0;
 }
 
 // Position of the first occurrence of `pattern` (not empty) in `text` at or after `from` that

@@ -167,8 +167,8 @@ bool HoldsAnchorStart(string_view trimmed, size_t firstOpen) {
 
 // An article address: the URL test's text, when it begins with "http://", cut at its first "<",
 // else at its first blank. The address is thus the anchor's text, not its href.
-Accepted UrlText(string_view line, size_t firstOpen, CScratchText& scratch) {
-  const auto [trimmed, offset] = TrimLine(line);
+Accepted UrlText(const Trimmed& trimmedLine, size_t firstOpen, CScratchText& scratch) {
+  const auto [trimmed, offset] = trimmedLine;
   const bool isAnchor = HoldsAnchorStart(trimmed, firstOpen == npos ? npos : firstOpen - offset);
   // Without an anchor the text is the condensed line itself; most lines fail here, uncopied.
   if (!isAnchor && MatchCondensed(trimmed, 0, "http://", !kFoldCase) == npos) return std::nullopt;
@@ -181,12 +181,12 @@ Accepted UrlText(string_view line, size_t firstOpen, CScratchText& scratch) {
 
 // An article title: the line trimmed, without full-width spaces, lower-cased and without
 // "<br>". Rejected when that is empty, still holds a "<", or would pass as an address.
-Accepted TitleText(string_view line, size_t firstOpen, CScratchText& scratch) {
+Accepted TitleText(const Trimmed& trimmedLine, size_t firstOpen, CScratchText& scratch) {
   // One pass over the "<" of the trimmed line builds the text: each must open a "<br>" once the
   // line is condensed and lower-cased, and is dropped with it; any other "<" would survive the
   // removal (occurrences of "<br>" cannot overlap, so all are removed) and rejects the line.
   // The pieces between are condensed and lower-cased, which touch different characters.
-  const auto [trimmed, offset] = TrimLine(line);
+  const auto [trimmed, offset] = trimmedLine;
   scratch.Clear(trimmed.size());
   size_t copied = 0;
   for (size_t pos = firstOpen == npos ? npos : firstOpen - offset; pos != npos; pos = Find(trimmed, '<', copied)) {
@@ -250,9 +250,10 @@ extern "C" int ZelAnalysis(const char* line, char* out) {
       kind = LineKind::Heading;
     } else if ((found = SourceText(text, firstOpen))) {
       kind = LineKind::Source;
-    } else if ((found = TitleText(text, firstOpen, scratch))) {
+    } else if (const Trimmed trimmed = TrimLine(text);  // for both tests that trim
+               (found = TitleText(trimmed, firstOpen, scratch))) {
       kind = LineKind::Title;
-    } else if ((found = UrlText(text, firstOpen, scratch))) {
+    } else if ((found = UrlText(trimmed, firstOpen, scratch))) {
       kind = LineKind::Url;
     }
     WriteOutput(found.value_or(string_view{}), out);
