@@ -195,7 +195,8 @@ Accepted TitleText(const Trimmed& trimmedLine, size_t firstOpen, CScratchText& s
     scratch.AppendCondensed(trimmed.substr(copied, pos - copied), kFoldCase);
     copied = end;
   }
-  scratch.AppendCondensed(trimmed.substr(copied), kFoldCase);
+  // Nothing is left after a title's closing "<br>".
+  if (copied < trimmed.size()) scratch.AppendCondensed(trimmed.substr(copied), kFoldCase);
   const string_view text = scratch.View();
   if (text.empty()) return std::nullopt;
   // The URL test on this text: with no "<" and no full-width space left it finds no anchor, so
