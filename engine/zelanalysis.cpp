@@ -63,11 +63,11 @@ bool MayOpen(string_view line, size_t pos, string_view pattern) {
 // A date heading: the text between the first "<h1>" and the first "</h1>" of the line
 // lower-cased, trimmed and without full-width spaces; empty when "</h1>" comes first.
 Accepted HeadingText(string_view line, size_t firstOpen, CScratchText& scratch) {
+  // An opening tag needs a "<" followed by "h" or a full-width space; most lines have none.
+  if (firstOpen == npos || !HoldsPair(line, firstOpen, '<', 'h', 'H', kFullWidthSpace[0])) return std::nullopt;
   // The tags are looked for in the condensed line, in one pass over its "<", so that only the
   // text between them is copied. Trimming is left out: it never reaches a tag or the text
   // between the tags.
-  // An opening tag needs a "<" followed by "h" or a full-width space; most lines have none.
-  if (firstOpen == npos || !HoldsPair(line, firstOpen, '<', 'h', 'H', kFullWidthSpace[0])) return std::nullopt;
   std::optional<Span> open;
   std::optional<Span> close;
   for (size_t pos = firstOpen; pos != npos && !(open && close); pos = Find(line, '<', pos + 1)) {
