@@ -36,6 +36,7 @@ class CScratchText final {
 
  private:
   static constexpr size_t kInlineSize = 2048;
+  static constexpr size_t kStoreSlack = 16;
 
   // Points m_pData at storage for at least `size` bytes.
   void Reserve(size_t size);

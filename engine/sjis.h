@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -33,6 +34,26 @@ inline bool IsCharStart(std::string_view text, size_t pos, size_t from = 0) {
   size_t start = pos;
   while (start > from && IsLeadByte(static_cast<unsigned char>(text[start - 1]))) --start;
   return (pos - start) % 2 == 0;
+}
+
+// The character starts of 64 bytes of text, one bit per byte, from `leads`, the bits of the bytes
+// that are lead bytes, and `carry`, 1 when the first byte is the second byte of a character;
+// sets `carry` for the 64 bytes that follow. A run of lead bytes begins on a character, and its
+// characters pair the bytes from there: the second bytes lie at odd distances from the run's
+// start, up to the byte just past the run. Adding a run's lowest bit to the run clears it and
+// sets the bit past it, so (runs + start) ^ runs covers the run and that byte.
+inline std::uint64_t CharStarts(std::uint64_t leads, std::uint64_t& carry) {
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  const std::uint64_t runs = leads & ~carry;
+  const std::uint64_t runStarts = runs & ~(runs << 1);
+  std::uint64_t evenSum = 0;
+  std::uint64_t oddSum = 0;
+  __builtin_add_overflow(runs, runStarts & kEven, &evenSum);
+  // Only a run that starts at an odd position can have a second byte past bit 63.
+  const bool oddOut = __builtin_add_overflow(runs, runStarts & ~kEven, &oddSum);
+  const std::uint64_t seconds = ((evenSum ^ runs) & ~kEven) | ((oddSum ^ runs) & kEven) | carry;
+  carry = oddOut ? 1 : 0;
+  return ~seconds;
 }
 
 // Position of the first byte `c` at or after `from` (at most the text's size), whether or not
@@ -66,6 +87,40 @@ inline size_t FindByte(std::string_view text, char c, size_t from) {
 #endif
 }
 
+// True when a byte `first` at or after `from` is followed by a byte `a`, `b` or `c`, whether or
+// not either starts a character. A quick test that a tag cannot be in a text: one pass over it,
+// 16 pairs of bytes at a time.
+inline bool HoldsPair(std::string_view text, size_t from, char first, char a, char b, char c) {
+  const size_t size = text.size();
+  if (size < 2 || from >= size - 1) return false;
+  size_t pos = from;  // the pairs start at positions below size - 1
+#if defined(__SSE2__)
+  const auto pairs = [&](size_t at) {
+    const auto load = [&](size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)); };
+    const __m128i firsts = load(at);
+    const __m128i seconds = load(at + 1);
+    const __m128i matches = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(seconds, _mm_set1_epi8(a)), _mm_cmpeq_epi8(seconds, _mm_set1_epi8(b))),
+        _mm_cmpeq_epi8(seconds, _mm_set1_epi8(c)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(firsts, _mm_set1_epi8(first)), matches)));
+  };
+  constexpr size_t kBlock = 16;
+  for (; size - pos >= kBlock + 1; pos += kBlock) {
+    if (pairs(pos) != 0) return true;
+  }
+  if (size >= kBlock + 1) {
+    // The last 16 pairs of the text, without those before `pos`.
+    const size_t last = size - kBlock - 1;
+    return (pairs(last) >> (pos - last)) != 0;
+  }
+#endif
+  for (; pos + 1 < size; ++pos) {
+    const char second = text[pos + 1];
+    if (text[pos] == first && (second == a || second == b || second == c)) return true;
+  }
+  return false;
+}
+
 // Position of the first byte `c` at or after `from` that starts a character, or npos; `from`
 // must start a character.
 inline size_t Find(std::string_view text, char c, size_t from = 0) {
@@ -84,11 +139,8 @@ inline size_t CharLength(std::string_view text, size_t pos) {
 
 // True when the bytes of `text` at `pos` (at most its size) begin with `pattern`.
 inline bool HasAt(std::string_view text, size_t pos, std::string_view pattern) {
-  if (text.size() - pos < pattern.size()) return false;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (text[pos + i] != pattern[i]) return false;
-  }
-  return true;
+  // The patterns are constants: with the size known, the compiler compares whole words.
+  return text.size() - pos >= pattern.size() && std::memcmp(text.data() + pos, pattern.data(), pattern.size()) == 0;
 }
 
 // Position of the first occurrence of `pattern` (not empty) in `text` at or after `from` that

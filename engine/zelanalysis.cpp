@@ -63,6 +63,8 @@ bool MayOpen(string_view line, size_t pos, string_view pattern) {
 // A date heading: the text between the first "<h1>" and the first "</h1>" of the line
 // lower-cased, trimmed and without full-width spaces; empty when "</h1>" comes first.
 Accepted HeadingText(string_view line, size_t firstOpen, CScratchText& scratch) {
+  // An opening tag needs a "<" followed by "h" or a full-width space; most lines have none.
+  if (firstOpen == npos || !HoldsPair(line, firstOpen, '<', 'h', 'H', kFullWidthSpace[0])) return std::nullopt;
   // The tags are looked for in the condensed line, in one pass over its "<", so that only the
   // text between them is copied. Trimming is left out: it never reaches a tag or the text
   // between the tags.
@@ -165,8 +167,8 @@ bool HoldsAnchorStart(string_view trimmed, size_t firstOpen) {
 
 // An article address: the URL test's text, when it begins with "http://", cut at its first "<",
 // else at its first blank. The address is thus the anchor's text, not its href.
-Accepted UrlText(string_view line, size_t firstOpen, CScratchText& scratch) {
-  const auto [trimmed, offset] = TrimLine(line);
+Accepted UrlText(const Trimmed& trimmedLine, size_t firstOpen, CScratchText& scratch) {
+  const auto [trimmed, offset] = trimmedLine;
   const bool isAnchor = HoldsAnchorStart(trimmed, firstOpen == npos ? npos : firstOpen - offset);
   // Without an anchor the text is the condensed line itself; most lines fail here, uncopied.
   if (!isAnchor && MatchCondensed(trimmed, 0, "http://", !kFoldCase) == npos) return std::nullopt;
@@ -179,12 +181,12 @@ Accepted UrlText(string_view line, size_t firstOpen, CScratchText& scratch) {
 
 // An article title: the line trimmed, without full-width spaces, lower-cased and without
 // "<br>". Rejected when that is empty, still holds a "<", or would pass as an address.
-Accepted TitleText(string_view line, size_t firstOpen, CScratchText& scratch) {
+Accepted TitleText(const Trimmed& trimmedLine, size_t firstOpen, CScratchText& scratch) {
   // One pass over the "<" of the trimmed line builds the text: each must open a "<br>" once the
   // line is condensed and lower-cased, and is dropped with it; any other "<" would survive the
   // removal (occurrences of "<br>" cannot overlap, so all are removed) and rejects the line.
   // The pieces between are condensed and lower-cased, which touch different characters.
-  const auto [trimmed, offset] = TrimLine(line);
+  const auto [trimmed, offset] = trimmedLine;
   scratch.Clear(trimmed.size());
   size_t copied = 0;
   for (size_t pos = firstOpen == npos ? npos : firstOpen - offset; pos != npos; pos = Find(trimmed, '<', copied)) {
@@ -193,7 +195,8 @@ Accepted TitleText(string_view line, size_t firstOpen, CScratchText& scratch) {
     scratch.AppendCondensed(trimmed.substr(copied, pos - copied), kFoldCase);
     copied = end;
   }
-  scratch.AppendCondensed(trimmed.substr(copied), kFoldCase);
+  // Nothing is left after a title's closing "<br>".
+  if (copied < trimmed.size()) scratch.AppendCondensed(trimmed.substr(copied), kFoldCase);
   const string_view text = scratch.View();
   if (text.empty()) return std::nullopt;
   // The URL test on this text: with no "<" and no full-width space left it finds no anchor, so
@@ -248,9 +251,10 @@ extern "C" int ZelAnalysis(const char* line, char* out) {
       kind = LineKind::Heading;
     } else if ((found = SourceText(text, firstOpen))) {
       kind = LineKind::Source;
-    } else if ((found = TitleText(text, firstOpen, scratch))) {
+    } else if (const Trimmed trimmed = TrimLine(text);  // for both tests that trim
+               (found = TitleText(trimmed, firstOpen, scratch))) {
       kind = LineKind::Title;
-    } else if ((found = UrlText(text, firstOpen, scratch))) {
+    } else if ((found = UrlText(trimmed, firstOpen, scratch))) {
       kind = LineKind::Url;
     }
     WriteOutput(found.value_or(string_view{}), out);

@@ -27,6 +27,31 @@ TEST(SjisFindByte, EqualsPlainSearchAtEveryLengthPlaceAndStart) {
   }
 }
 
+// The pair test works on 16 pairs at a time and on the last, overlapping 16 pairs of a text:
+// a pair at every place, of each accepted second byte, in texts of every length around those
+// sizes and from every start, against a plain walk over the pairs.
+TEST(SjisHoldsPair, EqualsPlainWalkAtEveryLengthPlaceAndStart) {
+  const auto plain = [](std::string_view text, size_t from) {
+    for (size_t pos = from; pos + 1 < text.size(); ++pos) {
+      if (text[pos] == '<' && (text[pos + 1] == 'h' || text[pos + 1] == 'H' || text[pos + 1] == '\x81')) return true;
+    }
+    return false;
+  };
+  for (const char second : {'h', 'H', '\x81', 'x'}) {
+    for (size_t size = 0; size <= 40; ++size) {
+      for (size_t at = 0; at <= size; ++at) {  // `at == size`: no pair; `at == size - 1`: "<" alone at the end
+        std::string text(size, 'h');
+        if (at < size) text[at] = '<';
+        if (at + 1 < size) text[at + 1] = second;
+        for (size_t from = 0; from <= size; ++from) {
+          ASSERT_EQ(marvik::engine::HoldsPair(text, from, '<', 'h', 'H', '\x81'), plain(text, from))
+              << "second " << second << " size " << size << " at " << at << " from " << from;
+        }
+      }
+    }
+  }
+}
+
 // A byte that is the second byte of a double-byte character is not found, wherever the
 // character lies against the blocks of the search.
 TEST(SjisFind, SkipsSecondBytesAcrossBlockEdges) {
