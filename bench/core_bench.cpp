@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -116,6 +117,97 @@ void BM_AnalyseFile(benchmark::State& state) {
   state.counters["articles"] = articles;
 }
 
+// The ratio rows' two sides, measured in turns: one pass of the floor, one of ours, over and
+// over, each pass timed on its own. Measured apart (a median of five runs each), a busy moment of
+// the shared machine fell on one side and not the other, and the ratio swung by a third between
+// runs. The mean pass of each side goes to g_alternatedNs under `floorName` and `oursName`.
+std::map<std::string, double> g_alternatedNs;
+
+// `prepare` runs untimed before each pass of ours.
+template <typename Floor, typename Ours, typename Prepare>
+void Alternate(benchmark::State& state, const char* floorName, Floor floor, const char* oursName, Ours ours,
+               Prepare prepare) {
+  const auto timed = [](auto& pass) {
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  };
+  floor();  // both warm before the first timed pass
+  prepare();
+  ours();
+  double floorNs = 0;
+  double oursNs = 0;
+  for (auto _ : state) {
+    floorNs += timed(floor);
+    prepare();
+    oursNs += timed(ours);
+  }
+  const double passes = static_cast<double>(state.iterations());
+  g_alternatedNs[floorName] = floorNs / passes;
+  g_alternatedNs[oursName] = oursNs / passes;
+}
+
+void BM_ClassifyAlternated(benchmark::State& state) {
+  const std::string& page = Page(10000);
+  std::string line;
+  char out[1024];
+  size_t total = 0;
+  int kinds = 0;
+  Alternate(
+      state, "split",
+      [&] {
+        ForEachLine(page, line, [&](const std::string& l) { total += l.size(); });
+        benchmark::DoNotOptimize(total);
+      },
+      "classify",
+      [&] {
+        ForEachLine(page, line, [&](const std::string& l) { kinds += ZelAnalysis(l.c_str(), out); });
+        benchmark::DoNotOptimize(kinds);
+      },
+      [] {});
+}
+
+void BM_AnalyseFileAlternated(benchmark::State& state) {
+  const std::string& path = PageFile(100000);
+  marvik::bench::CQuietNotifier quiet;
+  marvik::SetNotifier(&quiet);
+  std::string line;
+  size_t total = 0;
+  CIndexStore store;
+  bool failed = false;
+  Alternate(
+      state, "read",
+      [&] {
+        marvik::CTextFileReader reader(path);
+        while (reader.ReadLine(line)) total += line.size();
+        benchmark::DoNotOptimize(total);
+      },
+      "analyse",
+      [&] { failed = store.AnalyseFile(path) != 0 || failed; }, [&] { store.Clear(); });
+  if (failed || store.GetCount() != 100000) state.SkipWithError("analysis failed");
+  marvik::SetNotifier(nullptr);
+}
+
+// The analysis at two sizes, in turns, each into a store of its own.
+void BM_AnalyseSizesAlternated(benchmark::State& state) {
+  const std::string& small = PageFile(10000);
+  const std::string& large = PageFile(100000);
+  marvik::bench::CQuietNotifier quiet;
+  marvik::SetNotifier(&quiet);
+  CIndexStore smallStore;
+  CIndexStore largeStore;
+  bool failed = false;
+  Alternate(
+      state, "analyse 10,000",
+      [&] {
+        smallStore.Clear();  // a tenth of the large store's clear, which is not timed either
+        failed = smallStore.AnalyseFile(small) != 0 || failed;
+      },
+      "analyse 100,000", [&] { failed = largeStore.AnalyseFile(large) != 0 || failed; }, [&] { largeStore.Clear(); });
+  if (failed || largeStore.GetCount() != 100000) state.SkipWithError("analysis failed");
+  marvik::SetNotifier(nullptr);
+}
+
 // An analysis classifies every line and stores every article; reading the lines alone is its
 // floor, and the analysis may take at most four times as long.
 constexpr double kAnalyseVsReadTarget = 4.0;
@@ -132,6 +224,10 @@ BENCHMARK(BM_AnalyseFile)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+// The ratio rows: 300 turns of about 2.5 ms, 30 of about 50 ms.
+BENCHMARK(BM_ClassifyAlternated)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_AnalyseFileAlternated)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_AnalyseSizesAlternated)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 
@@ -140,16 +236,15 @@ int main(int argc, char** argv) {
   marvik::bench::CRecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   using marvik::bench::Ratio;
-  const std::map<std::string, double>& times = reporter.Times();
+  std::map<std::string, double> times = reporter.Times();
+  times.insert(g_alternatedNs.begin(), g_alternatedNs.end());
   constexpr const char* kAnalyse100k = "BM_AnalyseFile/100000/repeats:5_median";
   std::vector<marvik::bench::Row> rows;
   for (const Ratio& ratio : {
-           Ratio{"classifier vs line split (memchr)", "BM_Classify/10000/repeats:5_median",
-                 "BM_SplitLines/10000/repeats:5_median", kClassifyVsSplitTarget},
-           Ratio{"AnalyseFile 100,000 vs 10,000 articles", kAnalyse100k, "BM_AnalyseFile/10000/repeats:5_median",
-                 12.0},
-           Ratio{"AnalyseFile 100,000 articles vs reading its lines", kAnalyse100k,
-                 "BM_ReadLines/100000/repeats:5_median", kAnalyseVsReadTarget},
+           Ratio{"classifier vs line split (memchr), alternated", "classify", "split", kClassifyVsSplitTarget},
+           Ratio{"AnalyseFile 100,000 vs 10,000 articles, alternated", "analyse 100,000", "analyse 10,000", 12.0},
+           Ratio{"AnalyseFile 100,000 articles vs reading its lines, alternated", "analyse", "read",
+                 kAnalyseVsReadTarget},
        }) {
     rows.push_back(marvik::bench::RatioRow(times, ratio));
   }
