@@ -20,6 +20,10 @@ constexpr const char* kAnalysisFailed = "解析に失敗しました。";
 
 enum LineKind { kNone = 0, kHeading = 1, kSource = 2, kTitle = 3, kUrl = 4 };
 
+// About the fewest bytes an article takes in an index page (its heading's share, the source,
+// title and URL lines with their markup): the site's pages take some 180.
+constexpr std::uintmax_t kPageBytesPerArticle = 160;
+
 // Gives `article` the time of its date key. Parsing a key asks the system for the time zone, so
 // the articles of one heading share the time of the one before them.
 void SetTime(CArticle& article, const CArticle* previous) {
@@ -155,6 +159,15 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<CArticle
   if (!reader.IsOpen()) return false;
   CEngineLibrary engine;
   if (!engine.IsLoaded()) return false;
+  // Room for the articles a page of this size usually holds, so that the list is not moved
+  // again and again as it grows; a page holding more grows it as usual.
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  if (!error) {
+    const size_t expected = static_cast<size_t>(bytes / kPageBytesPerArticle);
+    found.reserve(found.size() + expected);
+    hashes.reserve(hashes.size() + expected);
+  }
 
   // The articles are made without the lock, straight from the lines, and added in one step.
   std::string date;
