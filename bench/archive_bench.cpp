@@ -3,8 +3,9 @@
 // answers each request after 100 ms (time and bytes received); and a range load from a site
 // without delay against analysing the same 120 local copies one after another on one thread.
 // The cores are those the process may use: run it as `taskset -c 0-3 archive_bench` for four.
-// Information lines after the table split the figures up: the second load with 32 jobs, and
-// the one-thread analysis as reading the copies into lists and adding those to a store.
+// Information lines after the table split the figures up: the second load with 32 jobs, the
+// range load's downloads alone, and the one-thread analysis as reading the copies into lists
+// and adding those to a store.
 //
 //   archive_bench [--months N] [--articles N]   (a smaller range for a quick look)
 #include "bench/benchsupport.h"
@@ -20,6 +21,7 @@
 
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,6 +118,23 @@ class CRange {
     loader.LoadRange(m_from, m_to);
     return store->GetCount() == m_nExpected;
   }
+  // Every month downloaded into its local copy, as many at once as the range load downloads,
+  // and none read: the part of the range load that its analysis cannot shorten.
+  bool DownloadOnly() const {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Jobs(); ++t) {
+      threads.emplace_back([&] {
+        for (size_t i = next++; i < m_urls.size(); i = next++) {
+          const std::string copy = CIndexStore::LocalCopyPath(m_urls[i]);
+          if (CNetDownloader().RevalidateIntoFile(m_urls[i], copy) != FileDownloadResult::kWritten) ok = false;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return ok;
+  }
   // Every month's local copy analysed into a new store, one after another on this thread.
   bool AnalyseCopies(std::unique_ptr<CIndexStore>& store) {
     store = std::make_unique<CIndexStore>();
@@ -164,6 +184,7 @@ struct Figures {
   Measure second;        // 100 ms site, every month answered 304, the default jobs
   Measure secondMany;    // the same with kManyJobs
   Measure parallel;      // site without delay, no local copy
+  Measure downloads;     // the same downloads alone, no analysis
   Measure oneThread;     // the copies analysed into a store on one thread
   Measure readCopies;    // the copies read into lists of their own, one after another
   Measure addLists;      // those lists added to a store, in month order
@@ -230,6 +251,10 @@ void MeasureParallelAnalysis(const BenchSize& size, Figures& figures) {
     KeepBest(figures.readCopies, Time([&] { pages = range.ReadCopies(); }), run);
     KeepBest(figures.addLists, Time([&] { ok = range.AddAll(std::move(pages), store); }), run);
     Check(ok, "adding the copies' lists");
+    store.reset();
+    RemoveLocalCopies(data.Path());
+    KeepBest(figures.downloads, Time([&] { ok = range.DownloadOnly(); }), run);
+    Check(ok, "the downloads alone");
   }
 }
 
@@ -298,6 +323,7 @@ int main(int argc, char** argv) {
   info(("range again (all 304), " + std::to_string(figures.jobs) + " jobs").c_str(), figures.second);
   info(("range again (all 304), " + std::to_string(kManyJobs) + " jobs").c_str(), figures.secondMany);
   info("range load, site without delay", figures.parallel);
+  info(("  its downloads alone, " + std::to_string(figures.jobs) + " at once, no analysis").c_str(), figures.downloads);
   info("copies analysed into a store on one thread", figures.oneThread);
   info("  of that: copies read into lists of their own, one thread", figures.readCopies);
   info("  of that: the lists added to a store in month order", figures.addLists);

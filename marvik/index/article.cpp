@@ -81,6 +81,19 @@ void CArticle::SetTexts(std::string_view date, std::string_view source, std::str
   m_nEnd = m_nUrlAt + static_cast<std::uint32_t>(url.size());
 }
 
+void CArticle::AppendZerosToTitle(size_t count) {
+  if (count == 0) return;
+  const std::string_view head = Piece(0, m_nUrlAt);  // date key, source and title
+  const std::string_view url = Url();
+  std::unique_ptr<char[]> text(new char[m_nEnd + count]);
+  if (!head.empty()) std::memcpy(text.get(), head.data(), head.size());
+  std::memset(text.get() + head.size(), '0', count);
+  if (!url.empty()) std::memcpy(text.get() + head.size() + count, url.data(), url.size());
+  m_text = std::move(text);
+  m_nUrlAt += static_cast<std::uint32_t>(count);
+  m_nEnd += static_cast<std::uint32_t>(count);
+}
+
 int CArticle::SetUrl(const std::string& text) {
   SetTexts(Date(), Source(), Title(), text);
   return 0;

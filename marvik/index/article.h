@@ -39,6 +39,8 @@ class CArticle {
 
   // Stores the four texts at once (the store fills many articles); the time is left unchanged.
   void SetTexts(std::string_view date, std::string_view source, std::string_view title, std::string_view url);
+  // Appends `count` "0"s to the title, in one new block (a title made unique in the store).
+  void AppendZerosToTitle(size_t count);
   // Parses the stored date key into the time as SetDate does, with the same result.
   int ParseDate();
   // Takes the parsed time of `other`, whose date key is the same: what ParseDate gives, without

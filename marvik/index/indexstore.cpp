@@ -20,6 +20,10 @@ constexpr const char* kAnalysisFailed = "解析に失敗しました。";
 
 enum LineKind { kNone = 0, kHeading = 1, kSource = 2, kTitle = 3, kUrl = 4 };
 
+// About the fewest bytes an article takes in an index page (its heading's share, the source,
+// title and URL lines with their markup): the site's pages take some 180.
+constexpr std::uintmax_t kPageBytesPerArticle = 160;
+
 // Gives `article` the time of its date key. Parsing a key asks the system for the time zone, so
 // the articles of one heading share the time of the one before them.
 void SetTime(CArticle& article, const CArticle* previous) {
@@ -70,7 +74,9 @@ CIndexStore::PageLoad CIndexStore::ReadDownload(FileDownloadResult result, const
     case FileDownloadResult::kWritten:
     case FileDownloadResult::kErrorWritten:
     case FileDownloadResult::kNotModified:
-      if (!ReadPageArticles(path, page.articles)) page.messages.push_back(PageLoad::Message::kAnalysisFailed);
+      if (!ReadPageArticles(path, page.articles, page.titleHashes)) {
+        page.messages.push_back(PageLoad::Message::kAnalysisFailed);
+      }
       return page;
     case FileDownloadResult::kFailed:
       page.messages.push_back(PageLoad::Message::kDownloadFailed);
@@ -82,8 +88,9 @@ CIndexStore::PageLoad CIndexStore::ReadDownload(FileDownloadResult result, const
   std::error_code error;
   const auto written = std::filesystem::last_write_time(path, error);
   if (error) return page;
-  if (!ReadPageArticles(path, page.articles)) {
+  if (!ReadPageArticles(path, page.articles, page.titleHashes)) {
     page.articles.clear();
+    page.titleHashes.clear();
     page.messages.push_back(PageLoad::Message::kAnalysisFailed);
     return page;
   }
@@ -100,7 +107,7 @@ void CIndexStore::AddPage(PageLoad page) {
       ShowMessage(kAnalysisFailed);
     }
   }
-  AddAll(std::move(page.articles));
+  AddAll(std::move(page.articles), std::move(page.titleHashes));
   if (page.savedCopy) {
     std::lock_guard lock(m_mutex);
     m_savedCopies.push_back(std::move(*page.savedCopy));
@@ -140,16 +147,27 @@ std::vector<std::string> CIndexStore::TakeQuietMessages() {
 
 int CIndexStore::AnalyseFile(const std::string& path) {
   std::vector<CArticle> found;
-  if (!ReadPageArticles(path, found)) return -1;
-  AddAll(std::move(found));
+  std::vector<std::uint32_t> hashes;
+  if (!ReadPageArticles(path, found, hashes)) return -1;
+  AddAll(std::move(found), std::move(hashes));
   return 0;
 }
 
-bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<CArticle>& found) {
+bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<CArticle>& found,
+                                   std::vector<std::uint32_t>& hashes) {
   marvik::CTextFileReader reader(path);
   if (!reader.IsOpen()) return false;
   CEngineLibrary engine;
   if (!engine.IsLoaded()) return false;
+  // Room for the articles a page of this size usually holds, so that the list is not moved
+  // again and again as it grows; a page holding more grows it as usual.
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  if (!error) {
+    const size_t expected = static_cast<size_t>(bytes / kPageBytesPerArticle);
+    found.reserve(found.size() + expected);
+    hashes.reserve(hashes.size() + expected);
+  }
 
   // The articles are made without the lock, straight from the lines, and added in one step.
   std::string date;
@@ -167,6 +185,7 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<CArticle
         CArticle& article = found.emplace_back();
         article.SetTexts(date, source, title, text);
         SetTime(article, found.size() > 1 ? &found[found.size() - 2] : nullptr);
+        hashes.push_back(HashOf(article.Title()));
         title.clear();
         break;
       }
@@ -176,16 +195,14 @@ bool CIndexStore::ReadPageArticles(const std::string& path, std::vector<CArticle
   return true;
 }
 
-void CIndexStore::AddAll(std::vector<CArticle> found) {
+void CIndexStore::AddAll(std::vector<CArticle> found, std::vector<std::uint32_t> hashes) {
   if (found.empty()) return;
   // The titles are hashed before the lock is taken.
-  std::vector<std::uint32_t> hashes(found.size());
-  for (size_t i = 0; i < found.size(); ++i) hashes[i] = HashOf(found[i].Title());
+  if (hashes.size() != found.size()) {
+    hashes.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i) hashes[i] = HashOf(found[i].Title());
+  }
   std::lock_guard lock(m_mutex);
-  // Grown by at least half at a time: room for exactly one more page each time would move
-  // the whole list again for every page of a long range.
-  const size_t needed = m_articles.size() + found.size();
-  if (needed > m_articles.capacity()) m_articles.reserve(std::max(needed, m_articles.capacity() * 3 / 2));
   ReserveLocked(found.size());
   // The slot of an article a few places ahead is fetched while the current one is placed: the
   // index of a large store does not fit in the cache, and each article would wait for its slot.
@@ -208,18 +225,48 @@ void CIndexStore::AddArticle(const std::string& date, const std::string& source,
   AddLocked(std::move(article), hash);
 }
 
-std::uint32_t CIndexStore::HashOf(std::string_view title) {
-  const size_t hash = std::hash<std::string_view>{}(title);
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+std::uint64_t CIndexStore::StemHashOf(std::string_view title, size_t& zeros) {
+  size_t end = title.size();
+  while (end > 0 && title[end - 1] == '0') --end;
+  zeros = title.size() - end;
+  return std::hash<std::string_view>{}(title.substr(0, end));
 }
 
-int CIndexStore::FindLocked(std::string_view title, std::uint32_t hash) const {
+std::uint32_t CIndexStore::MixHash(std::uint64_t stem, size_t zeros) {
+  // Each "0" moves the hash by an odd constant; the multiply spreads the sum over the bits a
+  // slot number takes.
+  std::uint64_t hash = stem + static_cast<std::uint64_t>(zeros) * 0x9e3779b97f4a7c15ULL;
+  hash ^= hash >> 32;
+  hash *= 0xd6e8feb86659fd93ULL;
+  hash ^= hash >> 32;
+  return static_cast<std::uint32_t>(hash);
+}
+
+std::uint32_t CIndexStore::HashOf(std::string_view title) {
+  size_t zeros = 0;
+  const std::uint64_t stem = StemHashOf(title, zeros);
+  return MixHash(stem, zeros);
+}
+
+namespace {
+
+// Whether `stored` is `title` followed by `zeros` "0"s.
+bool IsKey(std::string_view stored, std::string_view title, size_t zeros) {
+  return stored.size() == title.size() + zeros && stored.starts_with(title) &&
+         stored.find_first_not_of('0', title.size()) == std::string_view::npos;
+}
+
+}  // namespace
+
+int CIndexStore::FindLocked(std::string_view title, size_t zeros, std::uint32_t hash) const {
   if (m_slots.empty()) return -1;
   const size_t mask = m_slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = m_slots[i];
     if (slot.article < 0) return -1;
-    if (slot.hash == hash && m_articles[static_cast<size_t>(slot.article)].Title() == title) return slot.article;
+    if (slot.hash == hash && IsKey(m_articles[static_cast<size_t>(slot.article)].Title(), title, zeros)) {
+      return slot.article;
+    }
   }
 }
 
@@ -240,17 +287,21 @@ void CIndexStore::ReserveLocked(size_t more) {
 }
 
 void CIndexStore::AddLocked(CArticle article, std::uint32_t hash) {
-  if (FindLocked(article.Title(), hash) >= 0) {
+  const int holder = FindLocked(article.Title(), 0, hash);
+  if (holder >= 0) {
     // The key is the title followed by as many "0"s as it takes to be unused. Every key with
     // fewer "0"s than m_zerosTaken says is known to be taken, so the search starts there.
     // Titles seen only once need no such note.
-    const std::string title(article.Title());
-    size_t& taken = m_zerosTaken[title];
-    std::string key = title + std::string(std::max<size_t>(taken, 1), '0');
-    while (FindLocked(key, HashOf(key)) >= 0) key.push_back('0');
-    taken = key.size() - title.size() + 1;
-    article.SetTitle(key);
-    hash = HashOf(key);
+    std::uint32_t& taken = m_zerosTaken[holder];
+    size_t ownZeros = 0;
+    const std::uint64_t stem = StemHashOf(article.Title(), ownZeros);
+    size_t zeros = std::max<size_t>(taken, 1);
+    for (;; ++zeros) {
+      hash = MixHash(stem, ownZeros + zeros);
+      if (FindLocked(article.Title(), zeros, hash) < 0) break;
+    }
+    taken = static_cast<std::uint32_t>(zeros + 1);
+    article.AppendZerosToTitle(zeros);
   }
   // The caller has made room: a free slot is always found.
   const size_t mask = m_slots.size() - 1;
@@ -263,13 +314,13 @@ void CIndexStore::AddLocked(CArticle article, std::uint32_t hash) {
 
 int CIndexStore::FindIndex(const std::string& title) {
   std::lock_guard lock(m_mutex);
-  return FindLocked(title, HashOf(title));
+  return FindLocked(title, 0, HashOf(title));
 }
 
 std::string CIndexStore::FindUrl(const std::string& title) {
   std::lock_guard lock(m_mutex);
   std::string url;
-  const int index = FindLocked(title, HashOf(title));
+  const int index = FindLocked(title, 0, HashOf(title));
   if (index >= 0) m_articles[static_cast<size_t>(index)].GetUrl(url);
   return url;
 }

@@ -9,10 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "marvik/index/article.h"
+#include "marvik/index/articlelist.h"
+#include "marvik/index/zerostaken.h"
 
 enum class FileDownloadResult;
 
@@ -70,8 +71,7 @@ class CIndexStore {
   // stay as they are).
   void Clear();
   // Gives back the spare room that the list of articles keeps for pages still to come, once a
-  // load has added all of its pages (a range of 120 months leaves up to a third of the list
-  // spare).
+  // load has added all of its pages (at most one block of the list).
   void ShrinkToFit();
   // Analyses the local copy at `path` after a download of `url` into it ended with `result`. A
   // page written by the download, or confirmed unchanged by the server (304), is analysed. A
@@ -87,6 +87,9 @@ class CIndexStore {
     enum class Message { kDownloadFailed, kAnalysisFailed };
     std::vector<Message> messages;                    // shown in this order
     std::vector<CArticle> articles;                   // in page order; titles not yet unique
+    // The hash of each article's title, made as the page is read, so that adding the page in
+    // order need not read a title that is not repeated; empty: AddPage makes them.
+    std::vector<std::uint32_t> titleHashes;
     std::optional<CSavedCopy> savedCopy;              // read from its last good copy
   };
   // What AnalyseDownload would report and add, read without touching the store. Safe on any
@@ -117,29 +120,42 @@ class CIndexStore {
     std::uint32_t hash = 0;
     std::int32_t article = -1;
   };
+  // A title's hash is that of its text without the "0"s it ends in, mixed with how many there
+  // are, so that each key tried for a repeated title (the title and more "0"s) is hashed
+  // without being written out or read.
   static std::uint32_t HashOf(std::string_view title);
-  // The number of the article whose title is `title`, or -1.
-  int FindLocked(std::string_view title, std::uint32_t hash) const;
+  // The hash of `title` without its trailing "0"s, whose count goes to `zeros`.
+  static std::uint64_t StemHashOf(std::string_view title, size_t& zeros);
+  static std::uint32_t MixHash(std::uint64_t stem, size_t zeros);
+  // The number of the article whose title is `title` followed by `zeros` "0"s, whose hash is
+  // `hash`; or -1.
+  int FindLocked(std::string_view title, size_t zeros, std::uint32_t hash) const;
   // Makes room in the index for `more` further articles.
   void ReserveLocked(size_t more);
   // Appends the article, whose title has `hash`, its title first made unique.
   void AddLocked(CArticle article, std::uint32_t hash);
   // Appends one article per URL line of the page at `path` to `found`; false when the file
   // cannot be opened or the engine is missing.
-  static bool ReadPageArticles(const std::string& path, std::vector<CArticle>& found);
-  void AddAll(std::vector<CArticle> found);
+  // `hashes` gets the hash of each article's title.
+  static bool ReadPageArticles(const std::string& path, std::vector<CArticle>& found,
+                               std::vector<std::uint32_t>& hashes);
+  // Appends `found`, whose titles have `hashes` (made here when the sizes differ).
+  void AddAll(std::vector<CArticle> found, std::vector<std::uint32_t> hashes);
 
   std::mutex m_mutex;
   // The articles themselves, not pointers to them: each costs one allocation (its texts), and
-  // a title compared in the index is one step away.
-  std::vector<CArticle> m_articles;
+  // a title compared in the index is one step away. Kept in blocks, so that a growing store
+  // never moves the articles it has.
+  CArticleList m_articles;
   // The index by title: open addressing with linear probing over article numbers, its size a
   // power of two, at most two thirds full. A probe compares titles only when the hashes agree;
   // it holds no copy of any title, so it costs 8 bytes a slot and no allocation per article.
   std::vector<Slot> m_slots;
-  // For a title, how many "0"s are known to be taken already, so that a title repeated
-  // thousands of times does not probe every shorter key again.
-  std::unordered_map<std::string, size_t> m_zerosTaken;
+  // For a title that came more than once, how many "0"s after it are known to be taken
+  // already, so that a title repeated thousands of times does not probe every shorter key
+  // again. Keyed by the number of the article whose title it is (titles are unique), so that
+  // a look-up neither copies nor hashes the title.
+  CZerosTaken m_zerosTaken;
   int m_nCount = 0;
   std::vector<CSavedCopy> m_savedCopies;
   bool m_bQuiet = false;  // guarded by m_mutex, as m_quietMessages

@@ -100,3 +100,35 @@ TEST_F(ArticleTest, EmptyFieldsReportMinusOneAndLeaveOutputAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArticleTest, AppendZerosToTitleKeepsTheOtherFields) {
+  const struct {
+    const char *name, *date, *source, *title, *url;
+    size_t zeros;
+    const char* expected;
+  } cases[] = {
+      {"all fields", "200205-221504", "S", "t", "http://u/", 3, "t000"},
+      {"empty title", "200205-221504", "S", "", "http://u/", 1, "0"},
+      {"title ending in 0", "", "", "v10", "http://u/", 2, "v1000"},
+      {"only a title", "", "", "t", "", 1, "t0"},
+      {"nothing at all", "", "", "", "", 2, "00"},
+      {"no zeros", "k", "S", "t", "http://u/", 0, "t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CArticle article;
+    article.SetTexts(c.date, c.source, c.title, c.url);
+    article.ParseDate();
+    const marvik::CTime time = article.GetTime();
+    article.AppendZerosToTitle(c.zeros);
+    EXPECT_EQ(article.Date(), c.date);
+    EXPECT_EQ(article.Source(), c.source);
+    EXPECT_EQ(article.Title(), c.expected);
+    EXPECT_EQ(article.Url(), c.url);
+    EXPECT_EQ(article.GetTime(), time);
+  }
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <optional>
+#include <random>
+#include <set>
 #include <thread>
 
 namespace {
@@ -131,6 +133,80 @@ TEST_F(IndexStoreTest, ManyArticlesWithOneTitleStayUnique) {
   EXPECT_EQ(m_store.FindIndex(""), 0);
   EXPECT_EQ(m_store.FindIndex(std::string(kCount - 1, '0')), kCount - 1);
   EXPECT_EQ(Field(m_store.GetArticle(kCount - 1), &CArticle::GetUrl), "http://u/" + std::to_string(kCount - 1));
+}
+
+// Titles made unique the plain way: each gets the fewest "0"s that give a title not stored yet.
+class CPlainTitles {
+ public:
+  std::string Add(const std::string& title) {
+    std::string key = title;
+    while (m_taken.count(key) != 0) key.push_back('0');
+    m_taken.insert(key);
+    return key;
+  }
+  bool Has(const std::string& key) const { return m_taken.count(key) != 0; }
+
+ private:
+  std::set<std::string> m_taken;
+};
+
+// Adds articles with titles from a small set, heavy with "0"s and repeats (more repeated titles
+// than the store's first table of repeats holds, and more articles than one block of its list),
+// in pages read from files, in lists made by hand without their hashes and one at a time; and
+// checks every stored title, look-up and walk against the plain rule.
+void AddTitlesLikeThePlainRule(CIndexStore& store, const CScopedDataDir& data, unsigned seed, int count) {
+  static const char* const kStems[] = {"", "0", "00", "a", "a0", "a00", "0a", "b", "b0000"};
+  std::mt19937 random(seed);
+  const auto title = [&] {
+    std::string text = random() % 3 == 0 ? "t" + std::to_string(random() % 100) : kStems[random() % std::size(kStems)];
+    return text + std::string(random() % 3, '0');
+  };
+  CPlainTitles plain;
+  std::vector<std::string> keys;
+  while (static_cast<int>(keys.size()) < count) {
+    const int size = 1 + static_cast<int>(random() % 400);
+    std::vector<std::string> titles;
+    for (int i = 0; i < size; ++i) titles.push_back(title());
+    switch (random() % 3) {
+      case 0: {
+        std::string page;
+        for (const std::string& text : titles) page += Title(text) + Url("http://a/" + text);
+        marvik::test::WriteFileBytes(data.File("page.zel"), page);
+        ASSERT_EQ(store.AnalyseFile(data.File("page.zel")), 0);
+        break;
+      }
+      case 1: {
+        CIndexStore::PageLoad load;
+        for (const std::string& text : titles) load.articles.emplace_back().SetTexts("", "", text, "http://a/" + text);
+        store.AddPage(std::move(load));
+        break;
+      }
+      default:
+        for (const std::string& text : titles) store.AddArticle("", "", text, "http://a/" + text);
+    }
+    for (const std::string& text : titles) keys.push_back(plain.Add(text));
+    if (keys.size() > 4096 && keys.size() < 4096 + 400) store.ShrinkToFit();  // a cut last block grows again
+  }
+  ASSERT_EQ(store.GetCount(), static_cast<int>(keys.size()));
+  std::vector<std::string> walked;
+  store.ForEachArticle(0, [&](int, const CArticle& article) { walked.emplace_back(article.Title()); });
+  EXPECT_EQ(walked, keys);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    ASSERT_EQ(store.FindIndex(keys[i]), static_cast<int>(i));
+    const std::string url = store.FindUrl(keys[i]);
+    EXPECT_TRUE(keys[i].starts_with(url.substr(std::string("http://a/").size())));
+    if (!plain.Has(keys[i] + "0")) EXPECT_EQ(store.FindIndex(keys[i] + "0"), -1);
+  }
+}
+
+TEST_F(IndexStoreTest, TitlesAreMadeUniqueAsThePlainRuleDoesInEveryWayOfAdding) {
+  AddTitlesLikeThePlainRule(m_store, m_data, 1, 6000);
+  if (HasFatalFailure()) return;
+  // A cleared store keeps its blocks for the next load, and its titles start afresh.
+  m_store.Clear();
+  AddTitlesLikeThePlainRule(m_store, m_data, 2, 5000);
+  EXPECT_TRUE(m_notifier.Messages().empty());
 }
 
 TEST_F(IndexStoreTest, GetArticleBounds) {
