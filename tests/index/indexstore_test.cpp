@@ -196,7 +196,9 @@ void AddTitlesLikeThePlainRule(CIndexStore& store, const CScopedDataDir& data, u
     ASSERT_EQ(store.FindIndex(keys[i]), static_cast<int>(i));
     const std::string url = store.FindUrl(keys[i]);
     EXPECT_TRUE(keys[i].starts_with(url.substr(std::string("http://a/").size())));
-    if (!plain.Has(keys[i] + "0")) EXPECT_EQ(store.FindIndex(keys[i] + "0"), -1);
+    if (!plain.Has(keys[i] + "0")) {
+      EXPECT_EQ(store.FindIndex(keys[i] + "0"), -1);
+    }
   }
 }
 
