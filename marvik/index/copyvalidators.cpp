@@ -129,7 +129,10 @@ bool WriteCopyValidators(const std::string& copyPath, std::string_view copyBytes
   text += "hash " + Hex(BytesHash(copyBytes)) + "\n";
   if (!validators.strETag.empty()) text += "etag " + validators.strETag + "\n";
   if (!validators.strLastModified.empty()) text += "last-modified " + validators.strLastModified + "\n";
-  if (marvik::WriteFileAtomically(ValidatorFilePath(copyPath), text)) return true;
+  // Not flushed: validators that are lost, old or cut short in a power failure do not match the
+  // copy's size and hash (or do not parse), so the next request is unconditional; flushing them
+  // would double the wait for the disk of every page kept.
+  if (marvik::WriteFileAtomicallyUnflushed(ValidatorFilePath(copyPath), text)) return true;
   // An older file must not stay behind for the new copy (its hash would not match, but a copy
   // written back later might).
   RemoveCopyValidators(copyPath);

@@ -109,20 +109,40 @@ FileDownloadResult CNetDownloader::DownloadIntoFile(const std::string& url, cons
 }
 
 FileDownloadResult CNetDownloader::RevalidateIntoFile(const std::string& url, const std::string& path) {
+  return Keep(path, Revalidate(url, path));
+}
+
+CRevalidatedPage CNetDownloader::Revalidate(const std::string& url, const std::string& path) {
+  CRevalidatedPage page;
   const std::optional<CPageValidators> kept = ReadCopyValidators(path);
   const std::string headers = kept ? kept->ConditionalHeaders() : std::string();
   std::string body;
-  if (Download(url, headers.empty() ? nullptr : headers.c_str(), body) == 0) return FileDownloadResult::kFailed;
-  if (m_nStatus == 304 && kept) return FileDownloadResult::kNotModified;
+  if (Download(url, headers.empty() ? nullptr : headers.c_str(), body) == 0) return page;
+  if (m_nStatus == 304 && kept) {
+    page.result = FileDownloadResult::kNotModified;
+    return page;
+  }
   const bool bGood = m_nStatus >= 200 && m_nStatus <= 299;
   std::error_code error;
-  if (!bGood && std::filesystem::exists(path, error)) return FileDownloadResult::kErrorKept;
-  const std::string bytes = marvik::ToCrLf(body);
-  if (!marvik::WriteFileAtomically(path, bytes)) return FileDownloadResult::kFailed;
+  if (!bGood && std::filesystem::exists(path, error)) {
+    page.result = FileDownloadResult::kErrorKept;
+    return page;
+  }
+  page.bytes = marvik::ToCrLf(body);
+  page.result = bGood ? FileDownloadResult::kWritten : FileDownloadResult::kErrorWritten;
+  if (bGood) page.validators = m_validators;
+  return page;
+}
+
+FileDownloadResult CNetDownloader::Keep(const std::string& path, const CRevalidatedPage& page) {
+  if (page.result != FileDownloadResult::kWritten && page.result != FileDownloadResult::kErrorWritten) {
+    return page.result;
+  }
+  if (!marvik::WriteFileAtomically(path, page.bytes)) return FileDownloadResult::kFailed;
   // After the copy: a crash in between leaves validators that do not match the new bytes,
   // which only costs one whole download.
-  if (bGood) {
-    WriteCopyValidators(path, bytes, m_validators);
+  if (page.result == FileDownloadResult::kWritten) {
+    WriteCopyValidators(path, page.bytes, page.validators);
     return FileDownloadResult::kWritten;
   }
   RemoveCopyValidators(path);

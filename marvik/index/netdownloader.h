@@ -21,6 +21,16 @@ enum class FileDownloadResult {
                   // page, kept byte for byte (RevalidateIntoFile only)
 };
 
+// A page revalidated against its local copy whose answer is not yet kept: RevalidateIntoFile in
+// two steps, so that a caller that bounds the downloads under way frees its slot before the disk
+// is written.
+struct CRevalidatedPage {
+  // kWritten and kErrorWritten once kept; the others hold as they are.
+  FileDownloadResult result = FileDownloadResult::kFailed;
+  std::string bytes;  // the copy to write (each LF as CR LF), for kWritten and kErrorWritten
+  CPageValidators validators;  // those of a kWritten answer
+};
+
 // Downloads whole documents over HTTP, blocking the calling thread. The body is returned
 // whatever the status code (an error page is a document). A transfer that breaks off before
 // its end (time-out, reset, early close, a body over the size limit, an abort) fails.
@@ -52,6 +62,11 @@ class CNetDownloader : public CNetSession {
   // it carried (or removes the old ones when it carried none); every other answer is
   // DownloadIntoFile's, and an error page written where there was no file has no validators.
   FileDownloadResult RevalidateIntoFile(const std::string& url, const std::string& path);
+  // RevalidateIntoFile's request and answer, with nothing written yet.
+  CRevalidatedPage Revalidate(const std::string& url, const std::string& path);
+  // RevalidateIntoFile's writing: what the answer asks of the copy at `path` (the copy, then its
+  // validators). Returns how it ended, kFailed when the copy could not be written.
+  static FileDownloadResult Keep(const std::string& path, const CRevalidatedPage& page);
   // The HTTP status of the last answer received (after redirects); 0 when none arrived.
   int GetStatusCode() const { return m_nStatus; }
   // The ETag and Last-Modified headers of the last answer received (the final one after

@@ -94,7 +94,7 @@ void CRangeJobs::Run(size_t i, bool slotTaken) {
     std::lock_guard lock(m_mutex);
     m_running.push_back(&downloader);
   }
-  const FileDownloadResult result = downloader.RevalidateIntoFile(page.url, page.path);
+  const CRevalidatedPage answer = downloader.Revalidate(page.url, page.path);
   {
     std::lock_guard lock(m_mutex);
     m_running.erase(std::find(m_running.begin(), m_running.end(), &downloader));
@@ -102,6 +102,8 @@ void CRangeJobs::Run(size_t i, bool slotTaken) {
   }
   // Every waiter looks: one takes the slot, and once the pages have run out all of them end.
   if (slotTaken) m_slotFree.notify_all();
+  // The slot bounds the transfers: the next page downloads while this one's copy goes to disk.
+  const FileDownloadResult result = CNetDownloader::Keep(page.path, answer);
   // A transfer cut short by the cancel is no failure of the page: it comes to nothing.
   std::optional<CIndexStore::PageLoad> load;
   if (TakeAnalysisSlot()) {

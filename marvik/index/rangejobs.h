@@ -18,10 +18,11 @@ class CNetDownloader;
 // articles by a few worker threads, which take the pages in list order; the owner takes the
 // results in list order and adds them to the store. Reading apart and adding in order makes
 // the store exactly what one page after another would make, while the downloads and the
-// analyses of several pages overlap. At most `jobs` pages are downloaded at once, and there
-// are more workers than that (one more per core), so that reading a page that has arrived
-// never holds up the next download and the cores stay busy while downloads wait for the
-// network or the disk; at most one page fewer than there are cores is read at once. Every
+// analyses of several pages overlap. At most `jobs` pages are downloaded at once (a page's
+// download ends with its answer in memory: its copy is written after it, outside that bound),
+// and there are more workers than that (one more per core), so that writing and reading a page
+// that has arrived never hold up the next download and the cores stay busy while downloads wait
+// for the network or the disk; at most one page fewer than there are cores is read at once. Every
 // worker has been joined when the object is destroyed.
 class CRangeJobs final {
  public:

@@ -81,15 +81,7 @@ mode_t CurrentUmask() {
   return 022;
 }
 
-}  // namespace
-
-bool IsMarkedReadOnly(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool Replace(const std::string& path, std::string_view bytes, bool flush) {
   const std::string folder = FolderOf(path);
   if (IsMarkedReadOnly(path) || IsMarkedReadOnly(folder)) return false;
 
@@ -105,20 +97,36 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ::fchmod(fd, 0666 & ~CurrentUmask());
   }
 
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const bool written = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
-  // Make the rename itself durable.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  if (flush) {
+    // Make the rename itself durable.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
   }
   RemoveStaleTemps(folder, path);
   return true;
+}
+
+}  // namespace
+
+bool IsMarkedReadOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) { return Replace(path, bytes, true); }
+
+bool WriteFileAtomicallyUnflushed(const std::string& path, std::string_view bytes) {
+  return Replace(path, bytes, false);
 }
 
 }  // namespace marvik

@@ -22,6 +22,11 @@ constexpr long kStaleTempSeconds = 600;
 // permission bits allow no writing counts as read-only even for the super-user, as a
 // read-only file does for every user elsewhere.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// WriteFileAtomically without the flushes to disk: readers and a killed process still see the
+// old content or the new, but after a power failure the file may be old, empty or gone. For
+// small files whose loss or damage the reader notices and which cost only a repeat of work
+// when lost; far quicker where a flush waits for the disk.
+bool WriteFileAtomicallyUnflushed(const std::string& path, std::string_view bytes);
 
 // True when `path` exists and no write permission bit is set on it.
 bool IsMarkedReadOnly(const std::string& path);

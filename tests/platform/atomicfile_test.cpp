@@ -43,14 +43,17 @@ class AtomicFileTest : public testing::Test {
   const std::string m_path = m_dir.File("data.ini");
 };
 
+// Both writers, flushed to disk or not, replace the content whole and leave no temporary file.
 TEST_F(AtomicFileTest, CreatesAndReplacesContent) {
-  ASSERT_TRUE(marvik::WriteFileAtomically(m_path, "a long first content"));
-  EXPECT_EQ(ReadFileBytes(m_path), "a long first content");
-  ASSERT_TRUE(marvik::WriteFileAtomically(m_path, std::string("sh\0rt", 5)));
-  EXPECT_EQ(ReadFileBytes(m_path), std::string("sh\0rt", 5));
-  ASSERT_TRUE(marvik::WriteFileAtomically(m_path, ""));
-  EXPECT_EQ(ReadFileBytes(m_path), "");
-  EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"data.ini"});
+  for (const auto write : {&marvik::WriteFileAtomically, &marvik::WriteFileAtomicallyUnflushed}) {
+    ASSERT_TRUE(write(m_path, "a long first content"));
+    EXPECT_EQ(ReadFileBytes(m_path), "a long first content");
+    ASSERT_TRUE(write(m_path, std::string("sh\0rt", 5)));
+    EXPECT_EQ(ReadFileBytes(m_path), std::string("sh\0rt", 5));
+    ASSERT_TRUE(write(m_path, ""));
+    EXPECT_EQ(ReadFileBytes(m_path), "");
+    EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"data.ini"});
+  }
 }
 
 TEST_F(AtomicFileTest, KeepsThePermissionsOfTheReplacedFile) {
