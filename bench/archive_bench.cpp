@@ -4,7 +4,7 @@
 // without delay against analysing the same 120 local copies one after another on one thread.
 // The cores are those the process may use: run it as `taskset -c 0-3 archive_bench` for four.
 // Information lines after the table split the figures up: the second load with 32 jobs, the
-// range load's downloads alone, and the one-thread analysis as reading the copies into lists
+// range load's downloads alone (and their transfers alone), and the one-thread analysis as reading the copies into lists
 // and adding those to a store.
 //
 //   archive_bench [--months N] [--articles N]   (a smaller range for a quick look)
@@ -121,14 +121,27 @@ class CRange {
   // Every month downloaded into its local copy, as many at once as the range load downloads,
   // and none read: the part of the range load that its analysis cannot shorten.
   bool DownloadOnly() const {
+    return EachUrlOnJobs([](const std::string& url) {
+      return CNetDownloader().RevalidateIntoFile(url, CIndexStore::LocalCopyPath(url)) == FileDownloadResult::kWritten;
+    });
+  }
+  // Only the transfers: every month's body received into memory and dropped.
+  bool TransferOnly() const {
+    return EachUrlOnJobs([](const std::string& url) {
+      std::string body;
+      return CNetDownloader().DownloadToString(url, body) == 1;
+    });
+  }
+  // `step` for every month, Jobs() threads taking them in turn; false when a step failed.
+  template <typename Step>
+  bool EachUrlOnJobs(const Step& step) const {
     std::atomic<size_t> next{0};
     std::atomic<bool> ok{true};
     std::vector<std::thread> threads;
     for (int t = 0; t < Jobs(); ++t) {
       threads.emplace_back([&] {
         for (size_t i = next++; i < m_urls.size(); i = next++) {
-          const std::string copy = CIndexStore::LocalCopyPath(m_urls[i]);
-          if (CNetDownloader().RevalidateIntoFile(m_urls[i], copy) != FileDownloadResult::kWritten) ok = false;
+          if (!step(m_urls[i])) ok = false;
         }
       });
     }
@@ -185,6 +198,7 @@ struct Figures {
   Measure secondMany;    // the same with kManyJobs
   Measure parallel;      // site without delay, no local copy
   Measure downloads;     // the same downloads alone, no analysis
+  Measure transfers;     // their transfers alone, into memory
   Measure oneThread;     // the copies analysed into a store on one thread
   Measure readCopies;    // the copies read into lists of their own, one after another
   Measure addLists;      // those lists added to a store, in month order
@@ -255,6 +269,8 @@ void MeasureParallelAnalysis(const BenchSize& size, Figures& figures) {
     RemoveLocalCopies(data.Path());
     KeepBest(figures.downloads, Time([&] { ok = range.DownloadOnly(); }), run);
     Check(ok, "the downloads alone");
+    KeepBest(figures.transfers, Time([&] { ok = range.TransferOnly(); }), run);
+    Check(ok, "the transfers alone");
   }
 }
 
@@ -324,6 +340,7 @@ int main(int argc, char** argv) {
   info(("range again (all 304), " + std::to_string(kManyJobs) + " jobs").c_str(), figures.secondMany);
   info("range load, site without delay", figures.parallel);
   info(("  its downloads alone, " + std::to_string(figures.jobs) + " at once, no analysis").c_str(), figures.downloads);
+  info("    of that: the transfers, into memory", figures.transfers);
   info("copies analysed into a store on one thread", figures.oneThread);
   info("  of that: copies read into lists of their own, one thread", figures.readCopies);
   info("  of that: the lists added to a store in month order", figures.addLists);
