@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -127,24 +126,17 @@ std::map<std::string, double> g_alternatedNs;
 template <typename Floor, typename Ours, typename Prepare>
 void Alternate(benchmark::State& state, const char* floorName, Floor floor, const char* oursName, Ours ours,
                Prepare prepare) {
-  const auto timed = [](auto& pass) {
-    const auto start = std::chrono::steady_clock::now();
-    pass();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  };
   floor();  // both warm before the first timed pass
   prepare();
   ours();
-  double floorNs = 0;
-  double oursNs = 0;
+  marvik::bench::CTurns turns(2);
   for (auto _ : state) {
-    floorNs += timed(floor);
+    turns.Time(0, floor);
     prepare();
-    oursNs += timed(ours);
+    turns.Time(1, ours);
   }
-  const double passes = static_cast<double>(state.iterations());
-  g_alternatedNs[floorName] = floorNs / passes;
-  g_alternatedNs[oursName] = oursNs / passes;
+  g_alternatedNs[floorName] = turns.MeanNs(0);
+  g_alternatedNs[oursName] = turns.MeanNs(1);
 }
 
 void BM_ClassifyAlternated(benchmark::State& state) {

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,69 +88,68 @@ Fixture& Shared() {
   return fixture;
 }
 
-// Empties `store` off the clock, so that each iteration analyses the page into an empty store.
-void ClearUntimed(benchmark::State& state, CIndexStore& store) {
-  state.PauseTiming();
-  store.Clear();
-  state.ResumeTiming();
-}
-
-void BM_AnalysePage(benchmark::State& state) {
-  Fixture& fixture = Shared();
-  CIndexStore store;
-  for (auto _ : state) {
-    ClearUntimed(state, store);
-    if (store.AnalyseFile(fixture.page) != 0) state.SkipWithError("analysis failed");
-  }
-  if (store.GetCount() != kPageArticles) state.SkipWithError("wrong article count");
-}
+// The three sides of the start's figures, in turns (see CTurns): the page analysed alone, the
+// database opened with the page's marks looked up, and the open with the page analysed meanwhile.
+// Their means go to g_startNs under these names.
+std::map<std::string, double> g_startNs;
+constexpr const char* kAnalysis = "analysis";
+constexpr const char* kOpenAndLookUp = "open and look up";
+constexpr const char* kOpenBeside = "open beside the analysis";
 
 // The database opened as at the program's start (a new connection, so SQLite's own cache is
 // empty; the file in the system's page cache, as a start after earlier runs of the day meets it)
 // and each article of the page looked up through a snapshot of the marks, as a rebuild does.
 // Closing the database is no part of a start and is not timed.
-void BM_OpenAndLoadPageMarks(benchmark::State& state) {
-  Fixture& fixture = Shared();
+size_t OpenAndLookUp(marvik::bench::CTurns& turns, const Fixture& fixture) {
   size_t read = 0;
-  for (auto _ : state) {
-    auto database = std::make_unique<CStateDatabase>(fixture.marks);
-    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = database->ReadSnapshot();
-    std::function<bool(const std::string&)> isRead = [snapshot](const std::string& url) {
-      return snapshot->IsRead(url);
-    };
-    read = 0;
+  std::unique_ptr<CStateDatabase> database;
+  std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot;
+  std::function<bool(const std::string&)> isRead;
+  turns.Time(1, [&] {
+    database = std::make_unique<CStateDatabase>(fixture.marks);
+    snapshot = database->ReadSnapshot();
+    isRead = [snapshot](const std::string& url) { return snapshot->IsRead(url); };
     for (const std::string& url : fixture.pageUrls) read += isRead(url) ? 1 : 0;
     benchmark::DoNotOptimize(read);
-    state.PauseTiming();
-    isRead = nullptr;  // its copy of the snapshot goes before the database, too
-    snapshot.reset();
-    database.reset();
-    state.ResumeTiming();
-  }
-  if (read != fixture.pageUrls.size()) state.SkipWithError("the page's marks are missing");
+  });
+  isRead = nullptr;  // its copy of the snapshot goes before the database, too
+  snapshot.reset();
+  database.reset();
+  return read;
 }
 
 // The start as the program makes it: the database opened (the constructor returns once the zoom,
 // history and session are read) and the page analysed on this thread while the writer reads the
-// marks, until both are done. The file is in the page cache, as for BM_OpenAndLoadPageMarks.
-void BM_OpenBesideAnalysis(benchmark::State& state) {
-  Fixture& fixture = Shared();
-  CIndexStore store;
-  for (auto _ : state) {
-    ClearUntimed(state, store);
-    auto database = std::make_unique<CStateDatabase>(fixture.marks);
-    if (store.AnalyseFile(fixture.page) != 0) state.SkipWithError("analysis failed");
+// marks, until both are done.
+size_t OpenBesideAnalysis(marvik::bench::CTurns& turns, const Fixture& fixture, CIndexStore& store) {
+  store.Clear();
+  std::unique_ptr<CStateDatabase> database;
+  turns.Time(2, [&] {
+    database = std::make_unique<CStateDatabase>(fixture.marks);
+    store.AnalyseFile(fixture.page);
     database->WaitForMarks();
-    state.PauseTiming();
-    if (database->ReadCount() != kMarks) state.SkipWithError("the marks are missing");
-    database.reset();
-    state.ResumeTiming();
-  }
+  });
+  return database->ReadCount();
 }
 
-BENCHMARK(BM_AnalysePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenAndLoadPageMarks)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenBesideAnalysis)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_StartInTurns(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  CIndexStore store;
+  marvik::bench::CTurns turns(3);
+  for (auto _ : state) {
+    store.Clear();
+    turns.Time(0, [&] { store.AnalyseFile(fixture.page); });
+    if (store.GetCount() != kPageArticles) state.SkipWithError("wrong article count");
+    if (OpenAndLookUp(turns, fixture) != fixture.pageUrls.size()) state.SkipWithError("the page's marks are missing");
+    if (OpenBesideAnalysis(turns, fixture, store) != kMarks) state.SkipWithError("the marks are missing");
+  }
+  g_startNs[kAnalysis] = turns.MeanNs(0);
+  g_startNs[kOpenAndLookUp] = turns.MeanNs(1);
+  g_startNs[kOpenBeside] = turns.MeanNs(2);
+}
+
+// Fifteen turns of about a tenth of a second.
+BENCHMARK(BM_StartInTurns)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // --- The write path ---
 
@@ -273,13 +273,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::vector<marvik::bench::Row> rows;
   rows.push_back(marvik::bench::RatioRow(
-      reporter.Times(), {"open 1,000,000 marks + a 100,000-article page's vs AnalyseFile",
-                         "BM_OpenAndLoadPageMarks/repeats:5_median", "BM_AnalysePage/repeats:5_median",
-                         kOpenVsAnalyseTarget}));
+      g_startNs, {"open 1,000,000 marks + a 100,000-article page's vs AnalyseFile, in turns", kOpenAndLookUp,
+                  kAnalysis, kOpenVsAnalyseTarget}));
   rows.push_back(marvik::bench::RatioRow(
-      reporter.Times(), {"start: marks loaded beside the page's analysis vs the analysis alone",
-                         "BM_OpenBesideAnalysis/repeats:5_median", "BM_AnalysePage/repeats:5_median",
-                         kBesideAnalysisTarget}));
+      g_startNs, {"start: marks loaded beside the page's analysis vs the analysis alone, in turns", kOpenBeside,
+                  kAnalysis, kBesideAnalysisTarget}));
   const StreamFigures stream = MarkStream();
   rows.push_back(RateRow(stream));
   rows.push_back(MicrosecondsRow("a mark call while the writer commits, median", stream.medianCallMs,
