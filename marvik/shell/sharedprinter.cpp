@@ -3,16 +3,20 @@
 #include <QPrinter>
 #include <QWebEngineView>
 
-CSharedPrinter::CSharedPrinter(QObject* parent)
-    : QObject(parent), m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+CSharedPrinter::CSharedPrinter(QObject* parent) : QObject(parent) {}
 
 CSharedPrinter::~CSharedPrinter() = default;
+
+QPrinter& CSharedPrinter::Printer() {
+  if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *m_pPrinter;
+}
 
 bool CSharedPrinter::Print(QWebEngineView* view) {
   if (IsBusy() || view == nullptr) return false;
   m_pPrinting = view;
   connect(view, &QWebEngineView::printFinished, this, [this] { m_pPrinting.clear(); },
           Qt::SingleShotConnection);
-  view->print(m_pPrinter.get());
+  view->print(&Printer());
   return true;
 }

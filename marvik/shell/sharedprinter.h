@@ -21,7 +21,9 @@ class CSharedPrinter final : public QObject {
   explicit CSharedPrinter(QObject* parent = nullptr);
   ~CSharedPrinter() override;
 
-  QPrinter& Printer() { return *m_pPrinter; }
+  // Made on first use: making it loads the print system (and may ask it for its printers),
+  // which the start of the program does not need.
+  QPrinter& Printer();
   // True from Print until the view reports the end of that print (or is gone).
   bool IsBusy() const { return !m_pPrinting.isNull(); }
   // Starts printing `view`'s page on the printer; false, with nothing started, while busy.
