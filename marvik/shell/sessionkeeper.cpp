@@ -5,7 +5,6 @@
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/doctemplate.h"
 #include "marvik/shell/mainframe.h"
-#include "marvik/shell/tabstrip/tabbar.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -98,20 +97,13 @@ void CSessionKeeper::Save() {
   m_pState->SaveSession(std::move(session));
 }
 
-// The tabs in the strip's order. The strip takes in a new child once the event that made it is
-// done, so children it does not show yet (a tab opened just before the window closes) follow,
-// in the order they were made, as they will be appended to it.
+// The tabs in the strip's order, which is the order their children were made (tabs do not
+// move). Asked of the area, not of the strip: the strip takes in a new child only once the event
+// that made it is done, so a tab opened just before the window closes would be missing.
 CSavedSession CSessionKeeper::Collect() const {
-  QList<QMdiSubWindow*> children;
-  for (int i = 0; i < m_pFrame->TabBar()->TabCount(); ++i) {
-    if (QMdiSubWindow* child = m_pFrame->TabBar()->TabChild(i)) children.push_back(child);
-  }
-  for (QMdiSubWindow* child : m_pFrame->MdiClient()->subWindowList(QMdiArea::CreationOrder)) {
-    if (!children.contains(child)) children.push_back(child);
-  }
   CSavedSession session;
   const QMdiSubWindow* current = m_pFrame->MdiClient()->currentSubWindow();
-  for (QMdiSubWindow* child : children) {
+  for (QMdiSubWindow* child : m_pFrame->MdiClient()->subWindowList(QMdiArea::CreationOrder)) {
     auto* frame = qobject_cast<CChildFrame*>(child);
     if (frame == nullptr || frame->GetActiveView() == nullptr) continue;
     if (frame == current) session.active = static_cast<int>(session.tabs.size());
