@@ -1,12 +1,12 @@
 #pragma once
 
+#include "marvik/tree/articleaddresses.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class CArticleAddresses;
 
 // The whole index tree as a plain value: group nodes and article leaves in insertion order,
 // never sorted. It can be filled on any thread, away from any model, and then shown as one
@@ -48,6 +48,16 @@ struct CIndexTreeContent {
   std::vector<int> places;
   // The number of the last change of the marks the build took in (see CArticleFlagCache).
   std::uint64_t marksTaken = 0;
+
+  // Calls `visit(leaf)` for each leaf of an article at `url`, through `addresses` (none without them).
+  template <class Visit>
+  void ForEachLeafAt(std::string_view url, const Visit& visit) const {
+    if (!addresses) return;
+    addresses->ForEachPlace(url, [&](int place) {
+      const int leaf = static_cast<size_t>(place) < places.size() ? places[place] : -1;
+      if (leaf >= 0) visit(leaf);
+    });
+  }
 
   // Appends a node as the last child of `parent` (kRoot: the top); returns its id.
   int Add(int parent, std::string_view bytes, bool group);

@@ -1,6 +1,5 @@
 #include "marvik/tree/treereadmarks.h"
 
-#include "marvik/tree/articleaddresses.h"
 #include "marvik/tree/indextreemodel.h"
 
 CTreeReadMarks::CTreeReadMarks(CIndexTreeModel* model, UrlOf urlOf, IsRead isRead, SetRead setRead)
@@ -32,10 +31,7 @@ void CTreeReadMarks::MakeIndex() {
 void CTreeReadMarks::NodesAt(const std::string& url, std::vector<int>& nodes) {
   const CIndexTreeContent& content = m_pModel->GetContent();
   if (content.addresses && !m_bInserted) {
-    content.addresses->ForEachPlace(url, [&](int place) {
-      const int node = static_cast<size_t>(place) < content.places.size() ? content.places[place] : -1;
-      if (node >= 0) nodes.push_back(node);
-    });
+    content.ForEachLeafAt(url, [&](int leaf) { nodes.push_back(leaf); });
     return;
   }
   if (!m_bIndexed) MakeIndex();

@@ -313,14 +313,12 @@ void CTreeRefresher::TakeLateMarks(CIndexTreeContent& content) {
     std::lock_guard lock(m_lateMarksMutex);
     marks.swap(m_lateMarks);
   }
-  if (!content.addresses) return;
   bool changed = false;
   for (const NotedMark& mark : marks) {
     if (mark.number <= content.marksTaken) continue;
-    content.addresses->ForEachPlace(mark.url, [&](int place) {
-      const int node = static_cast<size_t>(place) < content.places.size() ? content.places[place] : -1;
-      if (node < 0 || content.nodes[node].read == mark.read) return;
-      content.nodes[node].read = mark.read;
+    content.ForEachLeafAt(mark.url, [&](int leaf) {
+      if (content.nodes[leaf].read == mark.read) return;
+      content.nodes[leaf].read = mark.read;
       changed = true;
     });
   }
