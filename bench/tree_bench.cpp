@@ -196,20 +196,13 @@ void BM_RebuildPaired(benchmark::State& state) {
   const int other = mode == CIndexTreeBar::VIEW_BY_SOURCE ? CIndexTreeBar::VIEW_BY_DATE : CIndexTreeBar::VIEW_BY_SOURCE;
   plain.RebuildTree(other);
   marked.RebuildTree(other);
-  double plainNs = 0;
-  double markedNs = 0;
-  const auto timed = [](CIndexTreeBar& bar, int view) {
-    const auto start = std::chrono::steady_clock::now();
-    bar.RebuildTree(view);
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  };
+  marvik::bench::CTurns turns(2);
   for (auto _ : state) {
-    plainNs += timed(plain, mode);
-    markedNs += timed(marked, mode);
+    turns.Time(0, [&] { plain.RebuildTree(mode); });
+    turns.Time(1, [&] { marked.RebuildTree(mode); });
   }
-  const double iterations = static_cast<double>(state.iterations());
-  g_pairedRebuildNs["without/" + std::to_string(mode)] = plainNs / iterations;
-  g_pairedRebuildNs["with/" + std::to_string(mode)] = markedNs / iterations;
+  g_pairedRebuildNs["without/" + std::to_string(mode)] = turns.MeanNs(0);
+  g_pairedRebuildNs["with/" + std::to_string(mode)] = turns.MeanNs(1);
 }
 
 // The first mark after a rebuild on the UI thread (an article opened from the tree, or its
