@@ -2,6 +2,7 @@
 // disk once, in the order each thread made it.
 #include "marvik/state/statedatabase.h"
 
+#include "tests/state/markrows.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 namespace {
 
 using marvik::test::CTempDir;
+using marvik::test::InsertMarkRows;
 
 constexpr int kThreads = 6;
 constexpr int kRounds = 40;
@@ -126,20 +128,7 @@ std::string MarkUrl(int i) { return "http://site.example/articles/" + std::to_st
 
 void MakeMarks(const std::string& path, int count) {
   { CStateDatabase schema(path); }
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO read_mark (url) VALUES (?)", -1, &insert, nullptr), SQLITE_OK);
-  for (int i = 0; i < count; ++i) {
-    const std::string url = MarkUrl(i);
-    sqlite3_bind_text(insert, 1, url.c_str(), static_cast<int>(url.size()), SQLITE_TRANSIENT);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(raw);
+  InsertMarkRows(path, count, MarkUrl);
 }
 
 // What the marks are once a set of changes made while the file's marks are read wins over them.
