@@ -92,6 +92,9 @@ TEST(StateDatabaseThreadsTest, SnapshotsReadWhileMarksChange) {
   }
 }
 
+// The address of the article numbered i, for the marks of these tests.
+std::string MarkUrl(int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; }
+
 // Marks are read back from their hash blobs: every mark comes back, and only once (unmarking each
 // once leaves none), from no blob, one blob, a few, and thousands of them (several to a bucket).
 TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
@@ -99,18 +102,17 @@ TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
     SCOPED_TRACE(count);
     CTempDir dir;
     const std::string path = dir.File(CStateDatabase::kFileName);
-    auto url = [](int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; };
     {
       CStateDatabase db(path);
-      for (int i = 0; i < count; ++i) db.SetRead(url(i), true);
+      for (int i = 0; i < count; ++i) db.SetRead(MarkUrl(i), true);
     }
     {
       CStateDatabase db(path);
       ASSERT_EQ(db.ReadCount(), static_cast<size_t>(count));
-      for (int i = 0; i < count; ++i) ASSERT_TRUE(db.IsRead(url(i))) << i;
-      for (int i = 0; i < count; ++i) db.SetRead(url(i), false);
+      for (int i = 0; i < count; ++i) ASSERT_TRUE(db.IsRead(MarkUrl(i))) << i;
+      for (int i = 0; i < count; ++i) db.SetRead(MarkUrl(i), false);
       EXPECT_EQ(db.ReadCount(), 0u);
-      for (int i = 0; i < count; ++i) ASSERT_FALSE(db.IsRead(url(i))) << i;
+      for (int i = 0; i < count; ++i) ASSERT_FALSE(db.IsRead(MarkUrl(i))) << i;
     }
     EXPECT_EQ(CStateDatabase(path).ReadCount(), 0u);
   }
@@ -124,7 +126,6 @@ TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
 // them: the start reads every address and makes the blobs, the longest read a start can have, so
 // that it goes on for a while after the constructor returns.
 constexpr int kFileMarks = 60000;
-std::string MarkUrl(int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; }
 
 void MakeMarks(const std::string& path, int count) {
   { CStateDatabase schema(path); }
