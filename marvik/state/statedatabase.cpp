@@ -35,11 +35,16 @@ bool PassesQuickCheck(sqlite3* db) {
   return query.Step() && query.Text(0) == "ok";
 }
 
-// Reading a large file in place through the system's page cache is faster than copying each page
-// out with read(). Kept to the open and the check: the rest of the run reads and writes as SQLite
-// does by default.
-constexpr const char* kMap = "PRAGMA mmap_size = 1073741824";
-constexpr const char* kUnmap = "PRAGMA mmap_size = 0";
+// Runs `read` with the file mapped into memory and gives its result. Reading a large file in
+// place through the system's page cache is faster than copying each page out with read(). Kept to
+// the start's reads and the check: the rest of the run reads and writes as SQLite does by default.
+template <typename Read>
+auto Mapped(sqlite3* db, Read read) {
+  sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+  const auto result = read();
+  sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+  return result;
+}
 
 // Beside the database while a check of it has found damage that the start did not meet: the next
 // start checks the file before it uses it.
@@ -82,9 +87,7 @@ OpenResult TryOpen(const std::string& path, const Loader& load, sqlite3** out) {
       !state_schema::Migrate(db, version)) {
     return Failure(db);
   }
-  sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
-  const bool loaded = load(db);
-  sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  const bool loaded = Mapped(db, [&] { return load(db); });
   if (!loaded) {
     sqlite3_close(db);
     return OpenResult::Damaged;
@@ -102,9 +105,7 @@ constexpr std::chrono::milliseconds kCheckDelay{5000};
 // so the run goes on, and the next start checks the file first and moves it aside.
 bool CheckAfterStart(sqlite3* db, const std::string& path, const std::atomic<bool>& closing) {
   if (closing) return true;  // a start cut short is not worth a wait at exit
-  sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
-  const bool passed = PassesQuickCheck(db);
-  sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
+  const bool passed = Mapped(db, [db] { return PassesQuickCheck(db); });
   if (!passed) {
     std::fprintf(stderr, "marvik: %s is damaged; the next start moves it aside\n", path.c_str());
     if (std::FILE* mark = std::fopen(CheckMarkName(path).c_str(), "w")) std::fclose(mark);
@@ -268,17 +269,16 @@ sqlite3* CStateDatabase::LoadMarks(sqlite3* db, const std::string& path) {
 // The file's hash blobs, or, when they are stale (a file from before they existed, say), the
 // addresses read once to make them anew.
 MarkLoad CStateDatabase::ReadMarks(sqlite3* db, std::vector<std::uint64_t>& hashes) {
-  sqlite3_exec(db, kMap, nullptr, nullptr, nullptr);
-  MarkLoad result = ReadMarkBuckets(db, hashes, m_closing);
-  if (result == MarkLoad::Stale) {
-    result = RebuildMarkBuckets(db, hashes, m_closing, m_bucketsWhole);
-    if (!m_bucketsWhole && result == MarkLoad::Loaded) {
+  return Mapped(db, [&] {
+    const MarkLoad read = ReadMarkBuckets(db, hashes, m_closing);
+    if (read != MarkLoad::Stale) return read;
+    const MarkLoad rebuilt = RebuildMarkBuckets(db, hashes, m_closing, m_bucketsWhole);
+    if (!m_bucketsWhole && rebuilt == MarkLoad::Loaded) {
       std::fprintf(stderr, "marvik: state database: the read marks' index could not be written: %s\n",
                    sqlite3_errmsg(db));
     }
-  }
-  sqlite3_exec(db, kUnmap, nullptr, nullptr, nullptr);
-  return result;
+    return rebuilt;
+  });
 }
 
 // The marks read go under the ones changed meanwhile, which stay beside them until folded.
@@ -471,15 +471,9 @@ void CStateDatabase::SetRead(const std::string& url, bool read) {
     it->second = read;
   } else if (IsReadLocked(hash) == read) {
     return;
-  } else if (m_read.use_count() > 1) {
-    m_changes[hash] = read;  // a build reads the shared table as it was
   } else {
-    FoldChanges();
-    if (read) {
-      m_read->Insert(hash);
-    } else {
-      m_read->Erase(hash);
-    }
+    m_changes[hash] = read;  // kept beside the table while a build reads it as it was
+    if (m_read.use_count() == 1) FoldChanges();
   }
   if (m_marksLoaded) m_nRead = read ? m_nRead + 1 : m_nRead - 1;
   const bool posted = !m_pendingMarks.empty();

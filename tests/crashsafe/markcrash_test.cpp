@@ -6,6 +6,7 @@
 #include "marvik/platform/programpath.h"
 #include "marvik/state/statedatabase.h"
 #include "tests/crashsafe/markcontent.h"
+#include "tests/state/markrows.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ namespace {
 
 using namespace marvik::crashsafe;
 using marvik::test::CTempDir;
+using marvik::test::InsertMarkRows;
+using marvik::test::kVersionTwoTables;
 using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
 
@@ -114,26 +117,10 @@ std::string OldMarkUrl(int i) { return "http://127.0.0.1/orvantis/article/old-" 
 void MakeVersionTwoFile(const std::string& path, int count) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-  const char* schema =
-      "CREATE TABLE zoom (host TEXT PRIMARY KEY, factor REAL NOT NULL);"
-      "CREATE TABLE address_history (url TEXT PRIMARY KEY, used INTEGER NOT NULL);"
-      "CREATE INDEX address_history_used ON address_history (used);"
-      "CREATE TABLE session_tab (position INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL,"
-      " history BLOB, active INTEGER NOT NULL DEFAULT 0);"
-      "CREATE TABLE read_mark (url TEXT PRIMARY KEY) WITHOUT ROWID;"
-      "PRAGMA journal_mode = WAL; PRAGMA user_version = 2; BEGIN";
-  ASSERT_EQ(sqlite3_exec(raw, schema, nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO read_mark (url) VALUES (?)", -1, &insert, nullptr), SQLITE_OK);
-  for (int i = 0; i < count; ++i) {
-    const std::string url = OldMarkUrl(i);
-    sqlite3_bind_text(insert, 1, url.c_str(), static_cast<int>(url.size()), SQLITE_TRANSIENT);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string schema = std::string(kVersionTwoTables) + "PRAGMA journal_mode = WAL; PRAGMA user_version = 2;";
+  ASSERT_EQ(sqlite3_exec(raw, schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
+  InsertMarkRows(path, count, OldMarkUrl);
 }
 
 // The first start on an old file makes the hash blobs from every address, in one transaction on

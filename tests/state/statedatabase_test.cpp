@@ -2,6 +2,7 @@
 #include "marvik/state/statedatabase.h"
 #include "marvik/state/stateschema.h"
 
+#include "tests/state/markrows.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -517,13 +518,7 @@ TEST_F(StateDatabaseTest, MarksWithoutTheirHashesInFormAreReadFromTheirAddresses
   auto url = [](int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; };
   std::string rows;
   for (int i = 0; i < kMarks; ++i) rows += (i == 0 ? "('" : ", ('") + url(i) + "')";
-  const std::string versionTwo =
-      "CREATE TABLE zoom (host TEXT PRIMARY KEY, factor REAL NOT NULL);"
-      "CREATE TABLE address_history (url TEXT PRIMARY KEY, used INTEGER NOT NULL);"
-      "CREATE INDEX address_history_used ON address_history (used);"
-      "CREATE TABLE session_tab (position INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL,"
-      " history BLOB, active INTEGER NOT NULL DEFAULT 0);"
-      "CREATE TABLE read_mark (url TEXT PRIMARY KEY) WITHOUT ROWID;"
+  const std::string versionTwo = std::string(marvik::test::kVersionTwoTables) +
       "PRAGMA journal_mode = WAL;"
       "INSERT INTO zoom VALUES ('example.org', 1.25);"
       "INSERT INTO read_mark (url) VALUES " + rows + ";"

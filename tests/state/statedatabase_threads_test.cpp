@@ -2,6 +2,7 @@
 // disk once, in the order each thread made it.
 #include "marvik/state/statedatabase.h"
 
+#include "tests/state/markrows.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 namespace {
 
 using marvik::test::CTempDir;
+using marvik::test::InsertMarkRows;
 
 constexpr int kThreads = 6;
 constexpr int kRounds = 40;
@@ -90,6 +92,9 @@ TEST(StateDatabaseThreadsTest, SnapshotsReadWhileMarksChange) {
   }
 }
 
+// The address of the article numbered i, for the marks of these tests.
+std::string MarkUrl(int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; }
+
 // Marks are read back from their hash blobs: every mark comes back, and only once (unmarking each
 // once leaves none), from no blob, one blob, a few, and thousands of them (several to a bucket).
 TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
@@ -97,18 +102,17 @@ TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
     SCOPED_TRACE(count);
     CTempDir dir;
     const std::string path = dir.File(CStateDatabase::kFileName);
-    auto url = [](int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; };
     {
       CStateDatabase db(path);
-      for (int i = 0; i < count; ++i) db.SetRead(url(i), true);
+      for (int i = 0; i < count; ++i) db.SetRead(MarkUrl(i), true);
     }
     {
       CStateDatabase db(path);
       ASSERT_EQ(db.ReadCount(), static_cast<size_t>(count));
-      for (int i = 0; i < count; ++i) ASSERT_TRUE(db.IsRead(url(i))) << i;
-      for (int i = 0; i < count; ++i) db.SetRead(url(i), false);
+      for (int i = 0; i < count; ++i) ASSERT_TRUE(db.IsRead(MarkUrl(i))) << i;
+      for (int i = 0; i < count; ++i) db.SetRead(MarkUrl(i), false);
       EXPECT_EQ(db.ReadCount(), 0u);
-      for (int i = 0; i < count; ++i) ASSERT_FALSE(db.IsRead(url(i))) << i;
+      for (int i = 0; i < count; ++i) ASSERT_FALSE(db.IsRead(MarkUrl(i))) << i;
     }
     EXPECT_EQ(CStateDatabase(path).ReadCount(), 0u);
   }
@@ -122,24 +126,10 @@ TEST(StateDatabaseThreadsTest, EveryMarkComesBackOnceWhateverTheCount) {
 // them: the start reads every address and makes the blobs, the longest read a start can have, so
 // that it goes on for a while after the constructor returns.
 constexpr int kFileMarks = 60000;
-std::string MarkUrl(int i) { return "http://site.example/articles/" + std::to_string(i) + ".html"; }
 
 void MakeMarks(const std::string& path, int count) {
   { CStateDatabase schema(path); }
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO read_mark (url) VALUES (?)", -1, &insert, nullptr), SQLITE_OK);
-  for (int i = 0; i < count; ++i) {
-    const std::string url = MarkUrl(i);
-    sqlite3_bind_text(insert, 1, url.c_str(), static_cast<int>(url.size()), SQLITE_TRANSIENT);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(raw);
+  InsertMarkRows(path, count, MarkUrl);
 }
 
 // What the marks are once a set of changes made while the file's marks are read wins over them.
