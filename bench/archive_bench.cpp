@@ -4,8 +4,8 @@
 // without delay against analysing the same 120 local copies one after another on one thread.
 // The cores are those the process may use: run it as `taskset -c 0-3 archive_bench` for four.
 // Information lines after the table split the figures up: the second load with 32 jobs, the
-// range load's downloads alone (and their transfers alone), and the one-thread analysis as reading the copies into lists
-// and adding those to a store.
+// range load's downloads alone (and their transfers alone), and the one-thread analysis as
+// reading the copies into lists and adding those to a store.
 //
 //   archive_bench [--months N] [--articles N]   (a smaller range for a quick look)
 #include "bench/benchsupport.h"
@@ -18,7 +18,6 @@
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
-
 
 #include <algorithm>
 #include <atomic>

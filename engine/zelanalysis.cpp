@@ -34,16 +34,17 @@ constexpr string_view kIgnoredLine = "<a name=111517><h1>200208-111517</h1>";
 // the test rejects the line.
 using Accepted = std::optional<string_view>;
 
-// The line without ASCII white space at its ends, and where that begins in the line. Trimming
-// takes no "<", so each "<" of the line lies in the trimmed text, `offset` bytes earlier.
+// The line without ASCII white space at its ends, and the position of its first "<" in it (or
+// npos). Trimming takes no "<", so the line's first "<", at `firstOpen`, is the trimmed text's.
 struct Trimmed {
   string_view text;
-  size_t offset;
+  size_t firstOpen;
 };
 
-Trimmed TrimLine(string_view line) {
+Trimmed TrimLine(string_view line, size_t firstOpen) {
   const string_view text = Trim(line);
-  return {text, static_cast<size_t>(text.data() - line.data())};
+  const auto offset = static_cast<size_t>(text.data() - line.data());
+  return {text, firstOpen == npos ? npos : firstOpen - offset};
 }
 
 // A quick look at the two bytes after the "<" at `pos`: false when they show that the
@@ -167,9 +168,9 @@ bool HoldsAnchorStart(string_view trimmed, size_t firstOpen) {
 
 // An article address: the URL test's text, when it begins with "http://", cut at its first "<",
 // else at its first blank. The address is thus the anchor's text, not its href.
-Accepted UrlText(const Trimmed& trimmedLine, size_t firstOpen, CScratchText& scratch) {
-  const auto [trimmed, offset] = trimmedLine;
-  const bool isAnchor = HoldsAnchorStart(trimmed, firstOpen == npos ? npos : firstOpen - offset);
+Accepted UrlText(const Trimmed& trimmedLine, CScratchText& scratch) {
+  const auto [trimmed, firstOpen] = trimmedLine;
+  const bool isAnchor = HoldsAnchorStart(trimmed, firstOpen);
   // Without an anchor the text is the condensed line itself; most lines fail here, uncopied.
   if (!isAnchor && MatchCondensed(trimmed, 0, "http://", !kFoldCase) == npos) return std::nullopt;
   const auto [text, withoutLessThan] = UrlCandidate(trimmed, isAnchor, scratch);
@@ -181,15 +182,15 @@ Accepted UrlText(const Trimmed& trimmedLine, size_t firstOpen, CScratchText& scr
 
 // An article title: the line trimmed, without full-width spaces, lower-cased and without
 // "<br>". Rejected when that is empty, still holds a "<", or would pass as an address.
-Accepted TitleText(const Trimmed& trimmedLine, size_t firstOpen, CScratchText& scratch) {
+Accepted TitleText(const Trimmed& trimmedLine, CScratchText& scratch) {
   // One pass over the "<" of the trimmed line builds the text: each must open a "<br>" once the
   // line is condensed and lower-cased, and is dropped with it; any other "<" would survive the
   // removal (occurrences of "<br>" cannot overlap, so all are removed) and rejects the line.
   // The pieces between are condensed and lower-cased, which touch different characters.
-  const auto [trimmed, offset] = trimmedLine;
+  const auto [trimmed, firstOpen] = trimmedLine;
   scratch.Clear(trimmed.size());
   size_t copied = 0;
-  for (size_t pos = firstOpen == npos ? npos : firstOpen - offset; pos != npos; pos = Find(trimmed, '<', copied)) {
+  for (size_t pos = firstOpen; pos != npos; pos = Find(trimmed, '<', copied)) {
     const size_t end = MatchCondensed(trimmed, pos, "<br>", kFoldCase);
     if (end == npos) return std::nullopt;
     scratch.AppendCondensed(trimmed.substr(copied, pos - copied), kFoldCase);
@@ -251,10 +252,10 @@ extern "C" int ZelAnalysis(const char* line, char* out) {
       kind = LineKind::Heading;
     } else if ((found = SourceText(text, firstOpen))) {
       kind = LineKind::Source;
-    } else if (const Trimmed trimmed = TrimLine(text);  // for both tests that trim
-               (found = TitleText(trimmed, firstOpen, scratch))) {
+    } else if (const Trimmed trimmed = TrimLine(text, firstOpen);  // for both tests that trim
+               (found = TitleText(trimmed, scratch))) {
       kind = LineKind::Title;
-    } else if ((found = UrlText(trimmed, firstOpen, scratch))) {
+    } else if ((found = UrlText(trimmed, scratch))) {
       kind = LineKind::Url;
     }
     WriteOutput(found.value_or(string_view{}), out);
