@@ -20,7 +20,6 @@
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreebuilder.h"
-#include "marvik/tree/treebarhost.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
@@ -43,6 +42,7 @@
 namespace {
 
 using marvik::bench::AnswerDateRange;
+using marvik::bench::CQuietHost;
 using marvik::bench::CCountingNotifier;
 using marvik::bench::HeapInUse;
 using marvik::bench::LongestGapUntil;
@@ -72,14 +72,6 @@ constexpr double kRebuildTarget = 1.5;
 constexpr double kMemoryTarget = 2.5;
 constexpr int kRangeRuns = 2;  // the first downloads every month, the second revalidates them
 constexpr int kDeadlineMs = 300000;
-
-// The tree bar's host in a benchmark: nothing to show, no tabs.
-class CQuietHost final : public ITreeBarHost {
- public:
-  int ShowStatusText(const char*) override { return 1; }
-  void NewTab() override {}
-  ITabNavigator* ActiveNavigator() override { return nullptr; }
-};
 
 // The site, and a shown tree bar on its own store in the date and source view, set up as the
 // main window sets it up but without read marks (tree_bench measures what they add). Made

@@ -17,7 +17,6 @@
 #include "marvik/tree/articleflagcache.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreebuilder.h"
-#include "marvik/tree/treebarhost.h"
 #include "tests/support/indexsiteprocess.h"
 #include "marvik/state/statedatabase.h"
 #include "tests/support/tempdir.h"
@@ -45,25 +44,11 @@
 namespace {
 
 using marvik::bench::AnswerDateRange;
+using marvik::bench::CQuietHost;
 using marvik::bench::HeapInUse;
 using marvik::bench::LongestGapUntil;
 
 constexpr int kArticles = 100000;
-
-// The tree bar's host in a benchmark: nothing to show, no tabs. It notes when a load has ended.
-class CQuietHost final : public ITreeBarHost {
- public:
-  int ShowStatusText(const char* text) override {
-    if (std::string_view(text) == "Done") m_bLoadEnded = true;
-    return 1;
-  }
-  bool LoadEnded() const { return m_bLoadEnded; }
-  void NewTab() override {}
-  ITabNavigator* ActiveNavigator() override { return nullptr; }
-
- private:
-  std::atomic<bool> m_bLoadEnded{false};
-};
 
 // One store of 100,000 articles from a generated page, shared by every benchmark.
 struct Fixture {

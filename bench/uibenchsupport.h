@@ -1,12 +1,31 @@
 #pragma once
 
+#include "marvik/tree/treebarhost.h"
 #include "tools/index-site/sitegenerator.h"
 
+#include <atomic>
 #include <functional>
+#include <string_view>
 
 class QObject;
 
 namespace marvik::bench {
+
+// The tree bar's host in a benchmark: no status bar, no tabs; it notes when a load has ended
+// (the bar says "Done").
+class CQuietHost final : public ITreeBarHost {
+ public:
+  int ShowStatusText(const char* text) override {
+    if (std::string_view(text) == "Done") m_bLoadEnded = true;
+    return 1;
+  }
+  bool LoadEnded() const { return m_bLoadEnded; }
+  void NewTab() override {}
+  ITabNavigator* ActiveNavigator() override { return nullptr; }
+
+ private:
+  std::atomic<bool> m_bLoadEnded{false};
+};
 
 // Serves events on the UI thread, with a timer firing every 2 ms, until `done` holds (checked at
 // each firing) and 200 ms more have passed: after a load or a rebuild ends, the view lays out and
