@@ -65,11 +65,18 @@ group_expanded() { read_rows && [[ $(group_line "$1" | cut -f 1) == *e* ]]; }
 group_focused() { read_rows && [[ $(group_line "$1" | cut -f 1) == *f* ]]; }
 group_selected() { read_rows && [[ $(group_line "$1" | cut -f 1) == *s* ]]; }
 
-# Clicks the middle of a row's box (screen coordinates).
+# Clicks the middle of a row's box (screen coordinates). Two clicks on one spot within the
+# double-click interval (Qt's 400 ms; no desktop's settings change it under this X server) are
+# a double click, which expands or collapses a group: a fast machine clicks a group again for
+# the next step within it. So a click comes at least 500 ms after the one before.
+last_click_ms=0
 click_row() {
-  local x y w h
+  local x y w h since
   IFS=, read -r x y w h <<<"$(box_of "$1")"
+  since=$(($(date +%s%3N) - last_click_ms))
+  if [ "$since" -lt 500 ]; then sleep "0.$(printf %03d $((500 - since)))"; fi
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  last_click_ms=$(date +%s%3N)
 }
 
 # The main window, named after its active tab's page.
