@@ -1,7 +1,9 @@
 // Downloads against the real browser engine and the index site's download route: where to
-// save, the downloads window with its progress, cancel and folder buttons, and the temporary
-// name that only a complete download gives up for the chosen one.
+// save, the downloads window with its progress, cancel and folder buttons, the temporary
+// name that only a complete download gives up for the chosen one, and what a hostile site's
+// file name and a link in the way can and cannot do.
 #include "marvik/res/resourceids.h"
+#include "marvik/shell/browserprofile.h"
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/commandactions.h"
 #include "marvik/shell/downloads/downloaditem.h"
@@ -9,6 +11,7 @@
 #include "marvik/shell/downloads/downloadrow.h"
 #include "marvik/shell/downloads/downloadwindow.h"
 #include "marvik/shell/mainframe.h"
+#include "marvik/util/downloadname.h"
 #include "tests/shell/guitestsupport.h"
 #include "tools/index-site/downloadbody.h"
 
@@ -24,8 +27,11 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QWebEngineProfile>
 
 using marvik::test::CProgramFixture;
+using marvik::test::CTempDir;
 using marvik::test::WaitFor;
 
 namespace {
@@ -65,6 +71,61 @@ CDownloadItem* Download(CProgramFixture& program, const QString& path, const QSt
   return downloads->Items().back();
 }
 
+// What the save dialog offered: its folder and the file it would save.
+struct Offer {
+  bool asked = false;
+  QString folder;
+  QString file;
+};
+
+// Starts the download of `path` in the active tab and answers the save dialog as it stands
+// (`save`) or with Cancel, after noting what it offered.
+Offer SaveAsOffered(CProgramFixture& program, const QString& path, bool save) {
+  Offer offer;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || offer.asked) return;
+    offer = {true, dialog->directory().absolutePath(), dialog->selectedFiles().value(0)};
+    if (save) {
+      static_cast<QDialog*>(dialog)->accept();
+    } else {
+      dialog->reject();
+    }
+  });
+  program.Dismisser().SetPaused(true);
+  answer.start(20);
+  program.ActiveView()->Navigate2(QString::fromStdString(program.Site().Url()) + path);
+  WaitFor([&] { return offer.asked && QApplication::activeModalWidget() == nullptr; });
+  program.Dismisser().SetPaused(false);
+  return offer;
+}
+
+// The site's download route sending `disposition` as its Content-Disposition header.
+QString WithDisposition(const char* path, const QByteArray& disposition) {
+  const QByteArray encoded = disposition.toPercentEncoding();
+  return QString::fromLatin1(path) + QStringLiteral("&disposition=") + QString::fromLatin1(encoded.constData(), encoded.size());
+}
+
+// Points the browser profile's download folder at a temporary one for a test's lifetime.
+class CDownloadFolder final {
+ public:
+  CDownloadFolder() : m_previous(BrowserProfile()->downloadPath()) {
+    BrowserProfile()->setDownloadPath(Path());
+  }
+  ~CDownloadFolder() { BrowserProfile()->setDownloadPath(m_previous); }
+  CDownloadFolder(const CDownloadFolder&) = delete;
+  CDownloadFolder& operator=(const CDownloadFolder&) = delete;
+
+  // Without the trailing "/".
+  QString Path() const { return QDir(QString::fromStdString(m_dir.Path())).absolutePath(); }
+  QString File(const QString& name) const { return Path() + QLatin1Char('/') + name; }
+
+ private:
+  CTempDir m_dir;
+  QString m_previous;
+};
+
 CDownloadRow* RowOf(CMainFrame& frame, const CDownloadItem* item) {
   return frame.DownloadWindow() != nullptr ? frame.DownloadWindow()->RowOf(item) : nullptr;
 }
@@ -92,6 +153,8 @@ class DownloadsTest : public QObject {
   void finishedDownloadHasExactlyTheBytes();
   void windowCommandAndFolderButton();
   void brokenDownloadLeavesNoFile();
+  void hostileNamesStayInTheDownloadFolder();
+  void linkAtThePartialNameIsNotFollowed();
 };
 
 // A test that failed half way leaves no download running into the next.
@@ -121,7 +184,8 @@ void DownloadsTest::cancelledDownloadLeavesNoFile() {
   const QString status = row->findChild<QLabel*>(QStringLiteral("status"))->text();
   QVERIFY2(status.contains(QStringLiteral(" / ")), qPrintable(status));
   QVERIFY(!QFile::exists(target));
-  QCOMPARE(FilesNamed(program, "large.bin*").size(), 1);  // the temporary
+  // The claimed temporary and, beside it, the engine's file that is renamed over it at the end.
+  QCOMPARE(FilesNamed(program, "large.bin*"), (QStringList{QStringLiteral("large.bin.part"), QStringLiteral("large.bin.part.download")}));
 
   auto* cancel = row->findChild<QPushButton*>(QStringLiteral("cancel"));
   QVERIFY(!cancel->accessibleName().isEmpty());
@@ -207,6 +271,71 @@ void DownloadsTest::windowCommandAndFolderButton() {
   QTest::mouseClick(RowOf(frame, item)->findChild<QPushButton*>(QStringLiteral("openFolder")), Qt::LeftButton);
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
   QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(QString::fromStdString(program.DataDir())).absolutePath())});
+}
+
+// Whatever name a site suggests, the save dialog opens in the download folder with one plain
+// name there: no climbing out, no absolute path, no control character, no hidden file.
+void DownloadsTest::hostileNamesStayInTheDownloadFolder() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CDownloadFolder folder;
+  const QByteArray longName = QByteArray(400, 'n') + ".txt";
+  const struct {
+    const char* name;
+    QByteArray disposition;
+    QString offered;
+  } cases[] = {
+      {"climbs into autostart", R"(attachment; filename="../.config/autostart/evil.desktop")", QStringLiteral("evil.desktop")},
+      {"climbs far", R"(attachment; filename="../../../x.txt")", QStringLiteral("x.txt")},
+      {"absolute", R"(attachment; filename="/etc/passwd")", QStringLiteral("passwd")},
+      {"absolute folder of its own", R"(attachment; filename="/tmp/marvik-elsewhere/a.bin")", QStringLiteral("a.bin")},
+      {"control characters", "attachment; filename*=UTF-8''a%01b%7Fc%C2%85%0A.txt", QStringLiteral("abc.txt")},
+      {"hidden", R"(attachment; filename=".bashrc")", QStringLiteral("bashrc")},
+      {"dot dot", R"(attachment; filename="..")", QStringLiteral("download")},
+      {"only dots", R"(attachment; filename=".....")", QStringLiteral("download")},
+      {"empty", R"(attachment; filename="")", QStringLiteral("name.bin")},
+      {"400 bytes", "attachment; filename=\"" + longName + "\"",
+       QString(qsizetype(marvik::kMaxDownloadNameBytes - 4), QLatin1Char('n')) + QStringLiteral(".txt")},
+  };
+  for (const auto& c : cases) {
+    const Offer offer = SaveAsOffered(program, WithDisposition("download/name.bin?bytes=10", c.disposition), false);
+    QVERIFY2(offer.asked, c.name);
+    QVERIFY2(offer.folder == folder.Path(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), offer.folder)));
+    QVERIFY2(offer.file == folder.File(c.offered), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), offer.file)));
+  }
+  QVERIFY(!QFile::exists(QStringLiteral("/tmp/marvik-elsewhere")));
+  QCOMPARE(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A link already at the partial file's name, dangling towards a file it would create, is neither
+// followed nor replaced: its target stays uncreated and the download completes under its name
+// through the next partial name. The same goes for a link where the engine's own file beside
+// the partial one would go.
+void DownloadsTest::linkAtThePartialNameIsNotFollowed() {
+  CProgramFixture program;
+  QVERIFY(program.Start());
+  CDownloadFolder folder;
+  CTempDir elsewhere;
+  const QString victim = QString::fromStdString(elsewhere.File("victim.desktop"));
+  const QString engineVictim = QString::fromStdString(elsewhere.File("engine.desktop"));
+  QVERIFY(QFile::link(victim, folder.File(QStringLiteral("linked.bin.part"))));
+  QVERIFY(QFile::link(engineVictim, folder.File(QStringLiteral("linked.bin.1.part.download"))));
+  const size_t before = CDownloadManager::Instance()->Items().size();
+  const Offer offer = SaveAsOffered(program, QStringLiteral("download/linked.bin?bytes=300007"), true);
+  QCOMPARE(offer.file, folder.File(QStringLiteral("linked.bin")));
+  QCOMPARE(CDownloadManager::Instance()->Items().size(), before + 1);
+  CDownloadItem* item = CDownloadManager::Instance()->Items().back();
+  QVERIFY(WaitFor([&] { return Ended(item); }));
+  QCOMPARE(item->GetState(), CDownloadItem::State::Finished);
+  QVERIFY(!QFileInfo::exists(victim));
+  QVERIFY(!QFileInfo::exists(engineVictim));
+  QVERIFY(QFileInfo(folder.File(QStringLiteral("linked.bin.part"))).isSymLink());
+  const std::string expected = marvik::site::DownloadBytes(0, 300007);
+  QCOMPARE(ReadAll(folder.File(QStringLiteral("linked.bin"))), QByteArray(expected.data(), qsizetype(expected.size())));
+  QVERIFY(!QFileInfo(folder.File(QStringLiteral("linked.bin"))).isSymLink());
+  QCOMPARE(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           (QStringList{QStringLiteral("linked.bin"), QStringLiteral("linked.bin.1.part.download"),
+                        QStringLiteral("linked.bin.part")}));
 }
 
 MARVIK_GUI_TEST_MAIN(DownloadsTest)

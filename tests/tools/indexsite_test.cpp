@@ -419,6 +419,21 @@ TEST_F(IndexSiteTest, DownloadSendsTheAnnouncedBytesAsAnAttachment) {
   }
 }
 
+// A test can make the site offer any name: the header comes verbatim, percent-decoded, and a
+// value that would end the header line is refused.
+TEST_F(IndexSiteTest, DownloadSendsTheDispositionAsked) {
+  auto client = Client(Site());
+  const httplib::Result hostile =
+      client->Get("/download/x.bin?bytes=10&disposition=attachment%3B%20filename%3D%22..%2F.config%2Fa%01b%22");
+  ASSERT_TRUE(hostile);
+  EXPECT_EQ(hostile->status, 200);
+  EXPECT_EQ(hostile->get_header_value("Content-Disposition"), "attachment; filename=\"../.config/a\x01" "b\"");
+  EXPECT_EQ(hostile->body, site::DownloadBytes(0, 10));
+  const httplib::Result split = client->Get("/download/x.bin?disposition=attachment%0D%0AX-Evil%3A%201");
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split->status, 400);
+}
+
 // The pause holds the body at its offset while the full length stands announced; the cut ends
 // the connection there.
 TEST_F(IndexSiteTest, DownloadPausesOrBreaksAtItsOffset) {

@@ -433,14 +433,20 @@ void CSiteServer::SendBig(long long bytes, httplib::Response& response) const {
 // DownloadBytes) whose Content-Length is announced at once; after K bytes the sending waits MS
 // milliseconds (or until the server stops), so that a client can act on a download half done;
 // after C bytes the connection closes, so that the download breaks. A request for a range is
-// refused (416): a broken download stays broken rather than resume.
+// refused (416): a broken download stays broken rather than resume. "&disposition=VALUE" sends
+// VALUE (percent-decoded, no CR or LF) as the Content-Disposition header instead, so that a test
+// can offer any file name a hostile site might.
 void CSiteServer::SendDownload(const httplib::Request& request, httplib::Response& response) const {
   const std::string name = request.path.substr(kDownloadPrefix.size());
   const std::optional<long long> bytes = NumberParam(request, "bytes", kDefaultDownloadBytes, 0, kMaxDownloadBytes);
   const std::optional<long long> pauseAt = NumberParam(request, "pause-at", -1, 0, kMaxDownloadBytes);
   const std::optional<long long> pauseMs = NumberParam(request, "pause-ms", 0, 0, 3'600'000);
   const std::optional<long long> cutAt = NumberParam(request, "cut-at", -1, 0, kMaxDownloadBytes);
-  if (!IsPlainFileName(name) || !bytes || !pauseAt || !pauseMs || !cutAt) {
+  const std::string disposition = request.has_param("disposition")
+                                      ? request.get_param_value("disposition")
+                                      : "attachment; filename=\"" + name + "\"";
+  const bool oneLine = disposition.find_first_of("\r\n") == std::string::npos;
+  if (!IsPlainFileName(name) || !bytes || !pauseAt || !pauseMs || !cutAt || !oneLine) {
     SendPage(ErrorPage(IsPlainFileName(name) ? 400 : 404), response);
     return;
   }
@@ -449,7 +455,7 @@ void CSiteServer::SendDownload(const httplib::Request& request, httplib::Respons
     return;
   }
   response.status = 200;
-  response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+  response.set_header("Content-Disposition", disposition);
   auto paused = std::make_shared<bool>(false);
   const auto offsetOrNever = [](long long at) {
     return at < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(at);

@@ -1,9 +1,13 @@
 #include "marvik/shell/downloads/downloaditem.h"
 
+#include "marvik/util/partialfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QWebEngineDownloadRequest>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +16,18 @@ namespace {
 // The speed is worked out again when this much time has passed, so that it neither jumps
 // with every block nor lags far behind.
 constexpr qint64 kSpeedSampleMs = 500;
+
+// The engine first writes to the name it is given plus this, then renames that file over the
+// name. It creates both with creat(), which follows a link: the name itself is claimed here as
+// a regular file, and the engine's name beside it must be free (claimed too, the engine would
+// only move on to a name of its own choosing, unchecked).
+constexpr const char* kEngineSuffix = ".download";
+
+// Whether anything is at `path`, a dangling link included.
+bool Exists(const QString& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), error));
+}
 
 // Why the engine gave a download up, in the program's language where the kind is known.
 QString InterruptText(const QWebEngineDownloadRequest& request) {
@@ -31,8 +47,17 @@ QString InterruptText(const QWebEngineDownloadRequest& request) {
 }  // namespace
 
 CDownloadItem::CDownloadItem(QWebEngineDownloadRequest* request, const QString& path, QObject* parent)
-    : QObject(parent), m_strPath(path), m_strTemporary(TemporaryPathFor(path)) {
+    : QObject(parent), m_strPath(path) {
   m_clock.start();
+  const std::string claimed = marvik::ReservePartialFile(QFile::encodeName(path).toStdString(), kEngineSuffix);
+  if (claimed.empty()) {
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    m_nId = request->id();
+    request->cancel();
+    End(State::Failed, QStringLiteral("一時ファイルを作れませんでした: %1").arg(why));
+    return;
+  }
+  m_strTemporary = QFile::decodeName(QByteArray::fromStdString(claimed));
   Continue(request);
 }
 
@@ -57,12 +82,6 @@ void CDownloadItem::Continue(QWebEngineDownloadRequest* request) {
 // A download still running when the program ends is cancelled, so that no temporary file stays.
 CDownloadItem::~CDownloadItem() {
   if (m_state == State::Running) Cancel();
-}
-
-QString CDownloadItem::TemporaryPathFor(const QString& path) {
-  QString candidate = path + QStringLiteral(".part");
-  for (int n = 1; QFileInfo::exists(candidate); ++n) candidate = path + QStringLiteral(".%1.part").arg(n);
-  return candidate;
 }
 
 QString CDownloadItem::FileName() const { return QFileInfo(m_strPath).fileName(); }
@@ -127,7 +146,7 @@ void CDownloadItem::End(State state, const QString& error) {
 // Where the engine wrote the file: the temporary name, unless the engine had to choose another
 // in the same folder. A file elsewhere is none of this item's to rename or remove.
 QString CDownloadItem::WrittenPath() const {
-  if (!m_pRequest || QFileInfo::exists(m_strTemporary)) return m_strTemporary;
+  if (!m_pRequest || Exists(m_strTemporary)) return m_strTemporary;
   const QFileInfo reported(QDir(m_pRequest->downloadDirectory()).filePath(m_pRequest->downloadFileName()));
   const bool sameFolder = reported.absolutePath() == QFileInfo(m_strTemporary).absolutePath();
   return sameFolder ? reported.absoluteFilePath() : m_strTemporary;

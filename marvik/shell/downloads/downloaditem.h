@@ -9,7 +9,9 @@ class QWebEngineDownloadRequest;
 
 // One download of the run. The engine writes it under a temporary name beside the file the
 // user chose, and only a complete download takes the chosen name: a cancelled or broken one
-// never leaves a half file under it, and takes its temporary file with it.
+// never leaves a half file under it, and takes its temporary file with it. The temporary name
+// is claimed as a new regular file before the engine is told of it, so that nothing already
+// there (a symbolic link above all) is written through or replaced.
 class CDownloadItem final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CDownloadItem)
@@ -17,13 +19,12 @@ class CDownloadItem final : public QObject {
  public:
   enum class State { Running, Finished, Cancelled, Failed };
 
-  // Takes `request` (not accepted yet) for the file `path`, points it at the temporary name and
-  // accepts it.
+  // Takes `request` (not accepted yet) for the file `path`, claims the temporary name
+  // "<path>.part" (or "<path>.N.part", the first N whose names are free), points the request at
+  // it and accepts it. When no name can be claimed the request is cancelled and the item has
+  // failed.
   CDownloadItem(QWebEngineDownloadRequest* request, const QString& path, QObject* parent);
   ~CDownloadItem() override;
-
-  // "<path>.part", or "<path>.N.part" with the first N that names no file yet.
-  static QString TemporaryPathFor(const QString& path);
 
   QString FileName() const;
   const QString& FilePath() const { return m_strPath; }

@@ -1,11 +1,31 @@
 #include "marvik/shell/downloads/downloadmanager.h"
 
+#include "marvik/shell/browserprofile.h"
 #include "marvik/shell/downloads/downloaditem.h"
+#include "marvik/util/downloadname.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+namespace {
+
+// Where the save dialog starts: the profile's download folder and the name the site suggests,
+// made safe. The engine's own directory and file name of the request are built from that name
+// as it came and follow any "../" or absolute path in it, so neither is used.
+QString SuggestedPath(const QWebEngineDownloadRequest& request) {
+  QString suggested = request.suggestedFileName();
+  if (suggested.isEmpty()) suggested = request.downloadFileName();
+  const std::string name = marvik::SafeDownloadName(suggested.toStdString(), request.mimeType().toStdString());
+  const QString folder = BrowserProfile()->downloadPath();
+  QDir().mkpath(folder);  // a dialog on a missing folder would open wherever it likes
+  return QDir(folder).filePath(QString::fromStdString(name));
+}
+
+}  // namespace
 
 CDownloadManager::CDownloadManager(QObject* parent) : QObject(parent) {}
 
@@ -31,8 +51,7 @@ void CDownloadManager::HandleDownloadRequested(QWebEngineDownloadRequest* reques
     request->accept();
     return;
   }
-  const QString suggested = request->downloadDirectory() + QLatin1Char('/') + request->downloadFileName();
-  const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggested);
+  const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), SuggestedPath(*request));
   if (path.isEmpty()) {
     request->cancel();
     return;
