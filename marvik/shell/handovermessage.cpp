@@ -7,13 +7,6 @@ namespace {
 
 constexpr int kLengthBytes = 4;
 
-bool IsPrintableAscii(const QString& text) {
-  for (const QChar c : text) {
-    if (c.unicode() < 0x21 || c.unicode() > 0x7e) return false;
-  }
-  return true;
-}
-
 // The NUL-ended fields of `payload`, or false when it does not end with a NUL or a field is
 // not UTF-8.
 bool SplitFields(const QByteArray& payload, QStringList& fields) {
@@ -31,6 +24,14 @@ bool SplitFields(const QByteArray& payload, QStringList& fields) {
 }
 
 }  // namespace
+
+bool CHandOverMessage::IsValidToken(const QString& token) {
+  if (token.size() > kMaxTokenBytes) return false;
+  for (const QChar c : token) {
+    if (c.unicode() < 0x21 || c.unicode() > 0x7e) return false;
+  }
+  return true;
+}
 
 QByteArray CHandOverMessage::Encode() const {
   QByteArray payload(kMagic);
@@ -53,9 +54,8 @@ CHandOverMessage::Parse CHandOverMessage::Decode(const QByteArray& received, CHa
   QStringList fields;
   if (!SplitFields(received.sliced(kLengthBytes), fields) || fields.size() < 2) return Parse::kInvalid;
   if (fields[0] != QLatin1String(kMagic)) return Parse::kInvalid;
-  const QString& token = fields[1];
-  if (token.size() > kMaxTokenBytes || !IsPrintableAscii(token)) return Parse::kInvalid;
-  message.activationToken = token;
+  if (!IsValidToken(fields[1])) return Parse::kInvalid;
+  message.activationToken = fields[1];
   message.items = fields.mid(2);
   message.items.removeAll(QString());
   return Parse::kComplete;

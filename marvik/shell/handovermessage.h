@@ -22,6 +22,9 @@ struct CHandOverMessage {
 
   enum class Parse { kIncomplete, kComplete, kInvalid };
 
+  // Whether `token` may travel: at most kMaxTokenBytes printable ASCII characters.
+  static bool IsValidToken(const QString& token);
+
   // The framed message, or an empty array when it would exceed kMaxPayloadBytes.
   QByteArray Encode() const;
   // Reads a message from the start of `received` (bytes from an untrusted peer). kIncomplete:

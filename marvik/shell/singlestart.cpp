@@ -18,7 +18,7 @@ constexpr int kRetryPauseMs = 100;
 CHandOverMessage MessageFor(const QStringList& arguments) {
   CHandOverMessage message;
   message.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
-  if (message.activationToken.size() > CHandOverMessage::kMaxTokenBytes) message.activationToken.clear();
+  if (!CHandOverMessage::IsValidToken(message.activationToken)) message.activationToken.clear();
   for (const CCommandLineItem& item : ParseCommandLine(arguments)) {
     message.items.append(item.isAddress ? item.text : QFileInfo(item.text).absoluteFilePath());
   }

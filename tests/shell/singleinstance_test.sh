@@ -95,8 +95,9 @@ else
 fi
 [ "$(xdotool search --name 'Marvik v' | wc -l)" -eq 1 ] || fail "more than one main window"
 
-# Nothing to hand over: one new tab on the start page.
-(run_marvik "$root/data") >>"$root/second.out" 2>&1 || fail "the start without arguments did not hand over"
+# Nothing to hand over: one new tab on the start page. An activation token that cannot travel
+# is left out rather than spoiling the message.
+(XDG_ACTIVATION_TOKEN='not a token' run_marvik "$root/data") >>"$root/second.out" 2>&1 || fail "the start without arguments did not hand over"
 wait_for 30 "a fourth tab in the session" saved_tabs_are 4
 
 # A folder held by a process that does not answer: a message, no files touched, status 1 once
