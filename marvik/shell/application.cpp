@@ -5,15 +5,19 @@
 #include "marvik/shell/aboutdlg.h"
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/commandline.h"
+#include "marvik/shell/handovermessage.h"
 #include "marvik/shell/mainframe.h"
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/qttranslations.h"
 #include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/startup/startuptrace.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <utility>
 
 CMarvik_mApp::CMarvik_mApp() {
   OnCommand(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
@@ -39,6 +43,8 @@ bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
   m_pMainWnd->show();
   m_pMainWnd->ReleaseTreeBarAfter(m_pMainWnd->GetActiveView());
   TraceStartup(m_pMainWnd);
+  m_bStarted = true;
+  for (const CHandOverMessage& message : std::exchange(m_waitingHandOvers, {})) OpenHandedOver(message);
   return true;
 }
 
@@ -81,6 +87,41 @@ bool CMarvik_mApp::OpenDocumentFile(const QString& path) {
   if (m_pDocTemplate->OpenDocumentFile(m_pMainWnd, absolute) == nullptr) return false;
   m_recentFiles.Add(absolute);
   return true;
+}
+
+void CMarvik_mApp::HandleHandOver(const CHandOverMessage& message) {
+  if (!m_bStarted) {
+    m_waitingHandOvers.push_back(message);
+    return;
+  }
+  OpenHandedOver(message);
+}
+
+// The message comes from outside the program: only http and https addresses open as pages and
+// only existing files as documents, as on the command line. The later start made every file's
+// path absolute; a relative one would be taken from this program's folder, so it is left out.
+void CMarvik_mApp::OpenHandedOver(const CHandOverMessage& message) {
+  if (m_pMainWnd == nullptr) return;
+  if (message.items.isEmpty()) NewTab();
+  for (const CCommandLineItem& item : ParseCommandLine(message.items)) {
+    if (item.isAddress) {
+      OpenAddress(item.text);
+    } else if (QDir::isAbsolutePath(item.text)) {
+      OpenDocumentFile(item.text);
+    }
+  }
+  BringToFront(message.activationToken);
+}
+
+void CMarvik_mApp::BringToFront(const QString& activationToken) {
+  // Wayland lets a window take the focus with the token the desktop gave the later start.
+  if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+    qputenv("XDG_ACTIVATION_TOKEN", activationToken.toLatin1());
+  }
+  m_pMainWnd->setWindowState(m_pMainWnd->windowState() & ~Qt::WindowMinimized);
+  m_pMainWnd->show();
+  m_pMainWnd->raise();
+  m_pMainWnd->activateWindow();
 }
 
 QPrinter& CMarvik_mApp::Printer() { return m_printer.Printer(); }

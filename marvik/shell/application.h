@@ -2,6 +2,7 @@
 
 #include "marvik/shell/commandtarget.h"
 #include "marvik/shell/doctemplate.h"
+#include "marvik/shell/handovermessage.h"
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/sharedprinter.h"
 
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class CMainFrame;
 class QPrinter;
@@ -43,6 +45,12 @@ class CMarvik_mApp final : public QObject, public CCommandTarget {
   // message) when the file does not exist.
   bool OpenDocumentFile(const QString& path);
 
+  // The command line of a later start on the same data folder: each address and each file in a
+  // tab of its own, as at start (a file only by its absolute path), one new tab when it gave
+  // none; then the window comes to the front. Before InitInstance has opened the first tabs the
+  // message waits for it.
+  void HandleHandOver(const CHandOverMessage& message);
+
  private:
   bool OpenCommandLine(const QStringList& arguments);
   bool OpenAddress(const QString& url);
@@ -50,9 +58,13 @@ class CMarvik_mApp final : public QObject, public CCommandTarget {
   void OnFileOpen();
   void OnFilePrintSetup();
   void OnOpenRecentFile(int index);
+  void OpenHandedOver(const CHandOverMessage& message);
+  void BringToFront(const QString& activationToken);
 
   std::unique_ptr<CMultiDocTemplate> m_pDocTemplate;
   QPointer<CMainFrame> m_pMainWnd;
   CRecentFileList m_recentFiles;
   CSharedPrinter m_printer;
+  bool m_bStarted = false;  // InitInstance has opened the first tabs
+  std::vector<CHandOverMessage> m_waitingHandOvers;
 };
