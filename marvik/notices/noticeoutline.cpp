@@ -2,6 +2,7 @@
 
 #include "marvik/platform/textfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -22,8 +23,13 @@ std::optional<CNoticeOutline> CNoticeOutline::Read(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::nullopt;
   // One byte beyond the bound tells a file of exactly kMaxFileBytes from a longer one.
-  std::string bytes(kMaxFileBytes + 1, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::string bytes;
+  char chunk[65536];
+  while (bytes.size() <= kMaxFileBytes) {
+    const size_t n = std::fread(chunk, 1, std::min(sizeof chunk, kMaxFileBytes + 1 - bytes.size()), file);
+    if (n == 0) break;
+    bytes.append(chunk, n);
+  }
   std::fclose(file);
   return Parse(bytes);
 }
