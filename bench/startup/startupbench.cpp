@@ -33,19 +33,21 @@ constexpr int kRestoredTabs = 30;
 
 constexpr const char* kUsage =
     "usage: marvik_startup_bench [--runs N] [--warmup N] [--timeout SECONDS] [--settle MS]\n"
-    "                            [--display] [--keep]\n"
+    "                            [--display] [--keep] [--ini-mib N]\n"
     "  --runs N       measured starts of each program, taken in turn (default 5)\n"
     "  --warmup N     starts of each program before those, not counted (default 1)\n"
     "  --timeout S    longest wait for the start page to load (default 30)\n"
     "  --settle MS    wait after loading before the memory is read (default 1000)\n"
     "  --display      use the X display in $DISPLAY instead of the offscreen platform\n"
-    "  --keep         keep the scratch folder (profiles, traces, program output)\n";
+    "  --keep         keep the scratch folder (profiles, traces, program output)\n"
+    "  --ini-mib N    pad marvik's data.ini with N MiB of lines it does not know (default 0)\n";
 
 struct Options {
   int runs = 5;
   int warmup = 1;
   bool bDisplay = false;
   bool bKeep = false;
+  int iniMiB = 0;
   RunLimits limits;
 };
 
@@ -84,6 +86,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       ++i;
     } else if (value != nullptr && option == "--timeout" && ParseCount(value, 1, number)) {
       options.limits.loadTimeout = std::chrono::seconds(number);
+      ++i;
+    } else if (value != nullptr && option == "--ini-mib" && ParseCount(value, 0, options.iniMiB)) {
       ++i;
     } else if (value != nullptr && option == "--settle" && ParseCount(value, 0, number)) {
       options.limits.settle = std::chrono::milliseconds(number);
@@ -130,12 +134,19 @@ bool StartIndexSite(CChildProcess& site, const std::string& program, const std::
   return true;
 }
 
-// data.ini as the Windows program would have it: CR LF line ends.
-bool WriteDataIni(const std::filesystem::path& folder, const std::string& url, bool restore) {
+// data.ini as the Windows program would have it: CR LF line ends. `paddingMiB` MiB of key lines
+// in a section of their own follow, as a file grown by other tools would hold them.
+bool WriteDataIni(const std::filesystem::path& folder, const std::string& url, bool restore, int paddingMiB) {
   std::ofstream file(folder / "data.ini", std::ios::binary);
   file << "[Main]\r\nhome=Original_Setting\r\nHomeURL=" << url << "start.html\r\nZelURL=" << url
        << "orvantis/\r\n[Web]\r\nUserAgent=Marvik/1.0\r\n";
   if (restore) file << "[Session]\r\nRestore=enable\r\n";
+  if (paddingMiB > 0) {
+    file << "[Padding]\r\n";
+    const std::string filler(100, 'x');
+    const long long lines = static_cast<long long>(paddingMiB) * 1024 * 1024 / 120;
+    for (long long n = 0; n < lines; ++n) file << "Key" << n << "=" << filler << "\r\n";
+  }
   return static_cast<bool>(file.flush());
 }
 
@@ -181,7 +192,7 @@ bool PrepareStart(const Contender& contender, const std::filesystem::path& folde
   }
   plan.environment.emplace_back("MARVIK_DATA_DIR", (folder / "data").string());
   if (contender.restoredTabs > 0 && !WriteSession(folder / "data", url, contender.restoredTabs)) return false;
-  return WriteDataIni(folder / "data", url, contender.restoredTabs > 0);
+  return WriteDataIni(folder / "data", url, contender.restoredTabs > 0, options.iniMiB);
 }
 
 // One start of one program; its sample joins `rows` when it counts.

@@ -12,6 +12,7 @@
 #include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThreadPool>
@@ -31,6 +32,7 @@ constexpr int kBytesRole = Qt::UserRole;
 constexpr const char* kOpenLinkPrompt = "開きますか？";
 constexpr const char* kCannotOpen = "\nファイルを開けません。";
 constexpr const char* kNotFound = "\nファイルが見つかりません。";
+constexpr const char* kTruncated = "お知らせが大きすぎるため、最初の %1 件だけを表示します。";
 
 // Runs `work` on the global thread pool, then `reply` on the UI thread unless `context` is gone
 // by then. The guard on `context` is made here, while it is known to be alive.
@@ -58,6 +60,10 @@ CNoticeDlg::CNoticeDlg(QWidget* parent, OpenFunction openInNewTab)
   const QHash<int, QWidget*> controls = res::BuildDialog(this, *res::FindDialogTemplate(res::kDialogNotices));
   m_tree = qobject_cast<QTreeWidget*>(controls.value(res::IDC_NOTICES_TREE));
   connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CNoticeDlg::HandleItemDoubleClicked);
+  m_pTruncatedNote = new QLabel(this);
+  m_pTruncatedNote->setAccessibleName(res::Tr("お知らせの件数の制限"));
+  m_pTruncatedNote->setWordWrap(true);
+  m_pTruncatedNote->hide();
 }
 
 CNoticeDlg::~CNoticeDlg() = default;
@@ -83,8 +89,13 @@ void CNoticeDlg::ParseLink(std::string& line) {
 
 int CNoticeDlg::FillTree() {
   m_tree->clear();
+  m_pTruncatedNote->hide();
   const std::optional<CNoticeOutline> outline = CNoticeOutline::Read(m_strInfoPath);
   if (!outline) return -1;
+  if (outline->IsTruncated()) {
+    m_pTruncatedNote->setText(res::Tr(kTruncated).arg(outline->Nodes().size()));
+    m_pTruncatedNote->show();
+  }
   for (const auto& [text, url] : outline->Links()) m_mapLinks[text] = url;
   // Parents come before their children, so each node's parent item exists when it is added.
   std::vector<QTreeWidgetItem*> items;
@@ -100,7 +111,11 @@ int CNoticeDlg::FillTree() {
   return 0;
 }
 
-void CNoticeDlg::FitTree(int width, int height) { m_tree->setGeometry(0, 0, width, height); }
+void CNoticeDlg::FitTree(int width, int height) {
+  const int noteHeight = m_pTruncatedNote->isHidden() ? 0 : m_pTruncatedNote->heightForWidth(width);
+  m_tree->setGeometry(0, 0, width, height - noteHeight);
+  if (noteHeight > 0) m_pTruncatedNote->setGeometry(0, height - noteHeight, width, noteHeight);
+}
 
 void CNoticeDlg::Open() {
   if (!m_bInitialized) OnInitDialog();

@@ -8,6 +8,7 @@
 #include <string>
 
 class CAppSettings;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -44,10 +45,14 @@ class CNoticeDlg final : public QDialog {
   virtual void ParseLink(std::string& line);
   // Refills the tree from the outline of info.dat (CNoticeOutline) and records its links; the
   // outline's stamp, when it has one, becomes the held stamp. -1, with the tree empty, when the
-  // file cannot be read.
+  // file cannot be read. A file beyond the outline's bounds shows its first part, and a line
+  // under the tree says that only so many entries are shown.
   virtual int FillTree();
-  // Places the tree at 0,0 with this size.
+  // Places the tree at 0,0 with this size, less the line under it while that is shown.
   virtual void FitTree(int width, int height);
+
+  // The line under the tree that says the notices were cut; hidden while they were not.
+  const QLabel* TruncatedNote() const { return m_pTruncatedNote; }
 
   // The window's rectangle in screen pixels (the client area, as applied by Open). Set before
   // Open; a rectangle without width or height keeps the template's size and the default
@@ -92,6 +97,7 @@ class CNoticeDlg final : public QDialog {
 
   CRect m_rcWindow;
   QTreeWidget* m_tree = nullptr;  // control 1013 of the template; a child of the window
+  QLabel* m_pTruncatedNote = nullptr;  // a child of the window
   QWidget* m_pParent = nullptr;  // the frame given at construction, also the Qt parent
   std::string m_strStamp;
   int m_bInitialized = 0;  // 1 once the first opening began; resizing the tree waits for it

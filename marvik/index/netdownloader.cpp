@@ -185,14 +185,14 @@ int CNetDownloader::Transfer(std::string& out) {
   auto* request = static_cast<CURL*>(m_hRequest);
   TransferState state;
   state.out = &out;
-  state.limit = out.size() + kMaxBodyBytes;
+  state.limit = out.size() + m_nMaxBodyBytes;
   state.received = &s_nReceivedBytes;
   curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(request, CURLOPT_WRITEDATA, &state);
   curl_easy_setopt(request, CURLOPT_HEADERFUNCTION, NoteHeader);
   curl_easy_setopt(request, CURLOPT_HEADERDATA, &state);
   // A body announced as too big fails before any of it is read.
-  curl_easy_setopt(request, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+  curl_easy_setopt(request, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_nMaxBodyBytes));
   const auto timeout = std::chrono::milliseconds(m_nReceiveTimeoutMs);
 
   int running = 1;

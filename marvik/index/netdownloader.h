@@ -73,6 +73,9 @@ class CNetDownloader : public CNetSession {
   // redirects); values that could not be sent back safely are left empty.
   const CPageValidators& GetValidators() const { return m_validators; }
 
+  // The largest body this downloader accepts (default kMaxBodyBytes); a longer one fails the
+  // transfer. For documents known to be far smaller than an index page.
+  void SetMaxBodyBytes(size_t bytes) { m_nMaxBodyBytes = bytes; }
   // The longest wait for data before the transfer fails (default 30000 ms).
   void SetTimeout(int milliseconds) { m_nTimeout = milliseconds; }
   // The time-out of downloaders created from now on, in every thread (for downloads made
@@ -106,6 +109,7 @@ class CNetDownloader : public CNetSession {
   static inline std::atomic<int> s_nDefaultTimeout{kDefaultTimeoutMs};
   static inline std::atomic<std::uint64_t> s_nReceivedBytes{0};
   int m_nTimeout = s_nDefaultTimeout;
+  size_t m_nMaxBodyBytes = kMaxBodyBytes;
   int m_nStatus = 0;
   CPageValidators m_validators;
   std::atomic<bool> m_bAbort{false};

@@ -1,6 +1,7 @@
 #include "marvik/notices/noticefile.h"
 
 #include "marvik/index/netdownloader.h"
+#include "marvik/notices/noticeoutline.h"
 #include "marvik/platform/datadirectory.h"
 #include "marvik/platform/textfile.h"
 #include "marvik/settings/inifile.h"
@@ -9,6 +10,9 @@
 
 namespace {
 
+static_assert(CNoticeFile::kMaxDownloadBytes * 2 <= CNoticeOutline::kMaxFileBytes,
+              "a downloaded file, each LF stored as CR LF, must be read whole");
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -16,7 +20,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::string CNoticeFile::Path() { return marvik::DataDirectory() + "info.dat"; }
 
 FileDownloadResult CNoticeFile::Download(const std::string& url, const std::string& path) {
-  return CNetDownloader().DownloadIntoFile(url, path);
+  CNetDownloader downloader;
+  downloader.SetMaxBodyBytes(kMaxDownloadBytes);
+  return downloader.DownloadIntoFile(url, path);
 }
 
 bool CNoticeFile::ReadStamp(const std::string& path, std::string& stamp) {

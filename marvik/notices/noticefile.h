@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 enum class FileDownloadResult;
@@ -12,9 +13,14 @@ class CNoticeFile final {
   // DataDirectory() + "info.dat".
   static std::string Path();
 
+  // The largest notices body downloaded: stored in text mode (each LF as CR LF) it stays within
+  // what the outline reads (CNoticeOutline::kMaxFileBytes), and real notices are far smaller.
+  static constexpr size_t kMaxDownloadBytes = 2u * 1024 * 1024;
+
   // Downloads `url` into `path` in text mode, blocking the calling thread. The file is replaced
   // only by a whole answer, and an error answer (a status other than 2xx) never replaces an
-  // earlier copy, so the last good notices stay. How the download ended.
+  // earlier copy, so the last good notices stay. A body over kMaxDownloadBytes fails the download
+  // (kFailed) and keeps the earlier copy as well. How the download ended.
   static FileDownloadResult Download(const std::string& url, const std::string& path);
 
   // Puts the stamp of the file at `path` into `stamp`: its first line up to the first CR (a

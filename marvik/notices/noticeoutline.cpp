@@ -2,22 +2,36 @@
 
 #include "marvik/platform/textfile.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 
 CNoticeOutline CNoticeOutline::Parse(std::string_view bytes) {
   CNoticeOutline outline;
-  // Split as Read() splits the file, so that both give the same outline.
+  const bool bCut = bytes.size() > kMaxFileBytes;
+  if (bCut) {
+    bytes = bytes.substr(0, kMaxFileBytes);
+    const size_t lastBreak = bytes.rfind('\n');
+    bytes = lastBreak == std::string_view::npos ? std::string_view() : bytes.substr(0, lastBreak + 1);
+  }
   marvik::ForEachTextLine(bytes, [&outline](std::string_view line) { outline.AddLine(std::string(line)); });
+  if (bCut) outline.m_bTruncated = true;
   return outline;
 }
 
 std::optional<CNoticeOutline> CNoticeOutline::Read(const std::string& path) {
-  marvik::CTextFileReader file(path);
-  if (!file.IsOpen()) return std::nullopt;
-  CNoticeOutline outline;
-  std::string line;
-  while (file.ReadLine(line)) outline.AddLine(std::move(line));
-  return outline;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  // One byte beyond the bound tells a file of exactly kMaxFileBytes from a longer one.
+  std::string bytes;
+  char chunk[65536];
+  while (bytes.size() <= kMaxFileBytes) {
+    const size_t n = std::fread(chunk, 1, std::min(sizeof chunk, kMaxFileBytes + 1 - bytes.size()), file);
+    if (n == 0) break;
+    bytes.append(chunk, n);
+  }
+  std::fclose(file);
+  return Parse(bytes);
 }
 
 std::optional<CNoticeOutline::Link> CNoticeOutline::CutLink(std::string& line) {
@@ -31,9 +45,16 @@ std::optional<CNoticeOutline::Link> CNoticeOutline::CutLink(std::string& line) {
 }
 
 void CNoticeOutline::AddLine(std::string line) {
+  if (m_bTruncated) return;
   // A file served with CR LF was stored as CR CR LF, and its lines read back with one CR.
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (std::optional<Link> link = CutLink(line)) m_links.insert_or_assign(std::move(link->key), std::move(link->url));
+  std::optional<Link> link = CutLink(line);
+  const bool bNode = !line.empty() && (line[0] == '@' || line[0] == '*' || line[0] == '+');
+  if (bNode && m_nodes.size() >= kMaxNodes) {
+    m_bTruncated = true;
+    return;
+  }
+  if (link) m_links.insert_or_assign(std::move(link->key), std::move(link->url));
   if (line.empty()) return;
   const int index = static_cast<int>(m_nodes.size());
   switch (line[0]) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,8 +21,16 @@
 //   other   the stamp: the last such line of the file counts
 // Before any heading a sub-heading stands at the top level; before any heading or sub-heading an
 // entry does. Bytes are code page 932 as found, never converted; NUL bytes are kept.
+//
+// Real notices are a few dozen lines. So that a broken or hostile file cannot take the program's
+// memory, only its first kMaxFileBytes are read (up to the last line break within them: a line
+// cut in two is not read), and the outline ends at kMaxNodes nodes: the line that would add one
+// more, and every line after it, is not read. IsTruncated() then tells the reader to say so.
 class CNoticeOutline final {
  public:
+  static constexpr size_t kMaxFileBytes = 4u * 1024 * 1024;
+  static constexpr size_t kMaxNodes = 10000;
+
   enum class NodeKind { Heading, SubHeading, Entry };
 
   struct Node {
@@ -43,7 +52,7 @@ class CNoticeOutline final {
   // The outline of the file at `path`; nullopt when it cannot be opened.
   static std::optional<CNoticeOutline> Read(const std::string& path);
 
-  // Adds one line of the file, as read without its LF.
+  // Adds one line of the file, as read without its LF; nothing once the outline is full.
   void AddLine(std::string line);
 
   // Nodes in file order; a parent always comes before its children.
@@ -52,6 +61,8 @@ class CNoticeOutline final {
   const std::map<std::string, std::string>& Links() const { return m_links; }
   // The last line that is none of the outline's forms, its link cut; nullopt when there is none.
   const std::optional<std::string>& Stamp() const { return m_stamp; }
+  // True when the file went beyond one of the bounds and its rest was not read.
+  bool IsTruncated() const { return m_bTruncated; }
 
   // Cuts the link suffix off `line`: from its first "(" on. The URL is the text after the "("
   // less its last byte (the ")" is taken on trust, not checked); the key is the cut line without
@@ -64,4 +75,5 @@ class CNoticeOutline final {
   std::optional<std::string> m_stamp;
   int m_nHeading = -1;  // the current heading, or -1
   int m_nParent = -1;   // the current heading or sub-heading, or -1
+  bool m_bTruncated = false;
 };

@@ -83,12 +83,16 @@ CRect ReadRect(const CIniFile& ini, const RectKeys& keys) {
   return rc;
 }
 
-// Writes all four keys even when one fails; the result is that of the last write.
+// Writes all four keys in one replacement of the file, so that no rectangle is ever half
+// stored. The result is that of the last key, or of the replacement when that failed.
 int WriteRect(CIniFile& ini, const RectKeys& keys, const CRect& rc) {
+  CIniFile::CBatch batch(ini);
   ini.WriteString(kWindowSize, keys.right, std::to_string(rc.right));
   ini.WriteString(kWindowSize, keys.left, std::to_string(rc.left));
   ini.WriteString(kWindowSize, keys.top, std::to_string(rc.top));
-  return ini.WriteString(kWindowSize, keys.bottom, std::to_string(rc.bottom));
+  const int last = ini.WriteString(kWindowSize, keys.bottom, std::to_string(rc.bottom));
+  const int saved = batch.Commit();
+  return last != 0 ? last : saved;
 }
 
 // A rectangle cached while its top is non-zero.
@@ -246,8 +250,11 @@ CSize CAppSettings::GetBrowseSize() const {
 int CAppSettings::SetBrowseSize(const CRect& rc) {
   std::lock_guard lock(m_mutex);
   m_rcBrowse = rc;
+  CBatch batch(*this);
   WriteString(kWindowSize, "BrowseSizeX", std::to_string(rc.right));
-  return WriteString(kWindowSize, "BrowseSizeY", std::to_string(rc.bottom));
+  const int last = WriteString(kWindowSize, "BrowseSizeY", std::to_string(rc.bottom));
+  const int saved = batch.Commit();
+  return last != 0 ? last : saved;
 }
 
 CRect CAppSettings::GetTreeRect() const {

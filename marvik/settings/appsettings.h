@@ -17,6 +17,9 @@
 // setter caches the number as given and writes its word, or an empty value when it has none.
 // Setters return WriteString's result: 0, or -1 when data.ini cannot be written.
 // Strings are code page 932 bytes; an empty cached string is read from the file again.
+// Setters run inside a CBatch (see CIniFile) replace the file once, when the batch ends; each of
+// them then returns 0 when its value could be stored, and the batch's Commit() tells whether the
+// file was written.
 class CAppSettings : public CIniFile {
  public:
   // Uses data.ini in the data folder.
@@ -53,8 +56,8 @@ class CAppSettings : public CIniFile {
   virtual int SetOpenMode(int nMode);
   virtual int GetOpenMode() const;
   // "WindowSize" / "Info*": the notices window. Cached while the cached top is non-zero.
-  // Rectangle setters write the Right, Left, Top and Bottom keys in that order and return the
-  // result of the last write.
+  // Rectangle setters write the Right, Left, Top and Bottom keys in that order, in one
+  // replacement of the file, and return the result of the last key or of the replacement.
   virtual int SetInfoRect(const CRect& rc);
   virtual CRect GetInfoRect() const;
   // "Headline" / "Main": URL of the notices file.

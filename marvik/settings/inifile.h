@@ -1,13 +1,23 @@
 #pragma once
 
+#include "marvik/settings/filestamp.h"
+#include "marvik/settings/inidocument.h"
+
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 
 // Reads and writes single values of one INI file (data.ini) by section and key, the way the
 // rest of the program sees its settings. Section and key names match without regard to ASCII
 // letter case; values are code page 932 bytes, passed through unchanged. The file layout rules
 // are CIniDocument's. Every operation may be called from any thread.
+//
+// The file is read once and its lines are kept in memory: reads are served from there, and a
+// write changes them and replaces the file with them. Before each read or write one stat of the
+// file tells whether another program changed it since (its inode, size or times differ); only
+// then is it read again, so that such a change is still seen and its lines survive the next
+// write. A write that fails drops the lines held, so that they are read again from the file.
 class CIniFile {
  public:
   // The longest value a read returns: what fits a 260-byte buffer with its terminating NUL.
@@ -32,9 +42,35 @@ class CIniFile {
   // key are created as needed, and the file is replaced atomically. 0 on success; -1 when the
   // file cannot be read or replaced (a read-only file or folder) or when the three cannot be
   // stored as one line (see CIniDocument::SetValue), and the file stays as it was.
+  // Inside a CBatch the value only goes into the lines held (0 when it could be stored there);
+  // the file is replaced when the batch ends.
   virtual int WriteString(const std::string& strSection, const std::string& strKey,
                           const std::string& strValue);
   virtual ~CIniFile();
+
+  // Groups writes into one replacement of the file: while a batch lives, writes (and so setters)
+  // change only the lines held in memory, and Commit(), or the end of the batch, replaces the
+  // file once with all of them, so that a crash leaves either none or all of the changes. The
+  // batch holds the store's lock for its life: other threads wait rather than see half of it.
+  // Batches nest; only the outermost one writes.
+  class CBatch final {
+   public:
+    explicit CBatch(CIniFile& ini);
+    // Commits, when Commit() has not run.
+    ~CBatch();
+    CBatch(const CBatch&) = delete;
+    CBatch& operator=(const CBatch&) = delete;
+
+    // Replaces the file when a write of the batch changed the lines held: 0 on success (or when
+    // there was nothing to write, or for an inner batch), -1 when the file could not be replaced.
+    // Later calls return the first result.
+    int Commit();
+
+   private:
+    CIniFile& m_ini;
+    std::unique_lock<std::recursive_mutex> m_lock;
+    std::optional<int> m_nResult;
+  };
 
  protected:
   // The one lock of the whole store: it guards m_strPath, each read-modify-write of the file and
@@ -43,5 +79,18 @@ class CIniFile {
   mutable std::recursive_mutex m_mutex;
 
  private:
+  // The lines of the file as they are now: those held, unless the file changed since they were
+  // read or written (or a batch holds unwritten ones, which are kept). Null when the file exists
+  // but cannot be read. The caller holds the lock.
+  CIniDocument* CurrentDocument() const;
+  // Replaces the file with the lines held; 0, or -1 (and the lines are dropped). Under the lock.
+  int Save();
+
   std::string m_strPath;
+  // The file's lines as last read or written, and the stamp of that version of the file
+  // (nullopt for a file that did not exist); m_document is empty until the first read.
+  mutable std::optional<CIniDocument> m_document;
+  mutable std::optional<CFileStamp> m_stamp;
+  int m_nBatchDepth = 0;
+  bool m_bUnsaved = false;  // a batch changed the lines held and has not written them yet
 };

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QThreadPool>
@@ -140,6 +141,7 @@ class NoticeDlgTest : public QObject {
   void openAppliesTheWindowRectangle_data();
   void openAppliesTheWindowRectangle();
   void treeFillsTheWindowAsItResizes();
+  void bigNoticesShowTheirFirstEntriesAndSaySo();
   void escAndCloseBoxAskTheOwnerAndKeepTheRectangle_data();
   void escAndCloseBoxAskTheOwnerAndKeepTheRectangle();
   void checkStampComparesTheFirstLine_data();
@@ -185,6 +187,7 @@ void NoticeDlgTest::outlineFollowsTheLineForms() {
   dialog.Open();
   QCOMPARE(Render(TreeOf(dialog)), outline);
   QCOMPARE(QByteArray::fromStdString(dialog.GetStamp()), stamp);
+  QVERIFY(dialog.TruncatedNote()->isHidden());
 }
 
 void NoticeDlgTest::doubleClickAsksBeforeOpeningTheLink_data() {
@@ -282,6 +285,30 @@ void NoticeDlgTest::treeFillsTheWindowAsItResizes() {
   QTRY_COMPARE(TreeOf(dialog)->geometry(), QRect(0, 0, 420, 310));
   dialog.resize(150, 500);
   QTRY_COMPARE(TreeOf(dialog)->geometry(), QRect(0, 0, 150, 500));
+}
+
+// More entries than the window shows: the first ones, and a line under the tree that says so.
+void NoticeDlgTest::bigNoticesShowTheirFirstEntriesAndSaySo() {
+  CScopedDataDir data;
+  std::string info = "stamp\n@" + Cp932("見出し") + "\n";
+  for (int i = 0; i < 12000; ++i) info += "+entry " + std::to_string(i) + "\n";
+  WriteInfo(data, info);
+  CNoticeDlg dialog(nullptr, {});
+  dialog.Open();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QTreeWidget* tree = TreeOf(dialog);
+  QCOMPARE(tree->topLevelItemCount(), 1);
+  QCOMPARE(tree->topLevelItem(0)->childCount(), 9999);
+  QCOMPARE(tree->topLevelItem(0)->child(9998)->text(0), QStringLiteral("entry 9998"));
+  const QLabel* note = dialog.TruncatedNote();
+  QVERIFY(note->isVisible());
+  QCOMPARE(note->text(), QStringLiteral("お知らせが大きすぎるため、最初の 10000 件だけを表示します。"));
+  QVERIFY(!note->accessibleName().isEmpty());
+  dialog.resize(420, 310);
+  QTRY_COMPARE(note->geometry().bottom(), 309);
+  QCOMPARE(note->width(), 420);
+  QCOMPARE(tree->geometry(), QRect(0, 0, 420, note->y()));
+  QVERIFY(note->height() > 0);
 }
 
 void NoticeDlgTest::escAndCloseBoxAskTheOwnerAndKeepTheRectangle_data() {

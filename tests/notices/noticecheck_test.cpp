@@ -1,6 +1,8 @@
 // The check for new notices against the real index site: what it downloads, when it reports
 // news, and the ID it leaves in data.ini, also when two checks overlap.
 #include "marvik/notices/noticecheck.h"
+#include "marvik/index/netdownloader.h"
+#include "marvik/notices/noticefile.h"
 #include "marvik/settings/appsettings.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
@@ -95,6 +97,25 @@ TEST(NoticeCheckOverlapTest, OnlyTheFirstToSettleReportsTheNews) {
   EXPECT_TRUE(second->Settle(settings));
   EXPECT_FALSE(first->Settle(settings));
   EXPECT_EQ(settings.GetHeadlineID(), "new");
+}
+
+// A notices body over the download bound fails the download and keeps the earlier copy; one
+// within it replaces the file.
+TEST(NoticeDownloadTest, ABodyOverTheBoundKeepsTheEarlierCopy) {
+  CScopedDataDir data;
+  CIndexSiteProcess site;
+  ASSERT_TRUE(site.IsRunning());
+  const std::string path = CNoticeFile::Path();
+  const std::string earlier = "earlier\r\n@h\r\n";
+  ASSERT_TRUE(marvik::test::WriteFileBytes(path, earlier));
+
+  ASSERT_TRUE(site.SetFault("/info.dat", "big:" + std::to_string(CNoticeFile::kMaxDownloadBytes + 1)));
+  EXPECT_EQ(CNoticeFile::Download(site.Url() + "info.dat", path), FileDownloadResult::kFailed);
+  EXPECT_EQ(marvik::test::ReadFileBytes(path), earlier);
+
+  ASSERT_TRUE(site.SetFault("/info.dat", "big:" + std::to_string(CNoticeFile::kMaxDownloadBytes)));
+  EXPECT_EQ(CNoticeFile::Download(site.Url() + "info.dat", path), FileDownloadResult::kWritten);
+  EXPECT_NE(marvik::test::ReadFileBytes(path), earlier);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -52,7 +55,8 @@ struct OutlineCase {
 
 void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kLong(10 * 1024 * 1024, 'x');
+// A line far longer than any buffer of the reader, yet within the bound of the whole file.
+const std::string kLong(3 * 1024 * 1024, 'x');
 
 std::vector<OutlineCase> Cases() {
   return {
@@ -91,10 +95,10 @@ std::vector<OutlineCase> Cases() {
        std::nullopt},
       {"invalid trail bytes", "@\x81\x7f\xfd\xfe\n", "@\x81\x7f\xfd\xfe", {}, std::nullopt},
       {"full-width space is not a prefix", "\x81\x40@h\n", "", {}, "\x81\x40@h"},
-      {"10 MB heading with a link", "@" + kLong + "(http://u/)\n+e\n", "@" + kLong + "{+e}",
+      {"3 MB heading with a link", "@" + kLong + "(http://u/)\n+e\n", "@" + kLong + "{+e}",
        {{kLong, "http://u/"}}, std::nullopt},
-      {"10 MB line without newline", "+" + kLong, "+" + kLong, {}, std::nullopt},
-      {"10 MB URL", "+e(" + kLong + ")\n", "+e", {{"e", kLong}}, std::nullopt},
+      {"3 MB line without newline", "+" + kLong, "+" + kLong, {}, std::nullopt},
+      {"3 MB URL", "+e(" + kLong + ")\n", "+e", {{"e", kLong}}, std::nullopt},
   };
 }
 
@@ -127,6 +131,78 @@ TEST(NoticeOutline, MissingFileHasNoOutline) {
 TEST(NoticeOutline, ParentsPrecedeChildren) {
   const CNoticeOutline outline = CNoticeOutline::Parse("+a\n*b\n+c\n@d\n*e\n+f\n@g\n+h\n*i\n");
   for (size_t i = 0; i < outline.Nodes().size(); ++i) EXPECT_LT(outline.Nodes()[i].parent, static_cast<int>(i));
+}
+
+// A stamp line, then `entries` entries of `lineBytes` bytes each (LF included) under one heading,
+// then a stamp line that only a whole reading sees.
+std::string BigFile(size_t entries, size_t lineBytes) {
+  std::string bytes = "stamp\n@heading\n";
+  const std::string text(lineBytes - 2, 'e');
+  for (size_t i = 0; i < entries; ++i) bytes += "+" + text + "\n";
+  return bytes + "last(http://last/)\n";
+}
+
+size_t PeakMemoryKiB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<size_t>(usage.ru_maxrss);
+}
+
+// A file beyond the bounds gives only its first part, says so, and reads from a file as from
+// memory; a file just within them is read whole.
+TEST(NoticeOutline, FilesBeyondTheBoundsAreCut) {
+  constexpr size_t kMax = CNoticeOutline::kMaxNodes;
+  constexpr size_t kBytes = CNoticeOutline::kMaxFileBytes;
+  const struct {
+    const char* name;
+    std::string bytes;
+    size_t nodes;
+    bool truncated;
+  } cases[] = {
+      {"as many nodes as allowed", BigFile(kMax - 1, 10), kMax, false},
+      {"one node more", BigFile(kMax, 10), kMax, true},
+      // The stamp, heading and last lines take 34 bytes; 99 entries share the rest.
+      {"as many bytes as allowed", BigFile(99, (kBytes - 38) / 99), 100, false},
+      {"one byte more", "stamp\n@heading\n" + std::string(kBytes - 15, '+') + "\n", 1, true},
+      {"no line break within the bound", std::string(kBytes + 1, '+'), 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CTempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.File("info.dat"), c.bytes));
+    const std::optional<CNoticeOutline> read = CNoticeOutline::Read(dir.File("info.dat"));
+    ASSERT_TRUE(read.has_value());
+    const CNoticeOutline parsed = CNoticeOutline::Parse(c.bytes);
+    for (const CNoticeOutline* outline : {&*read, &parsed}) {
+      EXPECT_EQ(outline->Nodes().size(), c.nodes);
+      EXPECT_EQ(outline->IsTruncated(), c.truncated);
+      // Lines after the cut are not read: neither their stamp nor their link.
+      EXPECT_EQ(outline->Links().count("ast"), c.truncated ? 0u : 1u);
+    }
+  }
+}
+
+// The file of the fault report: 60 MB, 1.5 million entries. Reading it takes a bounded amount
+// of memory, however big the file.
+TEST(NoticeOutline, AHugeFileIsReadWithinTheBounds) {
+  const CTempDir dir;
+  {
+    // Written in parts, so that the test's own peak of memory stays below what a whole reading
+    // would take.
+    std::ofstream file(dir.File("info.dat"), std::ios::binary);
+    file << "stamp\n@heading\n";
+    const std::string part = BigFile(10000, 40).substr(15);
+    for (int i = 0; i < 150; ++i) file << part;
+    ASSERT_TRUE(file.flush());
+  }
+  const size_t before = PeakMemoryKiB();
+  const std::optional<CNoticeOutline> outline = CNoticeOutline::Read(dir.File("info.dat"));
+  ASSERT_TRUE(outline.has_value());
+  EXPECT_EQ(outline->Nodes().size(), CNoticeOutline::kMaxNodes);
+  EXPECT_TRUE(outline->IsTruncated());
+  EXPECT_EQ(outline->Stamp(), "stamp");
+  // The bounds allow a few MB; a reading of the whole file would take hundreds.
+  EXPECT_LT(PeakMemoryKiB() - before, 32u * 1024);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "marvik/settings/sheet/miscpage.h"
 #include "marvik/settings/sheet/treepage.h"
 #include "marvik/settings/sheet/webpage.h"
+#include "tests/support/filewatch.h"
 #include "tests/support/tempdir.h"
 
 #include <QAbstractButton>
@@ -313,6 +314,29 @@ TEST_F(SettingSheetTest, OkStoresTheChangesOfEveryPage) {
   EXPECT_FALSE(stored.GetAutoCheck());
   EXPECT_EQ(stored.GetRefreshMinutes(), 30);
   EXPECT_FALSE(stored.GetRefreshKeepsRange());
+}
+
+// OK writes every page in one replacement of data.ini, so that a crash while it is stored leaves
+// the old settings or the new, never a mix; lines the program does not know stay.
+TEST_F(SettingSheetTest, OkReplacesDataIniOnceWithTheValuesOfEveryPage) {
+  WriteIni("; by hand\r\n" + FullIni() + "[Other]\r\nunknown=1\r\n");
+  marvik::test::CFileWatch watch(m_dir.Path(), "data.ini");
+  ASSERT_TRUE(watch.IsWatching());
+  Run([](CSettingSheet& sheet) {
+    Control<QLineEdit>(sheet.GetPage(0), res::IDC_MAIN_HOME_URL)->setText(U("http://new.example/"));
+    ShowPage(sheet, 3);
+    Control<QLineEdit>(sheet.GetPage(3), res::IDC_HEADLINE_URL)->setText(U("http://new.example/info.dat"));
+    PressOk(sheet);
+  });
+
+  EXPECT_EQ(watch.Replacements(), 1);
+  const CAppSettings stored = Reread();
+  EXPECT_EQ(stored.GetHomeURL(), "http://new.example/");
+  EXPECT_EQ(stored.GetHeadlineURL(), "http://new.example/info.dat");
+  EXPECT_EQ(stored.GetReferer(), "http://ref.example/");
+  const std::string bytes = IniBytes();
+  EXPECT_TRUE(bytes.starts_with("; by hand\r\n[Main]\r\n")) << bytes;
+  EXPECT_TRUE(bytes.ends_with("[Other]\r\nunknown=1\r\n")) << bytes;
 }
 
 // The session switch of page 0 shows the stored word and writes its own section only when the

@@ -119,6 +119,9 @@ int FillSettingSheetFrom(CSettingSheet& sheet, const CAppSettings& settings) {
 }
 
 int ApplySettingSheetTo(CSettingSheet& sheet, CAppSettings& settings) {
+  // One replacement of data.ini for all pages: a crash leaves the old settings or the new, and
+  // other threads do not see half of them.
+  CAppSettings::CBatch batch(settings);
   for (int index = 0; index < sheet.GetPageCount(); ++index) {
     QWidget* page = sheet.GetPage(index);
     switch (index) {

@@ -70,6 +70,7 @@ class CSettingSheet : public QDialog {
 //
 // Fill reads the store's getters into the pages before the sheet runs.
 int FillSettingSheetFrom(CSettingSheet& sheet, const CAppSettings& settings);
-// Apply calls the setters, in the order above, for every page whether or not it was shown;
-// their results are ignored. Call it only after DoModal returned kIdOk.
+// Apply calls the setters, in the order above, for every page whether or not it was shown,
+// in one batch of the store, so that data.ini is replaced once; their results are ignored. Call
+// it only after DoModal returned kIdOk.
 int ApplySettingSheetTo(CSettingSheet& sheet, CAppSettings& settings);
