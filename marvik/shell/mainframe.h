@@ -82,6 +82,9 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   ITabNavigator* OpenBackgroundNavigator() override;
   // The address of the link under the mouse in `view`'s page, while `view` is the active tab.
   void ShowHoveredLink(CMarvik_mView* view, const QString& link);
+  // `view`'s page had a window blocked: the status bar says so while `view` is the active tab,
+  // beside a button that allows the site.
+  void ShowPopupsBlocked(CMarvik_mView* view);
   CClosedTabs& ClosedTabs() { return m_closedTabs; }
   CFullScreen& FullScreen() { return m_fullScreen; }
   QProgressBar* PageProgressWidget() const { return m_pPageProgress; }
@@ -112,6 +115,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QStatusBar* StatusBarWidget() const { return m_wndStatusBar; }
   QProgressBar* ProgressWidget() const { return m_pProgress; }
   QToolButton* CancelRangeWidget() const { return m_pCancelRange; }
+  QToolButton* AllowPopupsWidget() const { return m_pAllowPopups; }
   QToolBar* ToolBarWidget() const { return m_wndToolBar; }
   // The downloads window, null until it is first shown.
   CDownloadWindow* DownloadWindow() const { return m_pDownloadWnd; }
@@ -146,6 +150,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void ShowDownloads();
   void FocusAddressBar();
   void UpdateZoomPane();
+  void UpdatePopupPane();
 
   std::unique_ptr<CIndexStore> m_pIndexStore;
   CIndexTreeBar* m_wndTreeBar = nullptr;
@@ -157,6 +162,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CClosedTabs m_closedTabs;
   CFullScreen m_fullScreen{this};
   QLabel* m_pZoomPane = nullptr;
+  QLabel* m_pPopupsBlocked = nullptr;  // says that the active tab's page had pop-ups blocked
+  QToolButton* m_pAllowPopups = nullptr;  // allows its site pop-ups; shown with m_pPopupsBlocked
   CAddressHistory* m_pAddressHistory = nullptr;  // owned by the address bar
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
