@@ -100,7 +100,8 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_ZOOM_IN, [this] { m_pZoom->ZoomIn(); });
   OnCommand(res::ID_ZOOM_OUT, [this] { m_pZoom->ZoomOut(); });
   OnCommand(res::ID_ZOOM_RESET, [this] { m_pZoom->Reset(); });
-  m_pPopups = new CPopupBlocker(page, mainFrame->GetState(), [this] { m_pMainFrame->ShowPopupsBlocked(this); });
+  // The status bar says so while this is the active tab (see CMainFrame::OnIdle).
+  m_pPopups = new CPopupBlocker(page, mainFrame->GetState(), [mainFrame] { mainFrame->RequestIdleUpdate(); });
   OnCommand(
       res::ID_POPUP_ALLOW, [this] { m_pPopups->SetAllowed(!m_pPopups->IsAllowed()); },
       [this](CCmdUI& ui) {

@@ -497,10 +497,7 @@ void CMainFrame::ShowHoveredLink(CMarvik_mView* view, const QString& link) {
   m_wndStatusBar->showMessage(link.isEmpty() ? Text(res::IDS_IDLE) : link);
 }
 
-void CMainFrame::ShowPopupsBlocked(CMarvik_mView* view) {
-  if (view == GetActiveView()) RequestIdleUpdate();
-}
-
+// The note and the button follow the active tab.
 void CMainFrame::UpdatePopupPane() {
   const CMarvik_mView* view = GetActiveView();
   const bool blocked = view != nullptr && view->HasBlockedPopups();

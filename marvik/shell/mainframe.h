@@ -82,9 +82,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   ITabNavigator* OpenBackgroundNavigator() override;
   // The address of the link under the mouse in `view`'s page, while `view` is the active tab.
   void ShowHoveredLink(CMarvik_mView* view, const QString& link);
-  // `view`'s page had a window blocked: the status bar says so while `view` is the active tab,
-  // beside a button that allows the site.
-  void ShowPopupsBlocked(CMarvik_mView* view);
   CClosedTabs& ClosedTabs() { return m_closedTabs; }
   CFullScreen& FullScreen() { return m_fullScreen; }
   QProgressBar* PageProgressWidget() const { return m_pPageProgress; }

@@ -170,6 +170,18 @@ void PopupsTest::windowsOpenedAtLoadOpenNoTab() {
   // Another page of the tab takes the offer away.
   QVERIFY(Load(program.ActiveView(), server.Url("/target"), QStringLiteral("Target")));
   QVERIFY(OffersNothing(frame));
+
+  // A tab made anew from a history (a closed tab reopened) keeps the rule.
+  QVERIFY(frame.RouteCommand(res::ID_FILE_NEW));
+  QVERIFY(WaitFor([&] { return TabCount(frame) == 2; }));
+  QVERIFY(Load(program.ActiveView(), server.Url("/flood?n=100"), QStringLiteral("Flood 100")));
+  QVERIFY(frame.RouteCommand(res::ID_FILE_CLOSE));
+  QVERIFY(WaitFor([&] { return TabCount(frame) == 1; }));
+  QVERIFY(frame.RouteCommand(res::ID_REOPEN_TAB));
+  QVERIFY(program.WaitForTitle(QStringLiteral("Flood 100")));
+  QVERIFY(ShowsBlocked(frame));
+  QTest::qWait(500);
+  QCOMPARE(TabCount(frame), 2);
 }
 
 void PopupsTest::aClickOpensOneTab_data() {
