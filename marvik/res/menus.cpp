@@ -76,7 +76,7 @@ const std::vector<MenuEntry>& TabMenu() {
              Separator(), Item(ID_STOP, "停止(&S)\tEsc"), Item(ID_RELOAD, "再読み込み(&R)\tCtrl+R"), Separator(),
              Popup("拡大/縮小(&Z)", {Item(ID_ZOOM_IN, "拡大(&I)\tCtrl++"), Item(ID_ZOOM_OUT, "縮小(&O)\tCtrl+-"),
                                      Item(ID_ZOOM_RESET, "元のサイズ(&R)\tCtrl+0")}),
-             FullScreen()}),
+             FullScreen(), Separator(), Item(ID_POPUP_ALLOW, "このサイトのポップアップを許可(&P)")}),
       Popup("移動(&G)", {Item(ID_GO_BACK, "戻る(&B)\tAlt+←"), Item(ID_GO_FORWARD, "次へ(&F)\tAlt+→"),
                          Item(ID_GO_HOME, "ホーム(&H)\tAlt+Home"), Separator(), NextTab(), PrevTab(), Separator(),
                          Item(ID_ADDRESS_FOCUS, "アドレスバーへ(&D)\tCtrl+L")}),

@@ -79,6 +79,8 @@ constexpr int ID_TREE_MARK_GROUP_READ = 32863;
 constexpr int ID_TREE_MARK_ALL_READ = 32864;
 // The tree's filter box.
 constexpr int ID_TREE_FILTER = 32870;
+// Pop-ups of the active tab's site.
+constexpr int ID_POPUP_ALLOW = 32880;
 
 // Bars and controls of the frame.
 constexpr int AFX_IDW_TOOLBAR = 59392;

@@ -61,6 +61,7 @@ const std::unordered_map<int, const char*>& Table() {
       {ID_ZOOM_IN, "ページを拡大して表示する\n拡大"},
       {ID_ZOOM_OUT, "ページを縮小して表示する\n縮小"},
       {ID_ZOOM_RESET, "ページを元の大きさで表示する\n元のサイズ"},
+      {ID_POPUP_ALLOW, "このサイトがクリックなしで開くウィンドウを許可する\nポップアップを許可"},
       {ID_ADDRESS_FOCUS, "アドレスバーにフォーカスを移す\nアドレスバーへ"},
       {ID_TREE_NEXT_UNREAD, "選択した記事の次の未読記事を開く\n次の未読記事"},
       {ID_TREE_MARK_READ, "選択した記事を既読にする\n既読にする"},

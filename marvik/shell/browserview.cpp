@@ -19,6 +19,7 @@
 #include "marvik/shell/openfiledialog.h"
 #include "marvik/shell/pageprompts.h"
 #include "marvik/shell/pagezoom.h"
+#include "marvik/shell/popupblocker.h"
 #include "marvik/shell/requestheaders.h"
 #include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/sharedprinter.h"
@@ -99,6 +100,14 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_ZOOM_IN, [this] { m_pZoom->ZoomIn(); });
   OnCommand(res::ID_ZOOM_OUT, [this] { m_pZoom->ZoomOut(); });
   OnCommand(res::ID_ZOOM_RESET, [this] { m_pZoom->Reset(); });
+  // The status bar says so while this is the active tab (see CMainFrame::OnIdle).
+  m_pPopups = new CPopupBlocker(page, mainFrame->GetState(), [mainFrame] { mainFrame->RequestIdleUpdate(); });
+  OnCommand(
+      res::ID_POPUP_ALLOW, [this] { m_pPopups->SetAllowed(!m_pPopups->IsAllowed()); },
+      [this](CCmdUI& ui) {
+        ui.Enable(m_pPopups->CanAllow());
+        ui.SetCheck(m_pPopups->IsAllowed());
+      });
   if (CSessionKeeper* keeper = mainFrame->SessionKeeper()) keeper->Watch(this);
   connect(this, &QWebEngineView::urlChanged, mainFrame, &CMainFrame::MarkVisited);
   const int modes[][2] = {{res::ID_TREE_BY_DATE, CIndexTreeBar::VIEW_BY_DATE},
@@ -120,6 +129,8 @@ int CMarvik_mView::SetLinkTitle(const QString& title) {
 CIndexTreeBar* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
 
 int CMarvik_mView::ZoomPercent() const { return m_pZoom->Percent(); }
+
+bool CMarvik_mView::HasBlockedPopups() const { return m_pPopups->HasBlocked() && !m_pPopups->IsAllowed(); }
 
 void CMarvik_mView::OnInitialUpdate() {
   m_pFrame->showMaximized();

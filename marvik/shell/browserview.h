@@ -15,6 +15,7 @@ class CIndexTreeBar;
 class CMainFrame;
 class CMarvik_mDoc;
 class CPageZoom;
+class CPopupBlocker;
 class QPrinter;
 class QWebEngineFullScreenRequest;
 class QWebEnginePage;
@@ -22,7 +23,7 @@ class QWebEngineUrlRequestInterceptor;
 struct CSavedTab;
 
 // The view of one browser tab: a web view that puts the tab's request headers on every page
-// navigation, opens the windows a page asks for as new tabs, titles the tab (preferring the
+// navigation, opens the windows a page is let open as new tabs (see CPopupBlocker), titles the tab (preferring the
 // title of the link that opened the page while the page has none yet), reports its address to
 // the address bar and handles the browsing commands. It keeps what the frame shows of its load
 // (busy, progress), has the tab's find bar, and hands the frame its history when its tab closes.
@@ -82,6 +83,9 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   CFindBar* FindBar();
   // The page's zoom as a rounded percentage.
   int ZoomPercent() const;
+  // Whether the page shown has had a window blocked that it opened without a click, and its site
+  // is still not allowed.
+  bool HasBlockedPopups() const;
 
   CMarvik_mDoc* GetDocument() const { return m_pDocument; }
   CChildFrame* GetParentFrame() const { return m_pFrame; }
@@ -113,5 +117,6 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   bool m_bPageFullScreen = false;
   CCrashRecovery* m_pCrashRecovery;  // a child of the page
   CPageZoom* m_pZoom = nullptr;  // a child of this view
+  CPopupBlocker* m_pPopups = nullptr;  // a child of the page
   std::unique_ptr<CSavedTab> m_pRestored;  // set while a restored tab has not loaded yet
 };

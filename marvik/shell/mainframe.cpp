@@ -24,6 +24,7 @@
 #include "marvik/shell/downloads/downloadmanager.h"
 #include "marvik/shell/downloads/downloadwindow.h"
 #include "marvik/shell/guinotifier.h"
+#include "marvik/shell/popupblocker.h"
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/spacereader.h"
@@ -178,6 +179,22 @@ bool CMainFrame::CreateStatusBar() {
   m_pZoomPane->setAccessibleName(QStringLiteral("拡大率"));
   m_pZoomPane->hide();
   m_wndStatusBar->addPermanentWidget(m_pZoomPane);
+  // Shown while the active tab's page has had pop-ups blocked: kept there rather than in pane 0,
+  // which the next hovered link or progress text would take.
+  m_pPopupsBlocked = new QLabel(QString::fromUtf8(CPopupBlocker::kBlockedText), m_wndStatusBar);
+  m_pPopupsBlocked->setObjectName(QStringLiteral("popupsblocked"));
+  m_pPopupsBlocked->setAccessibleName(m_pPopupsBlocked->text());
+  m_pPopupsBlocked->hide();
+  m_wndStatusBar->addPermanentWidget(m_pPopupsBlocked);
+  m_pAllowPopups = new QToolButton(m_wndStatusBar);
+  m_pAllowPopups->setObjectName(QStringLiteral("allowpopups"));
+  m_pAllowPopups->setText(QStringLiteral("このサイトを許可"));
+  m_pAllowPopups->setToolTip(QStringLiteral("このサイトがクリックなしで開くウィンドウを許可して、ページを再読み込みします"));
+  m_pAllowPopups->setAccessibleName(QStringLiteral("このサイトのポップアップを許可"));
+  m_pAllowPopups->setAutoRaise(true);
+  m_pAllowPopups->hide();
+  connect(m_pAllowPopups, &QToolButton::clicked, this, [this] { RouteCommand(res::ID_POPUP_ALLOW); });
+  m_wndStatusBar->addPermanentWidget(m_pAllowPopups);
   for (int id : {res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM, res::ID_INDICATOR_SCRL}) {
     auto* pane = new QLabel(Text(id), m_wndStatusBar);
     pane->setObjectName(QString::number(id));
@@ -480,6 +497,14 @@ void CMainFrame::ShowHoveredLink(CMarvik_mView* view, const QString& link) {
   m_wndStatusBar->showMessage(link.isEmpty() ? Text(res::IDS_IDLE) : link);
 }
 
+// The note and the button follow the active tab.
+void CMainFrame::UpdatePopupPane() {
+  const CMarvik_mView* view = GetActiveView();
+  const bool blocked = view != nullptr && view->HasBlockedPopups();
+  m_pPopupsBlocked->setVisible(blocked);
+  m_pAllowPopups->setVisible(blocked);
+}
+
 // The active tab's load in the status bar, and a busy mark on every tab whose page loads.
 void CMainFrame::SyncLoadState() {
   const CMarvik_mView* active = GetActiveView();
@@ -535,6 +560,7 @@ void CMainFrame::OnIdle() {
   TabBar()->SyncTabs();
   SyncLoadState();
   UpdateZoomPane();
+  UpdatePopupPane();
 }
 
 void CMainFrame::UpdateZoomPane() {

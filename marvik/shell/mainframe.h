@@ -112,6 +112,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QStatusBar* StatusBarWidget() const { return m_wndStatusBar; }
   QProgressBar* ProgressWidget() const { return m_pProgress; }
   QToolButton* CancelRangeWidget() const { return m_pCancelRange; }
+  QToolButton* AllowPopupsWidget() const { return m_pAllowPopups; }
   QToolBar* ToolBarWidget() const { return m_wndToolBar; }
   // The downloads window, null until it is first shown.
   CDownloadWindow* DownloadWindow() const { return m_pDownloadWnd; }
@@ -146,6 +147,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void ShowDownloads();
   void FocusAddressBar();
   void UpdateZoomPane();
+  void UpdatePopupPane();
 
   std::unique_ptr<CIndexStore> m_pIndexStore;
   CIndexTreeBar* m_wndTreeBar = nullptr;
@@ -157,6 +159,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CClosedTabs m_closedTabs;
   CFullScreen m_fullScreen{this};
   QLabel* m_pZoomPane = nullptr;
+  QLabel* m_pPopupsBlocked = nullptr;  // says that the active tab's page had pop-ups blocked
+  QToolButton* m_pAllowPopups = nullptr;  // allows its site pop-ups; shown with m_pPopupsBlocked
   CAddressHistory* m_pAddressHistory = nullptr;  // owned by the address bar
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar

@@ -201,6 +201,7 @@ CStateDatabase::~CStateDatabase() {
 
 void CStateDatabase::Forget() {
   m_zoom.clear();
+  m_popupSites.clear();
   m_addresses.clear();
   m_lastUse = 0;
   m_session = CSavedSession();
@@ -235,6 +236,7 @@ void CStateDatabase::WaitForMarks() const {
 // turns out to be damaged and a fresh one is made.
 bool CStateDatabase::LoadSettings(sqlite3* db) {
   Forget();
+  if (!LoadPopupSites(db)) return false;
   CSqliteStatement zoom(db, "SELECT host, factor FROM zoom");
   while (zoom.Step()) m_zoom[zoom.Text(0)] = zoom.Double(1);
   CSqliteStatement addresses(db, "SELECT url, used FROM address_history ORDER BY used DESC LIMIT ?");
@@ -250,6 +252,12 @@ bool CStateDatabase::LoadSettings(sqlite3* db) {
   }
   if (m_session.active < 0 && !m_session.tabs.empty()) m_session.active = 0;
   return !IsSqliteDamage(zoom.Code()) && !IsSqliteDamage(addresses.Code()) && !IsSqliteDamage(tabs.Code());
+}
+
+bool CStateDatabase::LoadPopupSites(sqlite3* db) {
+  CSqliteStatement sites(db, "SELECT host FROM popup_site");
+  while (sites.Step()) m_popupSites.insert(sites.Text(0));
+  return !IsSqliteDamage(sites.Code());
 }
 
 // On the writer thread, before its first job: the jobs queued meanwhile (marks made during the
@@ -346,6 +354,24 @@ void CStateDatabase::SetZoom(const std::string& host, double factor) {
                                        " ON CONFLICT (host) DO UPDATE SET factor = excluded.factor");
     write.Bind(0, host);
     if (!reset) write.Bind(1, factor);
+    return write.Run();
+  });
+}
+
+bool CStateDatabase::PopupsAllowed(const std::string& host) const {
+  const std::lock_guard lock(m_mutex);
+  return m_popupSites.count(host) > 0;
+}
+
+void CStateDatabase::SetPopupsAllowed(const std::string& host, bool allowed) {
+  if (host.empty()) return;
+  const std::lock_guard lock(m_mutex);
+  const bool changed = allowed ? m_popupSites.insert(host).second : m_popupSites.erase(host) > 0;
+  if (!changed) return;
+  m_writer->Post([host, allowed](sqlite3* db) {
+    CSqliteStatement write(db, allowed ? "INSERT OR IGNORE INTO popup_site (host) VALUES (?)"
+                                       : "DELETE FROM popup_site WHERE host = ?");
+    write.Bind(0, host);
     return write.Run();
   });
 }

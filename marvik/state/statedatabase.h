@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -35,7 +36,7 @@ struct CSavedSession {
 };
 
 // The program's state database (state.db in the data folder, SQLite in WAL mode): zoom per host,
-// the address bar's history, the saved session and the read marks of articles. Everything is read
+// the sites allowed pop-ups, the address bar's history, the saved session and the read marks of articles. Everything is read
 // once and then kept in memory, so reads never touch the disk; every change updates memory at
 // once and is queued for the one writer thread. Safe to call from any thread.
 //
@@ -78,6 +79,11 @@ class CStateDatabase final {
   // Keeps `factor` for `host`; 1.0 forgets the host.
   void SetZoom(const std::string& host, double factor);
 
+  // Whether pages of `host` may open windows without a click; false for hosts never allowed.
+  bool PopupsAllowed(const std::string& host) const;
+  // Allows or forbids it for `host`; forbidding forgets the host. An empty host is ignored.
+  void SetPopupsAllowed(const std::string& host, bool allowed);
+
   // The addresses typed or visited, each once, most recent first, at most kMaxAddresses.
   std::vector<std::string> Addresses() const;
   // Puts `url` first (moving it when it is listed already); an empty text is ignored.
@@ -111,6 +117,7 @@ class CStateDatabase final {
 
  private:
   bool LoadSettings(sqlite3* db);  // false: the file is damaged
+  bool LoadPopupSites(sqlite3* db);  // the same
   // The writer's start: reads the marks on `db`; gives the connection its jobs are to use.
   sqlite3* LoadMarks(sqlite3* db, const std::string& path);
   MarkLoad ReadMarks(sqlite3* db, std::vector<std::uint64_t>& hashes);  // all of them, ascending
@@ -131,6 +138,7 @@ class CStateDatabase final {
   mutable std::condition_variable m_marksIn;
   std::atomic<bool> m_closing{false};  // the object is going: the marks' read and the check give up
   std::map<std::string, double> m_zoom;
+  std::set<std::string> m_popupSites;  // hosts allowed to open windows without a click
   std::vector<std::string> m_addresses;
   long long m_lastUse = 0;  // the address history's order key
   CSavedSession m_session;

@@ -22,6 +22,8 @@ const std::vector<const char*>& Steps() {
       // 2 -> 3: the marks' hashes packed by bucket, which a start reads instead of the addresses.
       // The writer fills them from the rows at the first start after this step.
       "CREATE TABLE read_mark_bucket (bucket INTEGER PRIMARY KEY, hashes BLOB NOT NULL);",
+      // 3 -> 4: the sites allowed to open windows without a click, by host.
+      "CREATE TABLE popup_site (host TEXT PRIMARY KEY) WITHOUT ROWID;",
   };
   return steps;
 }

@@ -150,8 +150,16 @@ void ShellTest::newWindowLinkOpensATabOnThatPage() {
   CProgramFixture program;
   QVERIFY(program.Start());
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
-  program.ActiveView()->page()->runJavaScript(
-      QStringLiteral("document.querySelector('a[target=_blank]').click();"));
+  // A real click: a window that a script asks for by itself is blocked (see popups_test.cpp).
+  CMarvik_mView* start = program.ActiveView();
+  QVariantList box;
+  start->page()->runJavaScript(QStringLiteral("(function(){var a=document.querySelector('a[target=_blank]');"
+                                              "a.scrollIntoView(); var r=a.getBoundingClientRect();"
+                                              "return [r.left+r.width/2, r.top+r.height/2];})()"),
+                               [&](const QVariant& value) { box = value.toList(); });
+  QVERIFY(WaitFor([&] { return box.size() == 2; }));
+  QVERIFY(start->focusProxy() != nullptr);
+  QTest::mouseClick(start->focusProxy(), Qt::LeftButton, {}, QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
   CMainFrame& frame = program.Frame();
   QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().size() == 2; }));
   marvik::site::SiteOptions options;
