@@ -4,3 +4,8 @@ CBrowserPage::CBrowserPage(QWebEngineProfile* profile, NewWindowHandler newWindo
     : QWebEnginePage(profile, parent), m_newWindow(std::move(newWindow)) {}
 
 QWebEnginePage* CBrowserPage::createWindow(WebWindowType type) { return m_newWindow ? m_newWindow(type) : nullptr; }
+
+bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  if (isMainFrame && type == NavigationTypeLinkClicked && m_linkHandler && m_linkHandler(url)) return false;
+  return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
