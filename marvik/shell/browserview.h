@@ -24,9 +24,10 @@ struct CSavedTab;
 // The view of one browser tab: a web view that gives the tab's own navigations the configured
 // Referer (while one is set, the links of its pages are loaded again as its own) and the
 // profile the configured User-Agent, opens the windows a page asks for as new tabs, titles the
-// tab (preferring the title of the link that opened the page while the page has none yet), reports its address to
-// the address bar and handles the browsing commands. It keeps what the frame shows of its load
-// (busy, progress), has the tab's find bar, and hands the frame its history when its tab closes.
+// tab (preferring the title of the link that opened the page while the page has none yet),
+// reports its address to the address bar and handles the browsing commands. It keeps what the
+// frame shows of its load (busy, progress), has the tab's find bar, and hands the frame its
+// history when its tab closes.
 class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public ITabNavigator {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mView)
