@@ -15,7 +15,7 @@ CCertificateErrorDlg::CCertificateErrorDlg(const QString& host, const QString& e
   setAccessibleName(QStringLiteral("証明書のエラー"));
   QString text = QStringLiteral("%1 のサーバー証明書に問題があります。\n\n%2\n\n").arg(host, error);
   text += overridable ? QStringLiteral("続行すると、通信が盗み見られたり書き換えられたりするおそれがあります。"
-                                       "続行した場合、このホストの証明書はプログラムを終了するまで確認しません。")
+                                       "続行した場合、このホストとポートのこの証明書は、同じエラーである限りプログラムを終了するまで確認しません。")
                       : QStringLiteral("このページは表示できません。");
   auto* message = new QLabel(text, this);
   message->setObjectName(QStringLiteral("message"));
@@ -26,7 +26,7 @@ CCertificateErrorDlg::CCertificateErrorDlg(const QString& host, const QString& e
   m_pAbort->setObjectName(QStringLiteral("abort"));
   m_pAbort->setAccessibleName(QStringLiteral("中止"));
   m_pContinue->setObjectName(QStringLiteral("continue"));
-  m_pContinue->setAccessibleName(QStringLiteral("このホストへ続行"));
+  m_pContinue->setAccessibleName(QStringLiteral("この証明書で続行"));
   m_pContinue->setAutoDefault(false);
   m_pContinue->setVisible(overridable);
   auto* buttons = new QDialogButtonBox(this);

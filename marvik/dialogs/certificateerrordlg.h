@@ -5,7 +5,8 @@
 class QPushButton;
 
 // Asks whether to go on to a host whose TLS certificate has a fault. 中止 is the default (Enter,
-// Esc and the close box all stop); 続行 (accept) trusts the host for the rest of the run. A fault
+// Esc and the close box all stop); 続行 (accept) trusts this certificate with this fault at this
+// host and port for the rest of the run. A fault
 // that may not be overridden only informs, with 中止 alone.
 class CCertificateErrorDlg final : public QDialog {
   Q_OBJECT

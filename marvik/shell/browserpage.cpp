@@ -7,6 +7,7 @@ QWebEnginePage* CBrowserPage::createWindow(WebWindowType type) { return m_newWin
 
 bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
   if (isMainFrame) Q_EMIT mainFrameNavigationRequested(url);
+  if (isMainFrame && type == NavigationTypeLinkClicked && m_linkHandler && m_linkHandler(url)) return false;
   return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

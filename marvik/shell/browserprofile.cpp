@@ -21,6 +21,13 @@ QWebEngineProfile* BrowserProfile() {
   return profile;
 }
 
+void SetConfiguredUserAgent(const QString& userAgent) {
+  QWebEngineProfile* profile = BrowserProfile();
+  static const QString engineDefault = profile->httpUserAgent();
+  const QString wanted = userAgent.isEmpty() ? engineDefault : userAgent;
+  if (profile->httpUserAgent() != wanted) profile->setHttpUserAgent(wanted);
+}
+
 void PrepareBrowserEngine() { PrepareBrowserEngine(::geteuid()); }
 
 void PrepareBrowserEngine(unsigned effectiveUid) {

@@ -48,6 +48,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
       BrowserProfile(), [this](QWebEnginePage::WebWindowType type) { return OnNewWindow(type); }, this);
   m_pInterceptor = new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page);
   page->setUrlRequestInterceptor(m_pInterceptor);
+  page->SetLinkHandler([this](const QUrl& url) { return HandleLinkClicked(url); });
   setPage(page);
   // A page may ask for full screen (a video's button); the frame grants it.
   page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
@@ -170,6 +171,7 @@ void CMarvik_mView::LoadRestored() {
 // Puts back a history saved with QDataStream; false when the bytes cannot be read.
 bool CMarvik_mView::ReadHistory(const QByteArray& bytes) {
   QDataStream in(bytes);
+  ApplyUserAgent();
   in >> *history();
   // Restoring makes the engine's page anew, without the interceptor; its first request is
   // issued later in the event loop, so it still gets the headers.
@@ -225,13 +227,37 @@ void CMarvik_mView::AskToShowNotices() {
 }
 
 void CMarvik_mView::Navigate2(const QString& text) {
-  load(QUrl::fromUserInput(text));
+  LoadWithHeaders(QUrl::fromUserInput(text));
+}
+
+// The engine makes a page anew when it takes over a window the page's opener asked for, or a
+// saved history, and the new one has no interceptor: it is put back before every load.
+void CMarvik_mView::LoadWithHeaders(const QUrl& url) {
+  ApplyUserAgent();
+  page()->setUrlRequestInterceptor(m_pInterceptor);
+  load(url);
+}
+
+void CMarvik_mView::ApplyUserAgent() {
+  SetConfiguredUserAgent(res::FromCp932(HeaderValue(m_pDocument->GetRequestHeaders(), "User-Agent")));
+}
+
+// A link the page follows carries the page's referrer policy, which may refuse any other
+// referrer (and the engine then fails the load); while a Referer is configured, a link to an
+// http or https page is loaded again as the tab's own navigation, whose policy is known. Other
+// schemes stay the page's (a page may not open local files or data: pages itself), and so does
+// a link to which nothing of the configured value could go.
+bool CMarvik_mView::HandleLinkClicked(const QUrl& url) {
+  const std::string referer = HeaderValue(m_pDocument->GetRequestHeaders(), "Referer");
+  if (UsableReferrer(res::FromCp932(referer), url).isEmpty()) return false;
+  QTimer::singleShot(0, this, [this, url] { LoadWithHeaders(url); });
+  return true;
 }
 
 void CMarvik_mView::OnGoHome() {
   CAppSettings* settings = m_pDocument->GetSettings();
   if (settings->GetHomeMode() == 0) {
-    load(QUrl(QString::fromLatin1(kSystemStartPage)));
+    LoadWithHeaders(QUrl(QString::fromLatin1(kSystemStartPage)));
   } else {
     Navigate2(res::FromCp932(settings->GetHomeURL()));
   }

@@ -22,11 +22,13 @@ class QWebEnginePage;
 class QWebEngineUrlRequestInterceptor;
 struct CSavedTab;
 
-// The view of one browser tab: a web view that puts the tab's request headers on every page
-// navigation, opens the windows a page is let open as new tabs (see CPopupBlocker), titles the tab (preferring the
-// title of the link that opened the page while the page has none yet), reports its address to
-// the address bar and handles the browsing commands. It keeps what the frame shows of its load
-// (busy, progress), has the tab's find bar, and hands the frame its history when its tab closes.
+// The view of one browser tab: a web view that gives the tab's own navigations the configured
+// Referer (while one is set, the links of its pages are loaded again as its own) and the
+// profile the configured User-Agent, opens the windows a page is let open as new tabs (see
+// CPopupBlocker), titles the tab (preferring the title of the link that opened the page while
+// the page has none yet), reports its address to the address bar and handles the browsing
+// commands. It keeps what the frame shows of its load (busy, progress), has the tab's find bar,
+// and hands the frame its history when its tab closes.
 class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public ITabNavigator {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mView)
@@ -63,6 +65,8 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   // Navigates to `text` as typed: an address, a host name or a file path.
   void Navigate2(const QString& text) override;
   void OnGoHome();
+  // Loads `url` as a navigation of the tab's own, with the configured headers.
+  void LoadWithHeaders(const QUrl& url);
   // Prints the page on `printer` (asynchronous; the printer must live until printFinished).
   void PrintTo(QPrinter* printer);
   // Saves the page as one HTML file.
@@ -95,6 +99,8 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void OnTitleChange(const QString& text);
   void OnNavigateComplete(const QUrl& url);
   bool IsUrlTitle(const QString& text) const;
+  bool HandleLinkClicked(const QUrl& url);
+  void ApplyUserAgent();
   QWebEnginePage* OnNewWindow(QWebEnginePage::WebWindowType type);
   void OnFullScreenRequested(QWebEngineFullScreenRequest request);
   bool ReadHistory(const QByteArray& bytes);

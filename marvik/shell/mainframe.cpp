@@ -16,6 +16,7 @@
 #include "marvik/settings/sheet/settingsheet.h"
 #include "marvik/shell/addresshistory.h"
 #include "marvik/shell/application.h"
+#include "marvik/shell/browserprofile.h"
 #include "marvik/shell/browserview.h"
 #include "marvik/shell/childframe.h"
 #include "marvik/shell/commandactions.h"
@@ -455,6 +456,7 @@ void CMainFrame::OnSettings() {
   FillSettingSheet(&sheet);
   if (sheet.DoModal() != CSettingSheet::kIdOk) return;
   ApplySettingSheet(&sheet);
+  SetConfiguredUserAgent(res::FromCp932(m_pSettings->GetUserAgent()));
   m_wndTreeBar->ApplyRefreshSettings();
   m_wndTreeBar->SetNewestFirst(m_pSettings->GetNewestFirst());
 }

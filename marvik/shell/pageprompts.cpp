@@ -4,21 +4,42 @@
 #include "marvik/dialogs/logindlg.h"
 
 #include <QAuthenticator>
-#include <QPointer>
+#include <QCryptographicHash>
 #include <QSet>
+#include <QSslCertificate>
 #include <QUrl>
-#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 
 namespace {
 
-// The hosts the user chose to go on to; kept for the run only, never written.
-QSet<QString>& TrustedHosts() {
-  static QSet<QString> hosts;
-  return hosts;
+// One 続行: a certificate with its fault, as shown by one host and port. Another certificate,
+// another port or another fault asks again.
+QString TrustKey(const QUrl& url, const QByteArray& leafSha256, QWebEngineCertificateError::Type fault) {
+  return QStringLiteral("%1|%2|%3|%4")
+      .arg(url.host().toLower())
+      .arg(url.port(443))
+      .arg(QString::fromLatin1(leafSha256.toHex()))
+      .arg(static_cast<int>(fault));
 }
 
-QString HostOf(const QUrl& url) { return url.host().toLower(); }
+// The digest of the certificate the server showed; empty when the engine gave none (then
+// nothing is remembered, and every load asks).
+QByteArray LeafSha256(const QWebEngineCertificateError& error) {
+  const QList<QSslCertificate> chain = error.certificateChain();
+  if (chain.isEmpty() || chain.first().isNull()) return {};
+  return QCryptographicHash::hash(chain.first().toDer(), QCryptographicHash::Sha256);
+}
+
+QString TrustKey(const QWebEngineCertificateError& error) {
+  const QByteArray digest = LeafSha256(error);
+  return digest.isEmpty() ? QString() : TrustKey(error.url(), digest, error.type());
+}
+
+// The certificates the user chose to go on with; kept for the run only, never written.
+QSet<QString>& TrustedCertificates() {
+  static QSet<QString> keys;
+  return keys;
+}
 
 // The host as the user sees it, with its port when the address names one.
 QString ShownHost(const QUrl& url) {
@@ -44,13 +65,15 @@ CPagePrompts::CPagePrompts(QWebEnginePage* page, QWidget* dialogParent) : QObjec
   connect(page, &QWebEnginePage::proxyAuthenticationRequired, this, &CPagePrompts::HandleProxyAuthentication);
 }
 
-bool CPagePrompts::IsTrustedHost(const QString& host) { return TrustedHosts().contains(host.toLower()); }
+bool CPagePrompts::IsTrusted(const QUrl& url, const QByteArray& leafSha256, QWebEngineCertificateError::Type fault) {
+  return TrustedCertificates().contains(TrustKey(url, leafSha256, fault));
+}
 
 // The question waits in a window-modal dialog; the engine holds the load until it is answered
 // and rejects the certificate if the page goes first.
 void CPagePrompts::HandleCertificateError(const QWebEngineCertificateError& error) {
-  const QString host = HostOf(error.url());
-  if (error.isOverridable() && TrustedHosts().contains(host)) {
+  const QString key = TrustKey(error);
+  if (error.isOverridable() && !key.isEmpty() && TrustedCertificates().contains(key)) {
     QWebEngineCertificateError(error).acceptCertificate();
     return;
   }
@@ -59,9 +82,9 @@ void CPagePrompts::HandleCertificateError(const QWebEngineCertificateError& erro
   auto* dialog = new CCertificateErrorDlg(ShownHost(error.url()), error.description(), error.isOverridable(),
                                           m_pDialogParent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QDialog::finished, this, [pending, host](int result) mutable {
+  connect(dialog, &QDialog::finished, this, [pending, key](int result) mutable {
     if (result == QDialog::Accepted && pending.isOverridable()) {
-      TrustedHosts().insert(host);
+      if (!key.isEmpty()) TrustedCertificates().insert(key);
       pending.acceptCertificate();
     } else {
       pending.rejectCertificate();

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QWebEngineCertificateError>
 
 class QAuthenticator;
 class QUrl;
-class QWebEngineCertificateError;
 class QWebEnginePage;
 class QWidget;
 
 // The questions a page's engine asks the user: whether to go on to a host whose certificate has
-// a fault (nothing is accepted without the user's 続行, which holds for that host until the
-// program ends), and the user name and password a site (401) or a proxy (407) asks for.
+// a fault (nothing is accepted without the user's 続行, which holds until the program ends for
+// that host and port, that certificate and that fault only), and the user name and password a
+// site (401) or a proxy (407) asks for.
 class CPagePrompts final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CPagePrompts)
@@ -19,8 +20,9 @@ class CPagePrompts final : public QObject {
   // Answers for `page`, with its dialogs over `dialogParent`.
   CPagePrompts(QWebEnginePage* page, QWidget* dialogParent);
 
-  // Whether the user chose 続行 for `host` in this run.
-  static bool IsTrustedHost(const QString& host);
+  // Whether the user chose 続行 in this run for the host and port of `url` showing the
+  // certificate whose leaf has the SHA-256 digest `leafSha256` (of its DER form) with `fault`.
+  static bool IsTrusted(const QUrl& url, const QByteArray& leafSha256, QWebEngineCertificateError::Type fault);
 
  private:
   void HandleCertificateError(const QWebEngineCertificateError& error);

@@ -1,6 +1,6 @@
 // The questions the engine asks, against the real browser engine: a certificate error from a
 // local HTTPS server with a self-signed certificate (中止 by Enter shows nothing of the page,
-// 続行 shows it and holds for the host), and the login that the index site's members' page asks
+// 続行 shows it and holds for that certificate at that host and port only), and the login that the index site's members' page asks
 // for (401).
 #include "marvik/dialogs/certificateerrordlg.h"
 #include "marvik/dialogs/logindlg.h"
@@ -12,11 +12,14 @@
 #include <httplib.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslCertificate>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -35,15 +38,19 @@ const QString kMembersTitle = QStringLiteral("Members only");
 // no authority vouches for it); it counts the requests that got through the handshake.
 class CSelfSignedServer final {
  public:
-  explicit CSelfSignedServer(const std::string& folder) {
-    const QString cert = QString::fromStdString(folder + "cert.pem");
-    const QString key = QString::fromStdString(folder + "key.pem");
+  explicit CSelfSignedServer(const std::string& folder, const std::string& name = "server") {
+    const QString cert = QString::fromStdString(folder + name + "-cert.pem");
+    const QString key = QString::fromStdString(folder + name + "-key.pem");
     const int made = QProcess::execute(QStringLiteral("openssl"),
                                        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
                                         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                                         QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
     if (made != 0) return;
+    QFile pem(cert);
+    if (pem.open(QIODevice::ReadOnly)) {
+      m_sha256 = QCryptographicHash::hash(QSslCertificate(pem.readAll()).toDer(), QCryptographicHash::Sha256);
+    }
     m_server = std::make_unique<httplib::SSLServer>(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
     if (!m_server->is_valid()) return;
     m_server->Get(".*", [this](const httplib::Request&, httplib::Response& response) {
@@ -65,8 +72,11 @@ class CSelfSignedServer final {
   bool IsRunning() const { return m_nPort > 0; }
   QString Url(const char* path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(m_nPort).arg(QLatin1String(path)); }
   int Requests() const { return m_nRequests; }
+  // The SHA-256 digest of the certificate's DER form.
+  const QByteArray& Sha256() const { return m_sha256; }
 
  private:
+  QByteArray m_sha256;
   std::unique_ptr<httplib::SSLServer> m_server;
   std::thread m_thread;
   int m_nPort = 0;
@@ -94,6 +104,7 @@ class PagePromptsTest : public QObject {
 
  private Q_SLOTS:
   void certificateErrorAsksAndAbortShowsNothing();
+  void continueTrustsOneCertificateAtOnePort();
   void loginDialogSendsTheCredentials();
 };
 
@@ -122,20 +133,64 @@ void PagePromptsTest::certificateErrorAsksAndAbortShowsNothing() {
   QCOMPARE(finished.last().at(0).toBool(), false);
   QVERIFY(view->title() != kSecureTitle);
   QCOMPARE(server.Requests(), 0);  // the page was never asked for
-  QVERIFY(!CPagePrompts::IsTrustedHost(QStringLiteral("127.0.0.1")));
+  const auto selfSigned = QWebEngineCertificateError::CertificateAuthorityInvalid;
+  QVERIFY(!CPagePrompts::IsTrusted(QUrl(server.Url("/")), server.Sha256(), selfSigned));
 
-  // 続行 shows the page, and the host needs no second answer in this run.
+  // 続行 shows the page, and the certificate needs no second answer in this run.
   finished.clear();
   view->Navigate2(server.Url("/"));
   QVERIFY(WaitFor([&] { return (dialog = OpenDialog<CCertificateErrorDlg>()) != nullptr; }));
   QTest::mouseClick(dialog->ContinueButton(), Qt::LeftButton);
   QVERIFY(WaitFor([&] { return view->title() == kSecureTitle; }));
-  QVERIFY(CPagePrompts::IsTrustedHost(QStringLiteral("127.0.0.1")));
+  QVERIFY(CPagePrompts::IsTrusted(QUrl(server.Url("/")), server.Sha256(), selfSigned));
   bool ok = false;
   QVERIFY(LoadAndWait(view, server.Url("/again"), &ok));
   QVERIFY(ok);
   QVERIFY(OpenDialog<CCertificateErrorDlg>() == nullptr);
   QVERIFY(server.Requests() >= 2);  // the page, the second page (and perhaps its icon)
+}
+
+// Two servers on one host, each on its own port with a certificate of its own: 続行 on the first
+// trusts the first alone, for the run; the second asks, and 中止 there shows nothing of it.
+void PagePromptsTest::continueTrustsOneCertificateAtOnePort() {
+  CProgramFixture program;
+  CSelfSignedServer first(program.DataDir(), "first");
+  CSelfSignedServer second(program.DataDir(), "second");
+  QVERIFY(first.IsRunning());
+  QVERIFY(second.IsRunning());
+  QVERIFY(first.Sha256() != second.Sha256());
+  QVERIFY(program.Start());
+  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  CMarvik_mView* view = program.ActiveView();
+  program.Dismisser().SetPaused(true);
+
+  view->Navigate2(first.Url("/"));
+  CCertificateErrorDlg* dialog = nullptr;
+  QVERIFY(WaitFor([&] { return (dialog = OpenDialog<CCertificateErrorDlg>()) != nullptr; }));
+  QTest::mouseClick(dialog->ContinueButton(), Qt::LeftButton);
+  QVERIFY(WaitFor([&] { return view->title() == kSecureTitle; }));
+
+  // The other port's certificate is a question of its own.
+  QSignalSpy finished(view, &QWebEngineView::loadFinished);
+  view->Navigate2(second.Url("/"));
+  QVERIFY2(WaitFor([&] { return (dialog = OpenDialog<CCertificateErrorDlg>()) != nullptr || !finished.isEmpty(); }),
+           "neither a question nor a load");
+  QVERIFY2(dialog != nullptr, "the second certificate was taken without a question");
+  dialog->reject();
+  QVERIFY(WaitFor([&] { return !finished.isEmpty(); }));
+  QCOMPARE(finished.last().at(0).toBool(), false);
+  QCOMPARE(second.Requests(), 0);
+  const auto selfSigned = QWebEngineCertificateError::CertificateAuthorityInvalid;
+  QVERIFY(!CPagePrompts::IsTrusted(QUrl(second.Url("/")), second.Sha256(), selfSigned));
+  // The first certificate's trust holds for that port only.
+  QVERIFY(!CPagePrompts::IsTrusted(QUrl(second.Url("/")), first.Sha256(), selfSigned));
+
+  // The first server's certificate still needs no answer.
+  bool ok = false;
+  QVERIFY(LoadAndWait(view, first.Url("/later"), &ok));
+  QVERIFY(ok);
+  QVERIFY(OpenDialog<CCertificateErrorDlg>() == nullptr);
+  QCOMPARE(view->title(), kSecureTitle);
 }
 
 void PagePromptsTest::loginDialogSendsTheCredentials() {
