@@ -15,23 +15,14 @@
 
 using marvik::test::CProgramFixture;
 using marvik::test::WaitFor;
+using marvik::test::Evaluate;
+using marvik::test::CentreOf;
 
 namespace {
 
 const QString kStartTitle = QStringLiteral("Orvantis demo");
 const QString kHeadersTitle = QStringLiteral("Request headers");
 const QString kCrashTitle = QStringLiteral("ページを表示できません");
-
-QVariant Evaluate(CMarvik_mView* view, const QString& script) {
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  WaitFor([&] { return done; });
-  return result;
-}
 
 bool WaitForTitle(CMarvik_mView* view, const QString& title) {
   return WaitFor([&] { return view->title() == title; });
@@ -41,16 +32,6 @@ bool WaitForTitle(CMarvik_mView* view, const QString& title) {
 bool KillRenderer(CMarvik_mView* view) {
   const qint64 pid = view->page()->renderProcessPid();
   return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
-}
-
-// The centre of the page's element `id`, in the view's coordinates; null when it is not there.
-QPoint CentreOf(CMarvik_mView* view, const QString& id) {
-  const QVariantList box =
-      Evaluate(view, QStringLiteral("(function(){var e=document.getElementById('%1'); if(!e) return [];"
-                                    "var r=e.getBoundingClientRect(); return [r.left+r.width/2, r.top+r.height/2];})()")
-                         .arg(id))
-          .toList();
-  return box.size() == 2 ? QPoint(int(box[0].toDouble()), int(box[1].toDouble())) : QPoint();
 }
 
 }  // namespace
@@ -87,7 +68,7 @@ void CrashPageTest::killedRendererShowsTheCrashPageInItsTabOnly() {
   QCOMPARE(Evaluate(other, QStringLiteral("document.title")).toString(), kHeadersTitle);
 
   // A click on 再読み込み, as the user gives it.
-  const QPoint reload = CentreOf(crashed, QStringLiteral("reload"));
+  const QPoint reload = CentreOf(crashed, QStringLiteral("#reload"));
   QVERIFY(!reload.isNull());
   QVERIFY(crashed->focusProxy() != nullptr);
   QTest::mouseClick(crashed->focusProxy(), Qt::LeftButton, {}, reload);

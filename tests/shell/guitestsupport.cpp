@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QTest>
+#include <QWebEnginePage>
 #include <cstdlib>
 
 namespace marvik::test {
@@ -20,6 +21,34 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     if (deadline.hasExpired()) return false;
     QTest::qWait(20);
   }
+  return true;
+}
+
+QVariant Evaluate(CMarvik_mView* view, const QString& script) {
+  QVariant result;
+  bool done = false;
+  view->page()->runJavaScript(script, [&](const QVariant& value) {
+    result = value;
+    done = true;
+  });
+  WaitFor([&] { return done; });
+  return result;
+}
+
+QPoint CentreOf(CMarvik_mView* view, const QString& selector) {
+  const QVariantList box =
+      Evaluate(view, QStringLiteral("(function(){var e=document.querySelector('%1'); if(!e) return [];"
+                                    "e.scrollIntoView({block:'nearest'}); var r=e.getBoundingClientRect();"
+                                    " return [r.left+r.width/2, r.top+r.height/2];})()")
+                         .arg(selector))
+          .toList();
+  return box.size() == 2 ? QPoint(int(box[0].toDouble()), int(box[1].toDouble())) : QPoint();
+}
+
+bool ClickElement(CMarvik_mView* view, const QString& selector) {
+  const QPoint at = CentreOf(view, selector);
+  if (at.isNull() || view->focusProxy() == nullptr) return false;
+  QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
   return true;
 }
 

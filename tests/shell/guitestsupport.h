@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModel>
 #include <QObject>
+#include <QPoint>
+#include <QVariant>
 #include <QStringList>
 #include <QTimer>
 
@@ -22,6 +24,15 @@ namespace marvik::test {
 
 // Waits, processing events, until `done` holds or `timeoutMs` passes; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000);
+
+// Runs `script` in the page of `view` and waits for its result.
+QVariant Evaluate(CMarvik_mView* view, const QString& script);
+// The centre of the page's first element that CSS `selector` matches, scrolled into view, in the
+// view's coordinates; null when there is none.
+QPoint CentreOf(CMarvik_mView* view, const QString& selector);
+// A real mouse click on that element, as a person makes it: the page sees a user's gesture, which
+// a script's own click() is not. False when there is no such element.
+bool ClickElement(CMarvik_mView* view, const QString& selector);
 
 // Accepts every modal dialog or message box that opens, remembering its text, so that a test
 // never hangs on a question.

@@ -28,6 +28,8 @@
 
 using marvik::test::CProgramFixture;
 using marvik::test::WaitFor;
+using marvik::test::Evaluate;
+using marvik::test::CentreOf;
 
 namespace {
 
@@ -81,27 +83,6 @@ class CPopupServer final {
 };
 
 int TabCount(CMainFrame& frame) { return frame.MdiClient()->subWindowList().size(); }
-
-QVariant Evaluate(CMarvik_mView* view, const QString& script) {
-  QVariant result;
-  bool done = false;
-  view->page()->runJavaScript(script, [&](const QVariant& value) {
-    result = value;
-    done = true;
-  });
-  WaitFor([&] { return done; });
-  return result;
-}
-
-// The centre of the page's element `id`, in the view's coordinates; null when it is not there.
-QPoint CentreOf(CMarvik_mView* view, const char* id) {
-  const QVariantList box =
-      Evaluate(view, QStringLiteral("(function(){var e=document.getElementById('%1'); if(!e) return [];"
-                                    "var r=e.getBoundingClientRect(); return [r.left+r.width/2, r.top+r.height/2];})()")
-                         .arg(QLatin1String(id)))
-          .toList();
-  return box.size() == 2 ? QPoint(int(box[0].toDouble()), int(box[1].toDouble())) : QPoint();
-}
 
 // Loads `url` in `view` and waits for its title.
 bool Load(CMarvik_mView* view, const QString& url, const QString& title) {
@@ -203,7 +184,7 @@ void PopupsTest::aClickOpensOneTab() {
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   CMarvik_mView* view = program.ActiveView();
   QVERIFY(Load(view, server.Url("/click"), QStringLiteral("Click")));
-  const QPoint at = CentreOf(view, element.constData());
+  const QPoint at = CentreOf(view, QLatin1Char('#') + QString::fromLatin1(element));
   QVERIFY(!at.isNull());
   QVERIFY(view->focusProxy() != nullptr);
   QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);

@@ -16,6 +16,7 @@
 
 using marvik::test::CProgramFixture;
 using marvik::test::WaitFor;
+using marvik::test::ClickElement;
 
 namespace {
 
@@ -154,7 +155,8 @@ void RequestHeadersTest::eachRequestCarriesItsReferer() {
   CMarvik_mView* view = program.ActiveView();
   QVERIFY(WaitFor([&] { return own.Saw("/img.png") && other.Saw("/frame"); }));
 
-  view->page()->runJavaScript(QStringLiteral("document.getElementById('popup').click();"));
+  // A real click: a window that a script opens by itself is blocked.
+  QVERIFY(ClickElement(view, QStringLiteral("#popup")));
   QVERIFY(WaitFor([&] { return other.Saw("/popup"); }));
   QVERIFY(WaitFor([&] { return program.ActiveView() != view && program.ActiveView()->title() == QStringLiteral("/popup"); }));
   view->page()->runJavaScript(QStringLiteral("document.getElementById('link').click();"));

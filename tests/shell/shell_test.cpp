@@ -32,6 +32,7 @@
 
 using marvik::test::CProgramFixture;
 using marvik::test::WaitFor;
+using marvik::test::ClickElement;
 
 namespace {
 
@@ -151,15 +152,7 @@ void ShellTest::newWindowLinkOpensATabOnThatPage() {
   QVERIFY(program.Start());
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   // A real click: a window that a script asks for by itself is blocked (see popups_test.cpp).
-  CMarvik_mView* start = program.ActiveView();
-  QVariantList box;
-  start->page()->runJavaScript(QStringLiteral("(function(){var a=document.querySelector('a[target=_blank]');"
-                                              "a.scrollIntoView(); var r=a.getBoundingClientRect();"
-                                              "return [r.left+r.width/2, r.top+r.height/2];})()"),
-                               [&](const QVariant& value) { box = value.toList(); });
-  QVERIFY(WaitFor([&] { return box.size() == 2; }));
-  QVERIFY(start->focusProxy() != nullptr);
-  QTest::mouseClick(start->focusProxy(), Qt::LeftButton, {}, QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
+  QVERIFY(ClickElement(program.ActiveView(), QStringLiteral("a[target=_blank]")));
   CMainFrame& frame = program.Frame();
   QVERIFY(WaitFor([&] { return frame.MdiClient()->subWindowList().size() == 2; }));
   marvik::site::SiteOptions options;
