@@ -46,7 +46,7 @@ CSchemaShape::CSchemaShape(sqlite3* db) {
   m_code = !columns.Good() ? columns.Code() : !indexes.Good() ? indexes.Code() : SQLITE_OK;
 }
 
-// Made in memory by the steps themselves; a failure there leaves a shape no file fits.
+// Made in memory by the steps themselves; Code() says whether that worked.
 CSchemaShape CSchemaShape::OfVersion(int version) {
   CSchemaShape shape;
   shape.m_code = SQLITE_ERROR;
@@ -60,7 +60,10 @@ bool CSchemaShape::Fits(int version) const {
   static const CSchemaShape current = OfVersion(state_schema::CurrentVersion());
   const CSchemaShape older = version != state_schema::CurrentVersion() ? OfVersion(version) : CSchemaShape();
   const CSchemaShape& expected = version != state_schema::CurrentVersion() ? older : current;
-  if (current.m_code != SQLITE_OK || expected.m_code != SQLITE_OK) return false;
+  // Without the steps' own shape there is nothing to hold the file to; a good file is not to be
+  // moved aside for that (a bad one then fails as it would have without the check: its first
+  // failed write is reported).
+  if (current.m_code != SQLITE_OK || expected.m_code != SQLITE_OK) return true;
   std::set<std::string> names;
   for (const auto& [name, description] : current.m_objects) names.insert(name);
   for (const auto& [name, description] : expected.m_objects) names.insert(name);

@@ -22,7 +22,8 @@ class CSchemaShape final {
   int Code() const { return m_code; }
   // True when every object that the steps make, at `version` or at the current version, is here
   // as at `version`: present and the same when the steps of `version` make it, absent when only
-  // a later step does. The current version's shape is made once per process.
+  // a later step does. The current version's shape is made once per process; true when the
+  // steps' shape cannot be made (no memory), so that a file is never put aside for that.
   bool Fits(int version) const;
 
  private:

@@ -87,7 +87,8 @@ using Loader = std::function<bool(sqlite3* db)>;
 // written, an earlier version's before its migration, at the cost of two queries.
 OpenResult TryOpenAs(const std::string& path, bool readOnly, const Loader& load, sqlite3** out, int& code) {
   sqlite3* db = nullptr;
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+  const int openMode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int flags = openMode | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return Failure(db, code);
   // Another copy of the program on the same folder may hold the write lock for a moment.
   sqlite3_busy_timeout(db, 5000);
@@ -112,7 +113,8 @@ OpenResult TryOpenAs(const std::string& path, bool readOnly, const Loader& load,
   // WAL: readers of another copy never block the writer; NORMAL: a killed process loses no
   // committed transaction (only a power cut may lose the last few). A read-only file keeps its
   // mode (ours are in WAL already).
-  const char* modes = readOnly ? "PRAGMA synchronous = NORMAL" : "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL";
+  const char* modes =
+      readOnly ? "PRAGMA synchronous = NORMAL" : "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL";
   if (sqlite3_exec(db, modes, nullptr, nullptr, nullptr) != SQLITE_OK || !state_schema::Migrate(db, version)) {
     return Failure(db, code);
   }
@@ -214,8 +216,8 @@ std::string Reason(int code) {
 std::string WriteMessage(const std::string& path, int code) {
   const int kind = code & 0xFF;
   const bool lasting = kind == SQLITE_READONLY || kind == SQLITE_CANTOPEN || kind == SQLITE_PERM;
-  return FileName(path) + " に書き込めません (" + Reason(code) + "): " + path + "。この実行での既読の印・タブ・ズームなどの変更は" +
-         (lasting ? "保存されません。" : "保存されないことがあります。");
+  return FileName(path) + " に書き込めません (" + Reason(code) + "): " + path +
+         "。この実行での既読の印・タブ・ズームなどの変更は" + (lasting ? "保存されません。" : "保存されないことがあります。");
 }
 
 // `code` is SQLite's reason for an unavailable file.
@@ -296,11 +298,6 @@ void CStateDatabase::Forget() {
 std::string CStateDatabase::Problem() const {
   const std::lock_guard lock(m_mutex);
   return m_problem;
-}
-
-std::string CStateDatabase::WriteProblem() const {
-  const std::lock_guard lock(m_mutex);
-  return m_writeProblem;
 }
 
 void CStateDatabase::OnProblem(std::function<void(const std::string& problem)> report) {

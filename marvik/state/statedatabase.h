@@ -71,11 +71,9 @@ class CStateDatabase final {
   // What happened to an unusable file, for the user (UTF-8); "" when nothing did (so far: damage
   // among the marks is known once they are read).
   std::string Problem() const;
-  // Why the changes of this run may not be saved, for the user (UTF-8): the first failed write,
-  // naming the file and the cause; "" while every write has worked.
-  std::string WriteProblem() const;
-  // Calls `report` once with each problem: the file's (Problem) and the first failed write's
-  // (WriteProblem). Those known already are reported at once, later ones from the writer thread.
+  // Calls `report` once with each problem: the file's (Problem) and that of the first write that
+  // failed, which names the file and the cause and says that the run's changes may not be saved.
+  // Those known already are reported at once, later ones from the writer thread.
   // `report` must not call back into this object; an empty one stops the reports.
   void OnProblem(std::function<void(const std::string& problem)> report);
   // Returns once the marks are read (or the read has given up on a damaged file).
@@ -134,7 +132,7 @@ class CStateDatabase final {
 
   mutable std::mutex m_mutex;  // guards the copies below
   std::string m_problem;
-  std::string m_writeProblem;
+  std::string m_writeProblem;  // "" until a write fails
   std::function<void(const std::string&)> m_reportProblem;
   std::vector<std::string> m_unreported;  // problems found while no listener was set
   // False until the writer has read the marks; m_marksIn tells who waits for them.
