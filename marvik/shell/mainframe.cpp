@@ -89,6 +89,7 @@ CMainFrame::~CMainFrame() {
   if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, this, nullptr);
   m_idleTimer.stop();
   m_pSessionKeeper.reset();  // the tabs that go with the window are not a session to save
+  m_pState->OnProblem(nullptr);  // writes that fail from here on have no window to be told in
   marvik::SetNotifier(nullptr);
   m_pSettings.reset();
   m_pIndexStore.reset();
@@ -117,9 +118,16 @@ bool CMainFrame::LoadFrame() {
   });
   marvik::SetNotifier(m_pNotifier.get());
   // A state file that had to be replaced is reported once the window is up; damage met while the
-  // marks are read is reported from the writer's thread a moment later, so it is queued here.
+  // marks are read, and the first write that fails, are reported from the writer's thread, so
+  // they are queued here. The status bar says it too, for whoever missed the box.
   m_pState->OnProblem([this](const std::string& problem) {
-    QMetaObject::invokeMethod(this, [problem] { marvik::Notifier().ShowMessage(problem); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [problem] {
+          marvik::Notifier().ShowStatusText(problem);
+          marvik::Notifier().ShowMessage(problem);
+        },
+        Qt::QueuedConnection);
   });
   connect(MdiClient(), &QMdiArea::subWindowActivated, this, &CMainFrame::RequestIdleUpdate);
   window_placement::Restore(*this, *m_pSettings, QSize(1024, 768));

@@ -50,8 +50,13 @@ struct CSavedSession {
 // A file that SQLite cannot read, or one from a newer program (a higher schema version), is
 // moved aside under a new name and a fresh database made; Problem() then says so. Damage met
 // while the marks are read does the same a moment later: the run then goes on from an empty
-// state (only the marks changed in it are kept). When not even a fresh one can be made the state
-// lives in memory for the run.
+// state (only the marks changed in it are kept). A file whose tables are not those of its schema
+// version counts as damaged. When not even a fresh one can be made the state lives in memory for
+// the run.
+//
+// A file or folder without write permission bits is opened read-only, even by the super-user.
+// When a write fails (such a file, a folder made read-only, a full disk) the change stays in
+// memory for the run; the first failure is reported, later ones are not.
 class CStateDatabase final {
  public:
   static constexpr const char* kFileName = "state.db";
@@ -67,9 +72,10 @@ class CStateDatabase final {
   // What happened to an unusable file, for the user (UTF-8); "" when nothing did (so far: damage
   // among the marks is known once they are read).
   std::string Problem() const;
-  // Calls `report` once with the problem, if there is one: at once when it is known already,
-  // otherwise from the writer thread when the marks' read meets it. `report` must not call back
-  // into this object.
+  // Calls `report` once with each problem: the file's (Problem) and that of the first write that
+  // failed, which names the file and the cause and says that the run's changes may not be saved.
+  // Those known already are reported at once, later ones from the writer thread.
+  // `report` must not call back into this object; an empty one stops the reports.
   void OnProblem(std::function<void(const std::string& problem)> report);
   // Returns once the marks are read (or the read has given up on a damaged file).
   void WaitForMarks() const;
@@ -122,6 +128,8 @@ class CStateDatabase final {
   sqlite3* LoadMarks(sqlite3* db, const std::string& path);
   MarkLoad ReadMarks(sqlite3* db, std::vector<std::uint64_t>& hashes);  // all of them, ascending
   sqlite3* ReplaceDamaged(sqlite3* db, const std::string& path);
+  void HandleWriteFailure(const std::string& path, int code);
+  void Report(const std::string& problem);  // to the listener, or kept for the one set later
   void InstallMarks(CReadTable table);
   void Forget();  // empties what the loads fill, but for the marks changed in this run
   bool WritePendingSession(sqlite3* db);
@@ -131,8 +139,9 @@ class CStateDatabase final {
 
   mutable std::mutex m_mutex;  // guards the copies below
   std::string m_problem;
+  std::string m_writeProblem;  // "" until a write fails
   std::function<void(const std::string&)> m_reportProblem;
-  bool m_problemReported = false;
+  std::vector<std::string> m_unreported;  // problems found while no listener was set
   // False until the writer has read the marks; m_marksIn tells who waits for them.
   bool m_marksLoaded = false;
   mutable std::condition_variable m_marksIn;

@@ -47,4 +47,12 @@ bool Migrate(sqlite3* db, int from) {
   return ok;
 }
 
+bool Create(sqlite3* db, int version) {
+  if (version < 0 || version > CurrentVersion()) return false;
+  for (int step = 0; step < version; ++step) {
+    if (sqlite3_exec(db, Steps()[step], nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  }
+  return true;
+}
+
 }  // namespace state_schema

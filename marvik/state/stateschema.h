@@ -14,4 +14,8 @@ int CurrentVersion();
 // user_version. False (and the database as it was) when a step fails.
 bool Migrate(sqlite3* db, int from);
 
+// Makes in the empty `db` the tables of `version` (no user_version stamp, no transaction): what a
+// file of that version holds, for a check to compare a file with.
+bool Create(sqlite3* db, int version);
+
 }  // namespace state_schema

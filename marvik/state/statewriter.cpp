@@ -6,8 +6,12 @@
 #include <utility>
 
 // The start counts as the first job, so that Flush waits for it.
-CStateWriter::CStateWriter(sqlite3* db, Start start)
-    : m_db(db), m_start(std::move(start)), m_posted(m_start ? 1 : 0), m_thread([this] { Run(); }) {}
+CStateWriter::CStateWriter(sqlite3* db, Start start, Failed failed)
+    : m_db(db),
+      m_start(std::move(start)),
+      m_failed(std::move(failed)),
+      m_posted(m_start ? 1 : 0),
+      m_thread([this] { Run(); }) {}
 
 CStateWriter::~CStateWriter() {
   {
@@ -90,10 +94,19 @@ void CStateWriter::RunJob(const Job& job) {
   if (m_db == nullptr) return;
   if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "marvik: state database: %s\n", sqlite3_errmsg(m_db));
+    TellFailure(sqlite3_extended_errcode(m_db));
     return;
   }
   const bool ok = job(m_db);
   if (ok && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  // Taken before the rollback, which sets the code anew.
+  const int code = sqlite3_extended_errcode(m_db);
   std::fprintf(stderr, "marvik: state database write failed: %s\n", sqlite3_errmsg(m_db));
   sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  TellFailure(code);
+}
+
+// A job may fail with no error of SQLite's own (a check of its own failed): a plain error then.
+void CStateWriter::TellFailure(int code) {
+  if (m_failed) m_failed(code != SQLITE_OK ? code : SQLITE_ERROR);
 }

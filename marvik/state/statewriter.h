@@ -18,11 +18,13 @@ class CStateWriter final {
   // Runs on the thread before any job, outside a transaction, and gives the connection the jobs
   // use from then on (another one, or null, when it had to replace `db`).
   using Start = std::function<sqlite3*(sqlite3* db)>;
+  // Told on the thread, with SQLite's extended result code, of every job whose transaction failed.
+  using Failed = std::function<void(int code)>;
 
   // Takes over `db` (may be null: jobs are then dropped) and starts the thread, which runs
   // `start` first. The connection must not be used by anyone else from now on; the destructor
   // closes it.
-  explicit CStateWriter(sqlite3* db, Start start = {});
+  explicit CStateWriter(sqlite3* db, Start start = {}, Failed failed = {});
   ~CStateWriter();  // runs what is queued, then ends the thread and closes the connection
   CStateWriter(const CStateWriter&) = delete;
   CStateWriter& operator=(const CStateWriter&) = delete;
@@ -39,9 +41,11 @@ class CStateWriter final {
  private:
   void Run();
   void RunJob(const Job& job);
+  void TellFailure(int code);
 
   sqlite3* m_db;
   Start m_start;
+  Failed m_failed;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::condition_variable m_done;
