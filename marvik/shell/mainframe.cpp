@@ -157,12 +157,12 @@ bool CMainFrame::CreateStatusBar() {
   m_pCancelRange = new QToolButton(m_wndStatusBar);
   m_pCancelRange->setObjectName(QStringLiteral("cancelrange"));
   m_pCancelRange->setText(QStringLiteral("中止"));
-  m_pCancelRange->setToolTip(QStringLiteral("日付を指定した読み込みを中止します (ツリーでは Esc)"));
+  m_pCancelRange->setToolTip(QStringLiteral("インデックスの読み込みを中止します (ツリーでは Esc)"));
   m_pCancelRange->setAccessibleName(QStringLiteral("読み込みの中止"));
   m_pCancelRange->setAutoRaise(true);
   m_pCancelRange->hide();
   connect(m_pCancelRange, &QToolButton::clicked, this, [this] {
-    if (m_wndTreeBar != nullptr) m_wndTreeBar->CancelRangeLoad();
+    if (m_wndTreeBar != nullptr) m_wndTreeBar->CancelLoad();
   });
   m_wndStatusBar->addPermanentWidget(m_pCancelRange);
   m_pPageProgress = new QProgressBar(m_wndStatusBar);
@@ -394,6 +394,11 @@ void CMainFrame::ShowProgress(int done, int total) {
     m_pProgress->setVisible(total > 0);
     m_pCancelRange->setVisible(total > 0);
   });
+}
+
+// The top page's download: the cancel button alone, or with a range's progress while one shows.
+void CMainFrame::ShowLoadCancel(bool shown) {
+  res::PostToUiThread(this, [this, shown] { m_pCancelRange->setVisible(shown || !m_pProgress->isHidden()); });
 }
 
 ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }

@@ -92,6 +92,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void NewTab() override;
   ITabNavigator* ActiveNavigator() override;
   void ShowProgress(int done, int total) override;
+  void ShowLoadCancel(bool shown) override;
   void ReadOn(bool back) override;
   // Opens the next article to read after the tree's selection, in tree order, in the current
   // tab, and selects it; says so in the status bar when there is none.
