@@ -47,6 +47,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -396,9 +397,20 @@ void CMainFrame::ShowProgress(int done, int total) {
   });
 }
 
-// The top page's download: the cancel button alone, or with a range's progress while one shows.
+// The top page's download: the cancel button, once the download has taken a moment (a quick
+// load does not flash it in the status bar), and kept while a range's progress shows.
 void CMainFrame::ShowLoadCancel(bool shown) {
-  res::PostToUiThread(this, [this, shown] { m_pCancelRange->setVisible(shown || !m_pProgress->isHidden()); });
+  constexpr int kShowAfterMs = 1000;
+  res::PostToUiThread(this, [this, shown] {
+    m_bTopLoadCancellable = shown;
+    if (!shown) {
+      m_pCancelRange->setVisible(!m_pProgress->isHidden());
+      return;
+    }
+    QTimer::singleShot(kShowAfterMs, this, [this] {
+      if (m_bTopLoadCancellable) m_pCancelRange->setVisible(true);
+    });
+  });
 }
 
 ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }

@@ -154,6 +154,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QStatusBar* m_wndStatusBar = nullptr;
   QProgressBar* m_pProgress = nullptr;  // months of a range load, while it runs
   QToolButton* m_pCancelRange = nullptr;  // cancels the range load, shown with m_pProgress
+  bool m_bTopLoadCancellable = false;     // the top page's download runs (ShowLoadCancel)
   QProgressBar* m_pPageProgress = nullptr;  // the active tab's page load, while it runs
   CClosedTabs m_closedTabs;
   CFullScreen m_fullScreen{this};
