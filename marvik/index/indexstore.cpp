@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kDownloadFailed = "トップページのダウンロードに失敗しました。";
 constexpr const char* kAnalysisFailed = "解析に失敗しました。";
+constexpr const char* kSaveFailed = "保存済みのコピーを書き込めませんでした: ";
 
 enum LineKind { kNone = 0, kHeading = 1, kSource = 2, kTitle = 3, kUrl = 4 };
 
@@ -57,18 +58,37 @@ void CIndexStore::Refresh(int mode, const std::string& path, const std::string& 
   CNetDownloader downloader;
   const FileDownloadResult result = downloader.RevalidateIntoFile(url, path);
   if (mode != kDownloadOnly) {
-    AnalyseDownload(result, path, url);
+    AnalyseDownload(result, path, url, downloader.GetSaveError());
   } else if (result == FileDownloadResult::kFailed) {
     ReportDownloadFailed();
+  } else if (result == FileDownloadResult::kSaveFailed) {
+    PageLoad page;
+    page.messages.push_back(PageLoad::Message::kSaveFailed);
+    page.saveFailure = kSaveFailed + path + " (" + downloader.GetSaveError() + ")";
+    AddPage(std::move(page));
   }
 }
 
-void CIndexStore::AnalyseDownload(FileDownloadResult result, const std::string& path, const std::string& url) {
-  AddPage(ReadDownload(result, path, url));
+bool CIndexStore::LoadUnlessCancelled(const std::string& url, const std::atomic<bool>& cancel) {
+  const std::string path = LocalCopyPath(url);
+  CNetDownloader downloader;
+  downloader.SetCancelFlag(&cancel);
+  const FileDownloadResult result = downloader.RevalidateIntoFile(url, path);
+  const bool cancelled = result == FileDownloadResult::kFailed && cancel.load();
+  PageLoad page = ReadDownload(result, path, url, downloader.GetSaveError());
+  // The user ended the download: that is no failure to tell them of.
+  if (cancelled) std::erase(page.messages, PageLoad::Message::kDownloadFailed);
+  AddPage(std::move(page));
+  return cancelled;
+}
+
+void CIndexStore::AnalyseDownload(FileDownloadResult result, const std::string& path, const std::string& url,
+                                  const std::string& saveError) {
+  AddPage(ReadDownload(result, path, url, saveError));
 }
 
 CIndexStore::PageLoad CIndexStore::ReadDownload(FileDownloadResult result, const std::string& path,
-                                                const std::string& url) {
+                                                const std::string& url, const std::string& saveError) {
   PageLoad page;
   switch (result) {
     case FileDownloadResult::kWritten:
@@ -82,12 +102,19 @@ CIndexStore::PageLoad CIndexStore::ReadDownload(FileDownloadResult result, const
       page.messages.push_back(PageLoad::Message::kDownloadFailed);
       if (CNetDownloader::IsShutDown()) return page;
       break;
+    case FileDownloadResult::kSaveFailed:
+      page.messages.push_back(PageLoad::Message::kSaveFailed);
+      page.saveFailure = kSaveFailed + path + " (" + saveError + ")";
+      break;
     case FileDownloadResult::kErrorKept: break;
   }
-  // The page could not be had: its last good local copy, if there is one, stands in for it.
+  // The page could not be had: its last good local copy, if there is one, stands in for it. An
+  // empty file holds no page (a 304 or an empty answer may have left one behind).
   std::error_code error;
   const auto written = std::filesystem::last_write_time(path, error);
   if (error) return page;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size == 0) return page;
   if (!ReadPageArticles(path, page.articles, page.titleHashes)) {
     page.articles.clear();
     page.titleHashes.clear();
@@ -103,6 +130,8 @@ void CIndexStore::AddPage(PageLoad page) {
   for (const PageLoad::Message message : page.messages) {
     if (message == PageLoad::Message::kDownloadFailed) {
       ReportDownloadFailed();
+    } else if (message == PageLoad::Message::kSaveFailed) {
+      ShowMessage(page.saveFailure.c_str());
     } else {
       ShowMessage(kAnalysisFailed);
     }

@@ -2,6 +2,7 @@
 
 #include "marvik/index/savedcopy.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,13 +80,21 @@ class CIndexStore {
   // error status: nothing, as such a page is a document) and, when a local copy exists, that
   // last good copy is analysed in its place and recorded among SavedCopies().
   // AnalyseDownload is AddPage(ReadDownload(...)).
-  void AnalyseDownload(FileDownloadResult result, const std::string& path, const std::string& url);
+  // `saveError` is the reason a kSaveFailed copy could not be written.
+  void AnalyseDownload(FileDownloadResult result, const std::string& path, const std::string& url,
+                       const std::string& saveError = {});
+  // Load() with kDownloadAndAnalyse whose download ends within a fraction of a second once
+  // `cancel` is raised (also when it was raised before). A download cut short so is no failure
+  // to report: the page's last good copy, if there is one, stands in for it as for a failed
+  // download (SavedCopies()), and nothing is shown. True when the cancel cut the download short.
+  bool LoadUnlessCancelled(const std::string& url, const std::atomic<bool>& cancel);
 
   // A page's articles and what its load has to report, made apart from the store so that the
   // pages of a range can be analysed on several threads and added in their order.
   struct PageLoad {
-    enum class Message { kDownloadFailed, kAnalysisFailed };
+    enum class Message { kDownloadFailed, kAnalysisFailed, kSaveFailed };
     std::vector<Message> messages;                    // shown in this order
+    std::string saveFailure;                          // the text of kSaveFailed
     std::vector<CArticle> articles;                   // in page order; titles not yet unique
     // The hash of each article's title, made as the page is read, so that adding the page in
     // order need not read a title that is not repeated; empty: AddPage makes them.
@@ -94,7 +103,11 @@ class CIndexStore {
   };
   // What AnalyseDownload would report and add, read without touching the store. Safe on any
   // number of threads at once (for different pages).
-  static PageLoad ReadDownload(FileDownloadResult result, const std::string& path, const std::string& url);
+  // A copy that could not be written (kSaveFailed, whose reason is `saveError`) is reported with
+  // its path and reason, and the last good copy stands in for the page. An empty file is never
+  // a good copy: a page that could not be had over one adds nothing and names no saved copy.
+  static PageLoad ReadDownload(FileDownloadResult result, const std::string& path, const std::string& url,
+                               const std::string& saveError = {});
   // Shows the page's messages, then appends its articles (each title made unique against
   // everything stored before it) and records its saved copy. Pages read apart and added in
   // one order give exactly the store of AnalyseDownload called in that order.

@@ -4,12 +4,14 @@
 #include "marvik/platform/textfile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <curl/curl.h>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -80,6 +82,12 @@ size_t NoteHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// The reason the last failed write of this thread gave, as the system words it.
+std::string LastErrorText() { return std::error_code(errno, std::generic_category()).message(); }
+
+std::mutex g_limitsMutex;
+CTransferLimits g_defaultLimits;  // guarded by g_limitsMutex
+
 std::mutex g_registryMutex;
 std::set<CNetDownloader*> g_running;
 bool g_shutDown = false;
@@ -98,18 +106,35 @@ int CNetDownloader::DownloadToFile(const std::string& url, const std::string& pa
   return result == FileDownloadResult::kWritten || result == FileDownloadResult::kErrorWritten ? 1 : 0;
 }
 
+void CNetDownloader::SetDefaultLimits(const CTransferLimits& limits) {
+  std::lock_guard lock(g_limitsMutex);
+  g_defaultLimits = limits;
+}
+
+CTransferLimits CNetDownloader::DefaultLimits() {
+  std::lock_guard lock(g_limitsMutex);
+  return g_defaultLimits;
+}
+
 FileDownloadResult CNetDownloader::DownloadIntoFile(const std::string& url, const std::string& path) {
+  m_strSaveError.clear();
   std::string body;
   if (DownloadToString(url, body) == 0) return FileDownloadResult::kFailed;
+  // No validators were sent: "not modified" names no copy, and its empty body is no page.
+  if (m_nStatus == 304) return FileDownloadResult::kFailed;
   const bool bGood = m_nStatus >= 200 && m_nStatus <= 299;
   std::error_code error;
   if (!bGood && std::filesystem::exists(path, error)) return FileDownloadResult::kErrorKept;
-  if (!marvik::WriteTextFile(path, body)) return FileDownloadResult::kFailed;
+  if (!marvik::WriteTextFile(path, body)) {
+    m_strSaveError = LastErrorText();
+    return FileDownloadResult::kSaveFailed;
+  }
   return bGood ? FileDownloadResult::kWritten : FileDownloadResult::kErrorWritten;
 }
 
 FileDownloadResult CNetDownloader::RevalidateIntoFile(const std::string& url, const std::string& path) {
-  return Keep(path, Revalidate(url, path));
+  m_strSaveError.clear();
+  return Keep(path, Revalidate(url, path), &m_strSaveError);
 }
 
 CRevalidatedPage CNetDownloader::Revalidate(const std::string& url, const std::string& path) {
@@ -118,8 +143,11 @@ CRevalidatedPage CNetDownloader::Revalidate(const std::string& url, const std::s
   const std::string headers = kept ? kept->ConditionalHeaders() : std::string();
   std::string body;
   if (Download(url, headers.empty() ? nullptr : headers.c_str(), body) == 0) return page;
-  if (m_nStatus == 304 && kept) {
-    page.result = FileDownloadResult::kNotModified;
+  if (m_nStatus == 304) {
+    // Only a copy that was named by its validators, and is still there, is the page; a 304 to a
+    // request without them confirms nothing, and its empty body must not become a copy.
+    std::error_code error;
+    if (kept && std::filesystem::is_regular_file(path, error)) page.result = FileDownloadResult::kNotModified;
     return page;
   }
   const bool bGood = m_nStatus >= 200 && m_nStatus <= 299;
@@ -134,11 +162,15 @@ CRevalidatedPage CNetDownloader::Revalidate(const std::string& url, const std::s
   return page;
 }
 
-FileDownloadResult CNetDownloader::Keep(const std::string& path, const CRevalidatedPage& page) {
+FileDownloadResult CNetDownloader::Keep(const std::string& path, const CRevalidatedPage& page,
+                                        std::string* saveError) {
   if (page.result != FileDownloadResult::kWritten && page.result != FileDownloadResult::kErrorWritten) {
     return page.result;
   }
-  if (!marvik::WriteFileAtomically(path, page.bytes)) return FileDownloadResult::kFailed;
+  if (!marvik::WriteFileAtomically(path, page.bytes)) {
+    if (saveError != nullptr) *saveError = LastErrorText();
+    return FileDownloadResult::kSaveFailed;
+  }
   // After the copy: a crash in between leaves validators that do not match the new bytes,
   // which only costs one whole download.
   if (page.result == FileDownloadResult::kWritten) {
@@ -179,7 +211,9 @@ int CNetDownloader::Download(const std::string& url, const char* headers, std::s
 }
 
 // Runs the open request to its end. Fails on any transfer error, on a wait for data longer
-// than the receive time-out, on a body over the limit, and on Abort().
+// than the receive time-out, on a transfer slower than the low-speed limit or longer than the
+// overall one (a drip of a byte now and then resets the receive time-out for ever), on a body
+// over the size limit, and on Abort().
 int CNetDownloader::Transfer(std::string& out) {
   auto* multi = static_cast<CURLM*>(m_hInternet);
   auto* request = static_cast<CURL*>(m_hRequest);
@@ -193,6 +227,11 @@ int CNetDownloader::Transfer(std::string& out) {
   curl_easy_setopt(request, CURLOPT_HEADERDATA, &state);
   // A body announced as too big fails before any of it is read.
   curl_easy_setopt(request, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_nMaxBodyBytes));
+  if (m_limits.lowSpeedBytes > 0 && m_limits.lowSpeedSeconds > 0) {
+    curl_easy_setopt(request, CURLOPT_LOW_SPEED_LIMIT, m_limits.lowSpeedBytes);
+    curl_easy_setopt(request, CURLOPT_LOW_SPEED_TIME, m_limits.lowSpeedSeconds);
+  }
+  if (m_limits.maxMilliseconds > 0) curl_easy_setopt(request, CURLOPT_TIMEOUT_MS, m_limits.maxMilliseconds);
   const auto timeout = std::chrono::milliseconds(m_nReceiveTimeoutMs);
 
   int running = 1;

@@ -2,6 +2,7 @@
 
 #include "marvik/index/copyvalidators.h"
 #include "marvik/index/netsession.h"
+#include "marvik/index/transferlimits.h"
 
 #include <atomic>
 #include <cstddef>
@@ -15,10 +16,12 @@ enum class FileDownloadResult {
   kWritten,       // a 2xx answer is the file now
   kErrorWritten,  // an answer with another status is the file now: there was no file before
   kErrorKept,     // an answer with another status; the file there was kept as it was
-  kFailed,        // no whole answer (refused, broken off, aborted), or the file could not be
-                  // written; the file is untouched
+  kFailed,        // no whole answer (refused, broken off, too slow, aborted), or a 304 to a
+                  // request that named no copy of the file; the file is untouched
   kNotModified,   // the server answered 304 to the validators of the file: the file is the
                   // page, kept byte for byte (RevalidateIntoFile only)
+  kSaveFailed,    // the answer arrived whole, but the file could not be written (a full disk,
+                  // a read-only folder); the file is untouched
 };
 
 // A page revalidated against its local copy whose answer is not yet kept: RevalidateIntoFile in
@@ -65,8 +68,13 @@ class CNetDownloader : public CNetSession {
   // RevalidateIntoFile's request and answer, with nothing written yet.
   CRevalidatedPage Revalidate(const std::string& url, const std::string& path);
   // RevalidateIntoFile's writing: what the answer asks of the copy at `path` (the copy, then its
-  // validators). Returns how it ended, kFailed when the copy could not be written.
-  static FileDownloadResult Keep(const std::string& path, const CRevalidatedPage& page);
+  // validators). Returns how it ended, kSaveFailed when the copy could not be written; then
+  // `saveError`, when given, gets the reason (the system's text, such as "No space left on
+  // device").
+  static FileDownloadResult Keep(const std::string& path, const CRevalidatedPage& page,
+                                 std::string* saveError = nullptr);
+  // Why the last DownloadIntoFile or RevalidateIntoFile ended in kSaveFailed.
+  const std::string& GetSaveError() const { return m_strSaveError; }
   // The HTTP status of the last answer received (after redirects); 0 when none arrived.
   int GetStatusCode() const { return m_nStatus; }
   // The ETag and Last-Modified headers of the last answer received (the final one after
@@ -81,6 +89,13 @@ class CNetDownloader : public CNetSession {
   // The time-out of downloaders created from now on, in every thread (for downloads made
   // deep inside other classes, such as the index store's; tests shorten it).
   static void SetDefaultTimeout(int milliseconds) { s_nDefaultTimeout = milliseconds; }
+  // The low-speed and overall limits of this downloader's transfers (a transfer that breaks one
+  // fails); by default those of SetDefaultLimits.
+  void SetLimits(const CTransferLimits& limits) { m_limits = limits; }
+  // The limits of downloaders created from now on, in every thread (the program sets them from
+  // the settings before each load; tests shorten them).
+  static void SetDefaultLimits(const CTransferLimits& limits);
+  static CTransferLimits DefaultLimits();
   // Ends the running transfer of this downloader (from any thread) within a fraction of a
   // second; it then fails.
   void Abort();
@@ -110,6 +125,8 @@ class CNetDownloader : public CNetSession {
   static inline std::atomic<std::uint64_t> s_nReceivedBytes{0};
   int m_nTimeout = s_nDefaultTimeout;
   size_t m_nMaxBodyBytes = kMaxBodyBytes;
+  CTransferLimits m_limits = DefaultLimits();
+  std::string m_strSaveError;
   int m_nStatus = 0;
   CPageValidators m_validators;
   std::atomic<bool> m_bAbort{false};

@@ -103,11 +103,12 @@ void CRangeJobs::Run(size_t i, bool slotTaken) {
   // Every waiter looks: one takes the slot, and once the pages have run out all of them end.
   if (slotTaken) m_slotFree.notify_all();
   // The slot bounds the transfers: the next page downloads while this one's copy goes to disk.
-  const FileDownloadResult result = CNetDownloader::Keep(page.path, answer);
+  std::string saveError;
+  const FileDownloadResult result = CNetDownloader::Keep(page.path, answer, &saveError);
   // A transfer cut short by the cancel is no failure of the page: it comes to nothing.
   std::optional<CIndexStore::PageLoad> load;
   if (TakeAnalysisSlot()) {
-    load = CIndexStore::ReadDownload(result, page.path, page.url);
+    load = CIndexStore::ReadDownload(result, page.path, page.url, saveError);
     {
       std::lock_guard lock(m_mutex);
       --m_nAnalysing;

@@ -83,7 +83,10 @@ mode_t CurrentUmask() {
 
 bool Replace(const std::string& path, std::string_view bytes, bool flush) {
   const std::string folder = FolderOf(path);
-  if (IsMarkedReadOnly(path) || IsMarkedReadOnly(folder)) return false;
+  if (IsMarkedReadOnly(path) || IsMarkedReadOnly(folder)) {
+    errno = EACCES;
+    return false;
+  }
 
   std::string temp = path + std::string(kTempNameSuffix);
   const int fd = ::mkstemp(temp.data());
@@ -98,9 +101,14 @@ bool Replace(const std::string& path, std::string_view bytes, bool flush) {
   }
 
   const bool written = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
+  int error = errno;
   const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (written && !closed) error = errno;
+  const bool renamed = written && closed && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (written && closed && !renamed) error = errno;
+  if (!renamed) {
     ::unlink(temp.c_str());
+    errno = error;  // the failed step's reason, for the caller's message
     return false;
   }
   if (flush) {

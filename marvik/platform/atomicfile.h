@@ -18,7 +18,8 @@ constexpr long kStaleTempSeconds = 600;
 // The temporary file is named `path` + ".tmp-" + six letters or digits. A process killed while
 // writing leaves it behind (`path` itself stays whole); a later successful write of the same
 // `path` removes such files once they are kStaleTempSeconds old.
-// Returns false (and leaves `path` as it was) when any step fails. A file or folder whose
+// Returns false (and leaves `path` as it was) when any step fails, with errno set to the failed
+// step's reason (EACCES for a read-only file or folder). A file or folder whose
 // permission bits allow no writing counts as read-only even for the super-user, as a
 // read-only file does for every user elsewhere.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);

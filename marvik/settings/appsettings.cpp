@@ -400,3 +400,22 @@ bool CAppSettings::GetNewestFirst() const {
   if (m_nNewestFirst == -1) m_nNewestFirst = ReadString("Reading", "NewestFirst") == "1" ? 1 : 0;
   return m_nNewestFirst == 1;
 }
+
+namespace {
+
+// A "Network" value: digits only, at most 1000000; `fallback` for anything else.
+int ReadLimit(const CAppSettings& settings, const char* key, int fallback) {
+  const std::string value = settings.ReadString("Network", key);
+  const bool digits = !value.empty() && value.size() <= 7 &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int number = digits ? ToInt(value) : -1;
+  return number >= 0 && number <= 1000000 ? number : fallback;
+}
+
+}  // namespace
+
+int CAppSettings::GetLowSpeedBytes() const { return ReadLimit(*this, "LowSpeedBytes", kDefaultLowSpeedBytes); }
+
+int CAppSettings::GetLowSpeedSeconds() const { return ReadLimit(*this, "LowSpeedSeconds", kDefaultLowSpeedSeconds); }
+
+int CAppSettings::GetMaxSeconds() const { return ReadLimit(*this, "MaxSeconds", kDefaultMaxSeconds); }

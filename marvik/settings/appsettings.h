@@ -117,6 +117,19 @@ class CAppSettings : public CIniFile {
   virtual int SetNewestFirst(bool newestFirst);
   virtual bool GetNewestFirst() const;
 
+  // Section "Network": how long an index download may take. Read each time (a load reads them
+  // once), never written by the program. A missing value, or one that is not a whole number
+  // from 0 to 10^6, gives the default; 0 switches the limit off.
+  // "LowSpeedBytes" and "LowSpeedSeconds": a transfer that stays below LowSpeedBytes a second
+  // (default 1024) for LowSpeedSeconds (default 30) fails.
+  int GetLowSpeedBytes() const;
+  int GetLowSpeedSeconds() const;
+  // "MaxSeconds": the longest a whole transfer may take (default 300).
+  int GetMaxSeconds() const;
+  static constexpr int kDefaultLowSpeedBytes = 1024;
+  static constexpr int kDefaultLowSpeedSeconds = 30;
+  static constexpr int kDefaultMaxSeconds = 300;
+
  private:
   // Caches; each holds its "not loaded" value (-1, empty, all 0) until a read or a set loads it.
   mutable int m_nRefererMode = -1;

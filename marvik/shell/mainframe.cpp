@@ -49,6 +49,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -167,12 +168,12 @@ bool CMainFrame::CreateStatusBar() {
   m_pCancelRange = new QToolButton(m_wndStatusBar);
   m_pCancelRange->setObjectName(QStringLiteral("cancelrange"));
   m_pCancelRange->setText(QStringLiteral("中止"));
-  m_pCancelRange->setToolTip(QStringLiteral("日付を指定した読み込みを中止します (ツリーでは Esc)"));
+  m_pCancelRange->setToolTip(QStringLiteral("インデックスの読み込みを中止します (ツリーでは Esc)"));
   m_pCancelRange->setAccessibleName(QStringLiteral("読み込みの中止"));
   m_pCancelRange->setAutoRaise(true);
   m_pCancelRange->hide();
   connect(m_pCancelRange, &QToolButton::clicked, this, [this] {
-    if (m_wndTreeBar != nullptr) m_wndTreeBar->CancelRangeLoad();
+    if (m_wndTreeBar != nullptr) m_wndTreeBar->CancelLoad();
   });
   m_wndStatusBar->addPermanentWidget(m_pCancelRange);
   m_pPageProgress = new QProgressBar(m_wndStatusBar);
@@ -419,6 +420,22 @@ void CMainFrame::ShowProgress(int done, int total) {
     m_pProgress->setValue(done);
     m_pProgress->setVisible(total > 0);
     m_pCancelRange->setVisible(total > 0);
+  });
+}
+
+// The top page's download: the cancel button, once the download has taken a moment (a quick
+// load does not flash it in the status bar), and kept while a range's progress shows.
+void CMainFrame::ShowLoadCancel(bool shown) {
+  constexpr int kShowAfterMs = 1000;
+  res::PostToUiThread(this, [this, shown] {
+    m_bTopLoadCancellable = shown;
+    if (!shown) {
+      m_pCancelRange->setVisible(!m_pProgress->isHidden());
+      return;
+    }
+    QTimer::singleShot(kShowAfterMs, this, [this] {
+      if (m_bTopLoadCancellable) m_pCancelRange->setVisible(true);
+    });
   });
 }
 

@@ -92,6 +92,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void NewTab() override;
   ITabNavigator* ActiveNavigator() override;
   void ShowProgress(int done, int total) override;
+  void ShowLoadCancel(bool shown) override;
   void ReadOn(bool back) override;
   // Opens the next article to read after the tree's selection, in tree order, in the current
   // tab, and selects it; says so in the status bar when there is none.
@@ -155,6 +156,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QStatusBar* m_wndStatusBar = nullptr;
   QProgressBar* m_pProgress = nullptr;  // months of a range load, while it runs
   QToolButton* m_pCancelRange = nullptr;  // cancels the range load, shown with m_pProgress
+  bool m_bTopLoadCancellable = false;     // the top page's download runs (ShowLoadCancel)
   QProgressBar* m_pPageProgress = nullptr;  // the active tab's page load, while it runs
   CClosedTabs m_closedTabs;
   CFullScreen m_fullScreen{this};

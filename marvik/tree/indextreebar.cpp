@@ -239,6 +239,8 @@ void CIndexTreeBar::ShowStatusText(const char* text) { m_pHost->ShowStatusText(t
 
 void CIndexTreeBar::ShowProgress(int done, int total) { m_pHost->ShowProgress(done, total); }
 
+void CIndexTreeBar::ShowCancellable(bool cancellable) { m_pHost->ShowLoadCancel(cancellable); }
+
 void CIndexTreeBar::RunOnUiThread(const std::function<void()>& step) { res::RunOnUiThread(step); }
 
 void CIndexTreeBar::ShowContent(CIndexTreeContent& content) {
@@ -417,9 +419,10 @@ void CIndexTreeBar::HandleDoubleClick() {
   if (m_pSettings->GetOpenMode() == 1) OpenSelected(m_pTree, ShiftDown());
 }
 
-// Esc in the tree while a date range load runs cancels it and opens nothing. It comes to the
-// tree instead of the window's Stop shortcut, and stays taken for the key press that follows
-// even if the load ends meanwhile. Without a range load Esc is a key as any. True when taken.
+// Esc in the tree while a date range load or the top page's download runs cancels it and opens
+// nothing. It comes to the tree instead of the window's Stop shortcut, and stays taken for the
+// key press that follows even if the load ends meanwhile. Without such a load Esc is a key as
+// any. True when taken.
 bool CIndexTreeBar::HandleCancelKey(QEvent& event) {
   const QEvent::Type type = event.type();
   if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) ||
@@ -427,12 +430,12 @@ bool CIndexTreeBar::HandleCancelKey(QEvent& event) {
     return false;
   }
   if (type == QEvent::ShortcutOverride) {
-    m_bEscapeCancels = m_refresher.IsLoadingRange();
+    m_bEscapeCancels = m_refresher.IsCancellable();
     if (m_bEscapeCancels) event.accept();
     return m_bEscapeCancels;
   }
-  if (!std::exchange(m_bEscapeCancels, false) && !m_refresher.IsLoadingRange()) return false;
-  CancelRangeLoad();
+  if (!std::exchange(m_bEscapeCancels, false) && !m_refresher.IsCancellable()) return false;
+  CancelLoad();
   return true;
 }
 

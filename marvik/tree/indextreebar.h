@@ -113,9 +113,9 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   void Shutdown();
   // True while a load runs or waits.
   bool IsLoading() const { return m_refresher.IsLoading(); }
-  // Cancels the date range load that runs now (CTreeRefresher::CancelRangeLoad); false when none
-  // runs. Esc in the tree does the same.
-  bool CancelRangeLoad() { return m_refresher.CancelRangeLoad(); }
+  // Cancels the date range load or the top page's download that runs now
+  // (CTreeRefresher::CancelLoad); false when none runs. Esc in the tree does the same.
+  bool CancelLoad() { return m_refresher.CancelLoad(); }
 
  Q_SIGNALS:
   // The tree has been refilled.
@@ -131,6 +131,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // The refresher's sink: texts and progress go to the host, content into the model.
   void ShowStatusText(const char* text) override;
   void ShowProgress(int done, int total) override;
+  void ShowCancellable(bool cancellable) override;
   void RunOnUiThread(const std::function<void()>& step) override;
   // Shows `content` as the whole tree; `content` gets the old tree back.
   void ShowContent(CIndexTreeContent& content) override;

@@ -25,6 +25,9 @@ class ITreeBarHost {
   // How many archive months of a range load are done out of how many; a total of 0 ends the
   // display. Callable from any thread; it does not wait.
   virtual void ShowProgress(int /*done*/, int /*total*/) {}
+  // Whether the top page's download runs, which the tree bar's CancelLoad ends: the cancel is
+  // offered meanwhile. Callable from any thread; it does not wait.
+  virtual void ShowLoadCancel(bool /*shown*/) {}
   // Space in the tree: reads on in the active tab's page (Shift: back up).
   virtual void ReadOn(bool /*back*/) {}
 };

@@ -3,6 +3,7 @@
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
+#include "marvik/index/netdownloader.h"
 #include "marvik/index/savedcopy.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/tree/indextreebuilder.h"
@@ -103,11 +104,16 @@ void CTreeRefresher::PostIndexLoad(const std::string& url, bool forgetRange) {
     BeginLoading();
     if (forgetRange) m_pLoader->LoadRange(0, 0);
     m_pStore->Clear();
-    m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
+    const bool cancelled = LoadTopPage(url);
     NoteArrivals(url);
     m_bLoading = false;
     RebuildFromWorker();
-    if (!m_bShuttingDown) ShowLoadedStatus(DoneText().c_str());
+    if (m_bShuttingDown) return;
+    if (cancelled) {
+      ShowTopCancelledStatus();
+    } else {
+      ShowLoadedStatus(DoneText().c_str());
+    }
   });
 }
 
@@ -125,9 +131,9 @@ void CTreeRefresher::TimedReload(const std::string& url, bool keepRange) {
     if (!months) m_pLoader->LoadRange(0, 0);
     m_pStore->SetQuiet(true);
     m_pStore->Clear();
-    m_pStore->Load(url, CIndexStore::kDownloadAndAnalyse);
+    const bool topCancelled = LoadTopPage(url);
     bool cancelled = false;
-    if (months) {
+    if (months && !topCancelled) {
       m_pLoader->ClearItems();
       cancelled = LoadMonths(from, to);
     }
@@ -137,7 +143,9 @@ void CTreeRefresher::TimedReload(const std::string& url, bool keepRange) {
     m_bLoading = false;
     RebuildFromWorker();
     if (m_bShuttingDown) return;
-    if (cancelled) {
+    if (topCancelled) {
+      ShowTopCancelledStatus();
+    } else if (cancelled) {
       ShowCancelledStatus();
     } else {
       ShowTimedStatus(failures);
@@ -188,6 +196,33 @@ bool CTreeRefresher::CancelRangeLoad() {
   m_bCancelRange = true;
   m_pLoader->CancelRangeLoad();
   return true;
+}
+
+// On the worker: the top page's download and analysis, open to CancelLoad while it runs (the
+// sink offers the cancel meanwhile); true when a cancel cut the download short.
+bool CTreeRefresher::LoadTopPage(const std::string& url) {
+  m_bCancelTop = false;  // before the load is seen running, so that no cancel is lost
+  m_bTopRunning = true;
+  m_pSink->ShowCancellable(true);
+  const bool cancelled = m_pStore->LoadUnlessCancelled(url, m_bCancelTop);
+  m_bTopRunning = false;
+  m_pSink->ShowCancellable(false);
+  return cancelled;
+}
+
+bool CTreeRefresher::CancelLoad() {
+  if (CancelRangeLoad()) return true;
+  if (!m_bTopRunning) return false;
+  m_bCancelTop = true;  // the download sees it within one poll
+  return true;
+}
+
+// "中止しました", and the saved copy standing in for the top page, if there is one.
+void CTreeRefresher::ShowTopCancelledStatus() {
+  std::string text = kCancelled;
+  const std::string saved = SavedCopyStatusText(m_pStore->SavedCopies());
+  if (!saved.empty()) text += " " + saved;
+  m_pSink->ShowStatusText(text.c_str());
 }
 
 // "中止しました (done / months か月)", and the saved copies standing in, if any.
@@ -328,6 +363,8 @@ void CTreeRefresher::TakeLateMarks(CIndexTreeContent& content) {
 // Marks the store as being changed. Taken under the build lock, so that a rebuild that read the
 // store has ended first and every later one sees the mark and leaves the store alone.
 void CTreeRefresher::BeginLoading() {
+  // The settings' limits, read at each load so that an edited value takes effect.
+  CNetDownloader::SetDefaultLimits(CTransferLimits::FromSettings(*m_pSettings));
   std::lock_guard lock(m_buildMutex);
   m_bLoading = true;
 }

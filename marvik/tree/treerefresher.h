@@ -32,6 +32,9 @@ class ITreeRefreshSink {
   // How many archive months of a range load are done out of how many; a total of 0 ends the
   // display. From the worker; it does not wait.
   virtual void ShowProgress(int done, int total) = 0;
+  // Whether the top page's download, which can be cancelled, runs (CTreeRefresher::CancelLoad).
+  // From the worker; it does not wait.
+  virtual void ShowCancellable(bool /*cancellable*/) {}
   // Runs `step` on the UI thread and returns once it has run (at once when called there).
   virtual void RunOnUiThread(const std::function<void()>& step) = 0;
   // On the UI thread: shows `content` as the whole tree; `content` gets the old tree back.
@@ -120,6 +123,12 @@ class CTreeRefresher final {
   // Returns at once, never waiting on the network; false when no range load runs (then nothing
   // happens).
   bool CancelRangeLoad();
+  // True while a load can be cancelled: a range load, or the download of the top page.
+  bool IsCancellable() const { return m_bRangeRunning || m_bTopRunning; }
+  // Ends the range load that runs now (CancelRangeLoad) or the top page's download: that page's
+  // last good copy then stands in for it, as for a failed download but without a message, and
+  // the status says "中止しました" and names the copy. Returns at once; false when neither runs.
+  bool CancelLoad();
   // Drops waiting loads and waits for the running one (the caller has cut the downloads short).
   // `whileWaiting` runs repeatedly meanwhile, so that the UI thread serves the worker's calls.
   void Shutdown(const std::function<void()>& whileWaiting = {});
@@ -141,7 +150,9 @@ class CTreeRefresher final {
   // A copy of the options with their generation, for one build.
   CTreeBuildOptions Options(int& generation);
   bool LoadMonths(marvik::CTime from, marvik::CTime to);
+  bool LoadTopPage(const std::string& url);
   void ShowCancelledStatus();
+  void ShowTopCancelledStatus();
   // Applies the changes of the marks that came too late for the build of `content`.
   void TakeLateMarks(CIndexTreeContent& content);
 
@@ -164,6 +175,8 @@ class CTreeRefresher final {
   std::atomic<bool> m_bShuttingDown{false};
   std::atomic<bool> m_bRangeRunning{false};  // the worker adds a range's months to the store
   std::atomic<bool> m_bCancelRange{false};  // the running range load is to end early
+  std::atomic<bool> m_bTopRunning{false};   // the worker downloads the top page
+  std::atomic<bool> m_bCancelTop{false};    // the top page's download is to end early
   // Held while a rebuild on the UI thread reads the store and fills the loader's item table,
   // and while the worker claims the tree for its own rebuild (m_bBuilding), so that the two
   // never fill the table at once.

@@ -296,6 +296,33 @@ TEST_F(ArchiveLoaderTest, FailedMonthIsReportedInItsPlaceAndTheOthersLoad) {
   }
 }
 
+// A month that drips a byte a second fails at the low-speed limit: the range load goes on to its
+// end, with the other months and that month's download message in its place.
+TEST_F(ArchiveLoaderTest, DrippingMonthFailsAndTheOthersLoad) {
+  CPlacedMessages placed(m_store);
+  marvik::SetNotifier(&placed);
+  const CTransferLimits limits = CNetDownloader::DefaultLimits();
+  CNetDownloader::SetDefaultLimits({1024, 2, 0});
+  ASSERT_TRUE(s_site->SetFault("/orvantis/sa0301.html", "trickle:1000"));
+  // Should the drip never end, the load is cancelled long after the limit, and the test fails.
+  std::promise<void> ended;
+  std::thread guard([this, done = ended.get_future()] {
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) m_loader.CancelRangeLoad();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(m_loader.LoadRange(At(2002, 11, 15), At(2003, 2, 3)), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ended.set_value();
+  guard.join();
+  CNetDownloader::SetDefaultLimits(limits);
+  EXPECT_LT(took, std::chrono::seconds(15));
+  EXPECT_FALSE(m_loader.LastRangeLoad().cancelled);
+  ExpectStoreHolds(ArticlesOf({{2002, 11}, {2002, 12}, {2003, 2}}));
+  const std::vector<std::pair<std::string, int>> expected = {
+      {kDownloadFailed, static_cast<int>(ArticlesOf({{2002, 11}, {2002, 12}}).size())}};
+  EXPECT_EQ(placed.Messages(), expected);
+}
+
 // A month that cannot be had is shown from its last good local copy, in its place among the
 // months, and recorded as a saved copy.
 TEST_F(ArchiveLoaderTest, MonthThatCannotBeHadShowsItsLastGoodCopy) {

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 using marvik::site::CSiteGenerator;
@@ -239,6 +241,50 @@ TEST_F(IndexStoreSiteTest, ModesChooseDownloadAndAnalysis) {
   m_store.Load(m_site.TopUrl(), CIndexStore::kAnalyseOnly);
   EXPECT_EQ(m_store.GetCount(), static_cast<int>(m_generator->TopArticles().size()));
   EXPECT_TRUE(m_notifier.Messages().empty());
+}
+
+// A 304 that names no copy is a failed download and writes no copy; an empty file, which such
+// an answer left behind before, is never shown as the last good copy.
+TEST_F(IndexStoreSiteTest, NotModifiedWithoutACopyAndEmptyCopiesAreNoGoodCopy) {
+  const std::string copy = m_data.File("_orvantis_.zel");
+  const struct {
+    const char* name;
+    const char* fault;
+    bool emptyCopy;  // an empty file is there before the load
+  } cases[] = {
+      {"304 to a request without validators, no copy", "status:304", false},
+      {"304 over an empty copy", "status:304", true},
+      {"connection dropped over an empty copy", "drop", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(copy);
+    if (c.emptyCopy) ASSERT_TRUE(WriteFileBytes(copy, ""));
+    ASSERT_TRUE(m_site.SetFault("/orvantis/", c.fault));
+    m_store.Clear();
+    m_store.Load(m_site.TopUrl(), CIndexStore::kDownloadAndAnalyse);
+    EXPECT_EQ(m_notifier.Messages(), std::vector<std::string>{kDownloadFailed});
+    EXPECT_EQ(m_store.GetCount(), 0);
+    EXPECT_TRUE(m_store.SavedCopies().empty());
+    EXPECT_EQ(std::filesystem::exists(copy), c.emptyCopy);
+    m_notifier.Clear();
+  }
+}
+
+// A copy that cannot be written is reported as such, with its path and the reason; the last
+// good copy stands in for the page.
+TEST_F(IndexStoreSiteTest, CopyThatCannotBeWrittenSaysSoWithThePathAndTheReason) {
+  const std::string copy = m_data.File("_orvantis_.zel");
+  ASSERT_TRUE(WriteFileBytes(copy, kOldCopy));
+  ::chmod(m_data.Path().c_str(), 0555);  // read-only, even for the super-user
+  m_store.Load(m_site.TopUrl(), CIndexStore::kDownloadAndAnalyse);
+  ::chmod(m_data.Path().c_str(), 0755);
+  EXPECT_EQ(m_notifier.Messages(),
+            std::vector<std::string>{"保存済みのコピーを書き込めませんでした: " + copy + " (Permission denied)"});
+  ASSERT_EQ(m_store.GetCount(), 1);
+  EXPECT_EQ(Field(m_store.GetArticle(0), &CArticle::GetUrl), "http://s/saved.html");
+  EXPECT_EQ(m_store.SavedCopies().size(), 1u);
+  EXPECT_EQ(ReadFileBytes(copy), kOldCopy);
 }
 
 TEST_F(IndexStoreSiteTest, NoMessageWhileShuttingDown) {

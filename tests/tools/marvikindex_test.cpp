@@ -193,6 +193,48 @@ TEST_F(MarvikIndexTest, PageThatCannotBeHadIsReadFromItsLastGoodCopy) {
   }
 }
 
+// Downloads that must not count as good end with status 1 and say why: a page dripped a byte a
+// second (cut off at data.ini's low-speed limit, the last good copy shown), a 304 that names no
+// copy, and a copy that cannot be written.
+TEST_F(MarvikIndexTest, HostileAnswersFailWithAClearMessage) {
+  CIndexSiteProcess site;
+  ASSERT_TRUE(WriteFileBytes(m_data.File("data.ini"), "[Network]\r\nLowSpeedBytes=1024\r\nLowSpeedSeconds=2\r\n"));
+  const std::string copy = m_data.File("_orvantis_.zel");
+  const struct {
+    const char* name;
+    const char* fault;
+    bool goodCopy;  // a good run first leaves the last good copy
+    const char* message;
+  } cases[] = {
+      {"headers dripped", "trickle-headers:1000", true, "トップページのダウンロードに失敗しました。"},
+      {"body dripped", "trickle:1000", true, "トップページのダウンロードに失敗しました。"},
+      {"304 without a copy", "status:304", false, "トップページのダウンロードに失敗しました。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(copy);
+    site.ClearFaults();
+    if (c.goodCopy) ASSERT_EQ(RunTool(Tool(), site.TopUrl(), m_data.Path()).status, 0);
+    ASSERT_TRUE(site.SetFault("/orvantis/", c.fault));
+    // timeout(1) bounds a run that would never end (its status is then 124).
+    const RunResult run = RunTool("timeout", "30 '" + Tool() + "' " + site.TopUrl(), m_data.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("保存済みのコピー (") != std::string::npos, c.goodCopy) << run.err;
+    EXPECT_EQ(std::filesystem::exists(copy), c.goodCopy);
+  }
+
+  // A folder where the copy should go: the copy cannot be written, and the message says so.
+  site.ClearFaults();
+  std::filesystem::remove(copy);
+  std::filesystem::create_directory(copy);
+  const RunResult blocked = RunTool("timeout", "30 '" + Tool() + "' " + site.TopUrl(), m_data.Path());
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_NE(blocked.err.find("保存済みのコピーを書き込めませんでした: " + copy + " (Is a directory)"), std::string::npos)
+      << blocked.err;
+  EXPECT_EQ(blocked.err.find("トップページのダウンロードに失敗しました。"), std::string::npos) << blocked.err;
+}
+
 TEST_F(MarvikIndexTest, MissingEngineFailsTheAnalysisInsteadOfCrashing) {
   // A copy of the tool in a folder without engine.so: engine.so elsewhere (the working folder,
   // the library path) must not be used either.

@@ -19,6 +19,8 @@ bool IsConnectionTo(int fd, int peerPort) {
   return ntohs(peer.sin_port) == peerPort && peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
 }
 
+}  // namespace
+
 // httplib hands a handler no socket; the connection is found among the open descriptors by its
 // peer address, which is unique: the server only accepts and never connects out.
 int FindConnection(int peerPort) {
@@ -35,8 +37,6 @@ int FindConnection(int peerPort) {
   ::closedir(dir);
   return found;
 }
-
-}  // namespace
 
 bool ResetConnection(int peerPort) {
   const int fd = FindConnection(peerPort);

@@ -8,4 +8,7 @@ namespace marvik::site {
 // never reused under the owner. Returns false when no such connection was found.
 bool ResetConnection(int peerPort);
 
+// The socket of this process's connection with the loopback peer at `peerPort`, or -1.
+int FindConnection(int peerPort);
+
 }  // namespace marvik::site

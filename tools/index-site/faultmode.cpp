@@ -45,6 +45,10 @@ std::optional<FaultMode> FaultMode::Parse(std::string_view text) {
     mode.kind = Kind::Drip;
   } else if (name == "stall") {
     mode.kind = Kind::Stall;
+  } else if (name == "trickle" && *number > 0) {
+    mode.kind = Kind::Trickle;
+  } else if (name == "trickle-headers" && *number > 0) {
+    mode.kind = Kind::TrickleHeaders;
   } else if (name == "big") {
     mode.kind = Kind::Big;
   } else {

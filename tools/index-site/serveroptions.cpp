@@ -122,6 +122,9 @@ root URL, "http://127.0.0.1:PORT/". SIGTERM or SIGINT stops it.
       empty             200 with an empty body
       big:BYTES         200 with an index page of exactly BYTES bytes
       nul               the normal page with a NUL byte after its first line
+      trickle:MS        the normal answer, its body 1 byte every MS milliseconds
+      trickle-headers:MS  a status line, then header lines 1 byte every MS milliseconds,
+                        never ending them, until the client goes away
   --help                show this text
 
 Pages (code page 932, LF line ends unless said):

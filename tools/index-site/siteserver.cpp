@@ -16,6 +16,7 @@
 #include "tools/index-site/faulttable.h"
 #include "tools/index-site/fillerpage.h"
 #include "tools/index-site/fixturepages.h"
+#include "tools/index-site/headertrickle.h"
 #include "tools/index-site/monthrevisions.h"
 #include "tools/index-site/pagetext.h"
 #include "tools/index-site/requestlog.h"
@@ -26,7 +27,6 @@
 namespace marvik::site {
 namespace {
 
-constexpr size_t kDripChunk = 16;
 // Long enough for the half body sent before a reset to reach the client's socket.
 constexpr auto kResetPause = std::chrono::milliseconds(50);
 constexpr const char* kTextContentType = "text/plain; charset=Shift_JIS";
@@ -346,6 +346,12 @@ void CSiteServer::ApplyFault(const FaultMode& fault, Page page, int peerPort, ht
     case Kind::Drip:
       SendDrip(fault.number, std::move(page), response);
       return;
+    case Kind::Trickle:
+      SendDrip(fault.number, std::move(page), response, 1);
+      return;
+    case Kind::TrickleHeaders:
+      TrickleHeaders(peerPort, std::chrono::milliseconds(fault.number), m_shutdown);
+      return;
     case Kind::Stall:
       if (m_shutdown.SleepFor(std::chrono::milliseconds(fault.number))) SendPage(page, response);
       return;
@@ -390,7 +396,7 @@ void CSiteServer::SendReset(Page page, int peerPort, httplib::Response& response
                                 });
 }
 
-void CSiteServer::SendDrip(long long intervalMs, Page page, httplib::Response& response) const {
+void CSiteServer::SendDrip(long long intervalMs, Page page, httplib::Response& response, size_t chunk) const {
   auto body = std::make_shared<std::string>(std::move(page.body));
   response.status = page.status;
   if (!page.location.empty()) response.set_header("Location", page.location);
@@ -399,9 +405,10 @@ void CSiteServer::SendDrip(long long intervalMs, Page page, httplib::Response& r
     return;
   }
   response.set_content_provider(
-      body->size(), page.contentType, [this, body, intervalMs](size_t offset, size_t length, httplib::DataSink& sink) {
+      body->size(), page.contentType,
+      [this, body, intervalMs, chunk](size_t offset, size_t length, httplib::DataSink& sink) {
         if (!m_shutdown.SleepFor(std::chrono::milliseconds(intervalMs))) return false;
-        return sink.write(body->data() + offset, std::min(length, kDripChunk));
+        return sink.write(body->data() + offset, std::min(length, chunk));
       });
 }
 

@@ -66,7 +66,9 @@ class CSiteServer final {
   void ApplyFault(const FaultMode& fault, Page page, int peerPort, httplib::Response& response) const;
   void SendDropped(Page page, httplib::Response& response) const;
   void SendReset(Page page, int peerPort, httplib::Response& response) const;
-  void SendDrip(long long intervalMs, Page page, httplib::Response& response) const;
+  // The answer `page`, its body `chunk` bytes every `intervalMs` milliseconds.
+  void SendDrip(long long intervalMs, Page page, httplib::Response& response, size_t chunk = kDripChunk) const;
+  static constexpr size_t kDripChunk = 16;
   void SendBig(long long bytes, httplib::Response& response) const;
   void SendEndless(httplib::Response& response) const;
   void SendDownload(const httplib::Request& request, httplib::Response& response) const;

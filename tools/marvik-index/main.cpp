@@ -12,12 +12,15 @@
 // given. --read-state adds a seventh column, 1 for an article read in the browser and 0 for
 // one not, from the state database of the data folder (read only: the browser may be running);
 // --unread prints only the unread ones. Messages go to stderr; the exit status is 1 when the download or the analysis failed.
-// A page that cannot be had (refused, broken off, an error status) is read from its last good
-// local copy, and stderr says so.
+// A page that cannot be had (refused, broken off, too slow, an error status) is read from its
+// last good local copy, and stderr says so. Downloads keep to the limits of data.ini's
+// "Network" section (LowSpeedBytes, LowSpeedSeconds, MaxSeconds), as the browser's do.
 
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
+#include "marvik/index/netdownloader.h"
+#include "marvik/index/transferlimits.h"
 #include "marvik/platform/codepage.h"
 #include "marvik/platform/datadirectory.h"
 #include "marvik/platform/localtime.h"
@@ -201,6 +204,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return 1;
     }
+    CNetDownloader::SetDefaultLimits(CTransferLimits::FromSettings(CAppSettings()));
     if (range) {
       LoadAndPrintRange(store, url, jobs, *from, *to, out);
     } else {
