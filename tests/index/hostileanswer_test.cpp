@@ -134,7 +134,9 @@ TEST_F(HostileAnswerTest, NotModifiedWithoutANamedCopyIsAFailedDownload) {
     EXPECT_EQ(CNetDownloader().DownloadIntoFile(s_site->TopUrl(), copy), FileDownloadResult::kFailed);
     EXPECT_EQ(CNetDownloader().DownloadToFile(s_site->TopUrl(), copy), 0);
     EXPECT_EQ(std::filesystem::exists(copy), oldCopy);
-    if (oldCopy) EXPECT_EQ(ReadFileBytes(copy), "last good copy");
+    if (oldCopy) {
+      EXPECT_EQ(ReadFileBytes(copy), "last good copy");
+    }
   }
 }
 

@@ -259,7 +259,9 @@ TEST_F(IndexStoreSiteTest, NotModifiedWithoutACopyAndEmptyCopiesAreNoGoodCopy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(copy);
-    if (c.emptyCopy) ASSERT_TRUE(WriteFileBytes(copy, ""));
+    if (c.emptyCopy) {
+      ASSERT_TRUE(WriteFileBytes(copy, ""));
+    }
     ASSERT_TRUE(m_site.SetFault("/orvantis/", c.fault));
     m_store.Clear();
     m_store.Load(m_site.TopUrl(), CIndexStore::kDownloadAndAnalyse);

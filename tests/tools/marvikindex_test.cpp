@@ -214,7 +214,9 @@ TEST_F(MarvikIndexTest, HostileAnswersFailWithAClearMessage) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(copy);
     site.ClearFaults();
-    if (c.goodCopy) ASSERT_EQ(RunTool(Tool(), site.TopUrl(), m_data.Path()).status, 0);
+    if (c.goodCopy) {
+      ASSERT_EQ(RunTool(Tool(), site.TopUrl(), m_data.Path()).status, 0);
+    }
     ASSERT_TRUE(site.SetFault("/orvantis/", c.fault));
     // timeout(1) bounds a run that would never end (its status is then 124).
     const RunResult run = RunTool("timeout", "30 '" + Tool() + "' " + site.TopUrl(), m_data.Path());
