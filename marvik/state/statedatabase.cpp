@@ -223,7 +223,7 @@ std::string WriteMessage(const std::string& path, int code) {
 // `code` is SQLite's reason for an unavailable file.
 std::string Message(OpenResult result, const std::string& path, const std::string& aside, int code) {
   const std::string name = FileName(path);
-  const std::string lost = "ズームの倍率、アドレスの履歴、既読の印と前回のタブは引き継がれません。";
+  const std::string lost = "ズームの倍率、ポップアップを許可したサイト、アドレスの履歴、既読の印と前回のタブは引き継がれません。";
   switch (result) {
     case OpenResult::Damaged:
       return name + " が壊れていたため、" + FileName(aside) + " に移して新しく作りました。" + lost;
@@ -231,7 +231,7 @@ std::string Message(OpenResult result, const std::string& path, const std::strin
       return name + " はこのプログラムより新しい版のものなので、" + FileName(aside) + " に移して新しく作りました。" + lost;
     default:
       return name + " を開けません (" + Reason(code) + "): " + path +
-             "。ズームの倍率、アドレスの履歴と開いているタブはこの回の間だけ保たれます。";
+             "。ズームの倍率、ポップアップの許可、アドレスの履歴と開いているタブはこの回の間だけ保たれます。";
   }
 }
 

@@ -105,7 +105,8 @@ TEST(StateSchemaCheckTest, FilesWhoseTablesDoNotMatchTheirVersionGoAside) {
       {"the right tables", "", false, false},
       {"the right tables beside the user's own", "CREATE TABLE notes (x); CREATE INDEX zoom_by_factor ON zoom (factor)",
        false, false},
-      {"an older version with its own tables", "DROP TABLE read_mark_bucket; PRAGMA user_version = 2", false, false},
+      {"an older version with its own tables",
+       "DROP TABLE read_mark_bucket; DROP TABLE popup_site; PRAGMA user_version = 2", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
