@@ -33,7 +33,8 @@ class CIndexSiteProcess final {
   std::string ReadLog() const;
 
   // Sets the fault of `path` (see index-site --help: drop, reset, endless, status:N, redirect:URL,
-  // drip:MS, empty, big:BYTES, stall:MS); an empty mode clears it. Returns false on failure.
+  // drip:MS, trickle:MS, trickle-headers:MS, empty, big:BYTES, stall:MS); an empty mode clears it.
+  // Returns false on failure.
   bool SetFault(const std::string& path, const std::string& mode);
   bool ClearFaults();
   // Makes info.dat start with `stamp` (UTF-8; served in code page 932) from now on.
