@@ -208,7 +208,8 @@ struct MigrationFigures {
 };
 
 // The million-mark database turned back into a file of the version before the hash blobs (only
-// the address rows), then opened once. The constructor must not wait for the blobs to be made.
+// the address rows, and none of the later tables), then opened once. The constructor must not wait
+// for the blobs to be made.
 MigrationFigures MigrateOnce() {
   using Clock = std::chrono::steady_clock;
   Fixture& fixture = Shared();
@@ -216,8 +217,8 @@ MigrationFigures MigrateOnce() {
   std::filesystem::copy_file(fixture.marks, copy, std::filesystem::copy_options::overwrite_existing);
   sqlite3* raw = nullptr;
   const bool made = sqlite3_open(copy.c_str(), &raw) == SQLITE_OK &&
-                    sqlite3_exec(raw, "DROP TABLE read_mark_bucket; PRAGMA user_version = 2", nullptr, nullptr,
-                                 nullptr) == SQLITE_OK;
+                    sqlite3_exec(raw, "DROP TABLE read_mark_bucket; DROP TABLE popup_site; PRAGMA user_version = 2",
+                                 nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(raw);
   if (!made) return {};
   MigrationFigures figures;
