@@ -16,9 +16,9 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
 cmake --build "$build" --target fuzz_targets --parallel
 
 # Longest input per target: a few lines past the classifier's 1024-byte buffer; whole pages;
-# a download name well past the file system's 255 bytes.
-targets=(zelanalysis indexstore noticeoutline inidocument downloadname)
-declare -A max_len=([zelanalysis]=4096 [indexstore]=32768 [noticeoutline]=16384 [inidocument]=4096 [downloadname]=1024)
+# a download name well past the file system's 255 bytes; a validator file past its 4096-byte limit.
+targets=(zelanalysis indexstore noticeoutline inidocument downloadname copyvalidators)
+declare -A max_len=([zelanalysis]=4096 [indexstore]=32768 [noticeoutline]=16384 [inidocument]=4096 [downloadname]=1024 [copyvalidators]=8192)
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 failed=0

@@ -3,9 +3,12 @@
 #include "marvik/platform/atomicfile.h"
 #include "marvik/platform/textfile.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +43,33 @@ std::uint64_t BytesHash(std::string_view bytes) {
 std::string Hex(std::uint64_t value) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// The bytes of the validator file at `path`, or none when it is not a plain file of at most
+// kMaxFileBytes. A pipe, device or huge file planted in its place would otherwise be read with
+// no end (opening a pipe alone waits for a writer), so it is opened without waiting and never
+// read past the limit.
+std::optional<std::string> ReadValidatorFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kMaxFileBytes)) {
+    // One byte more than the limit tells a file that grew since fstat.
+    std::string bytes(kMaxFileBytes + 1, '\0');
+    size_t size = 0;
+    ssize_t n = 0;
+    while (size < bytes.size() && (n = ::read(fd, bytes.data() + size, bytes.size() - size)) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      size += static_cast<size_t>(n);
+    }
+    if (n >= 0 && size <= kMaxFileBytes) text = bytes.substr(0, size);
+  }
+  ::close(fd);
   return text;
 }
 
@@ -106,9 +136,9 @@ std::string ValidatorFilePath(const std::string& copyPath) {
 }
 
 std::optional<CPageValidators> ReadCopyValidators(const std::string& copyPath) {
-  std::string text;
-  if (!marvik::ReadWholeFile(ValidatorFilePath(copyPath), text) || text.size() > kMaxFileBytes) return std::nullopt;
-  const std::optional<ValidatorRecord> record = ParseRecord(text);
+  const std::optional<std::string> text = ReadValidatorFile(ValidatorFilePath(copyPath));
+  if (!text) return std::nullopt;
+  const std::optional<ValidatorRecord> record = ParseRecord(*text);
   if (!record) return std::nullopt;
   // The validators name the bytes they were written with; a copy that is not those bytes
   // (or is gone) must be fetched whole.
