@@ -290,8 +290,12 @@ void BrowserStateTest::addressHistoryListsEachAddressOnceAndIsKept() {
   combo->lineEdit()->setFocus();
   combo->lineEdit()->setText(start);
   program.ActiveView()->setFocus();
-  QTest::qWait(300);
-  QCOMPARE(program.ActiveView()->url().toString(), archive);
+  // Back from there goes to the page before the archive: the focus change added no page. Forward
+  // again, the archive is the latest address once more.
+  program.ActiveView()->back();
+  QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == headers; }));
+  program.ActiveView()->forward();
+  QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == archive; }));
 
   QVERIFY(Quit(program));
   QVERIFY(program.Start());

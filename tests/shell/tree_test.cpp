@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QAbstractItemModelTester>
 #include <QTreeView>
@@ -194,13 +195,19 @@ void TreeTest::keysOpenTheSelectedArticle() {
   CMainFrame& frame = program.Frame();
   const int tabs = frame.MdiClient()->subWindowList().size();
 
+  CMarvik_mView* view = program.ActiveView();
+  QVERIFY(WaitFor([&] { return !view->page()->isLoading(); }));
+  QSignalSpy loads(view, &QWebEngineView::loadStarted);
   QTest::keyClick(tree, Qt::Key_Shift);  // Shift alone opens nothing
-  QTest::qWait(300);
-  QVERIFY(program.ActiveView()->url().toString() != ArticleUrl(program, 7));
+  QVERIFY(view->url().toString() != ArticleUrl(program, 7));
 
-  QTest::keyClick(tree, Qt::Key_Control);  // Ctrl alone opens in the current tab
-  QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == ArticleUrl(program, 7); }));
+  // Ctrl alone opens in the current tab; once it has, the Shift before it is seen to have opened
+  // neither a tab nor a page of its own.
+  QTest::keyClick(tree, Qt::Key_Control);
+  QVERIFY(WaitFor([&] { return view->url().toString() == ArticleUrl(program, 7) && !view->page()->isLoading(); }));
+  QCOMPARE(program.ActiveView(), view);
   QCOMPARE(frame.MdiClient()->subWindowList().size(), tabs);
+  QCOMPARE(loads.count(), 1);
 
   QTest::keyClick(tree, Qt::Key_Down);  // an arrow opens the item selected before it moves
   QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("same"));

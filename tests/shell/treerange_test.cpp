@@ -74,8 +74,7 @@ void TreeRangeTest::dateRangeLoadsItsArchiveMonths() {
   });
   watch.start(5);
   program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
-  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
-  QTest::qWait(100);
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading() && !progress->isVisible(); }));
   watch.stop();
   QCOMPARE(shownMaximum, 4);
   QVERIFY(!progress->isVisible());

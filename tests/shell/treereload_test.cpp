@@ -119,8 +119,9 @@ void TreeReloadTest::widthSurvivesARestart() {
     QVERIFY(program.Start());
     QVERIFY(WaitForLoad(program));
     CMainFrame& frame = program.Frame();
+    const int before = frame.TreeBar()->widget()->width();
     frame.resizeDocks({frame.TreeBar()}, {230}, Qt::Horizontal);
-    QTest::qWait(100);
+    QVERIFY(WaitFor([&] { return frame.TreeBar()->widget()->width() != before; }));
     width = frame.TreeBar()->widget()->width();
     frame.close();
     QVERIFY(WaitFor([&] { return program.App().MainFrame() == nullptr; }));
@@ -132,8 +133,7 @@ void TreeReloadTest::widthSurvivesARestart() {
     QVERIFY(rect.bottom > 0);
     // The next start reads the stored width.
     QVERIFY(program.Start());
-    QTest::qWait(200);
-    QVERIFY(qAbs(program.Frame().TreeBar()->widget()->width() - width) <= 8);
+    QVERIFY(WaitFor([&] { return qAbs(program.Frame().TreeBar()->widget()->width() - width) <= 8; }));
   }
 }
 
