@@ -2,6 +2,7 @@
 // each gives a defined result, and the local copy is only ever read.
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
+#include "tests/support/indexpage.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,14 @@ using marvik::test::CScopedDataDir;
 using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
 
-const std::string kFw = "\x81\x40";  // the full-width space
+using marvik::test::indexpage::Heading;
+using marvik::test::indexpage::Source;
+using marvik::test::indexpage::Title;
+using marvik::test::indexpage::Url;
+const std::string& kFw = marvik::test::indexpage::kFullWidthSpace;
 constexpr size_t kTenMegabytes = 10 * 1024 * 1024;
 constexpr size_t kMaxText = 1023;  // the longest text the engine hands back
 
-std::string Heading(const std::string& key) { return "<a name=221504><h1>" + key + "</h1>\n"; }
-std::string Source(const std::string& name) { return "<a href=\"http://s/\" class=\"s\">" + name + "</a><br>\n"; }
-std::string Title(const std::string& text) { return kFw + text + "<br>\n"; }
-std::string Url(const std::string& url) { return "<a href=\"" + url + "\">" + url + "</a><br><br>\n"; }
 // One well-formed entry, found whatever came before it.
 std::string Entry() { return Heading("200205-221504") + Source("Site") + Title("Story") + Url("http://a/1"); }
 

@@ -2,6 +2,7 @@
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/notifier.h"
 #include "tests/index/recordingnotifier.h"
+#include "tests/support/indexpage.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,11 @@ namespace {
 using marvik::test::CRecordingNotifier;
 using marvik::test::CScopedDataDir;
 
-const std::string kFw = "\x81\x40";  // the full-width space
-
-std::string Heading(const std::string& key) { return "<a name=221504><h1>" + key + "</h1>\n"; }
-std::string Source(const std::string& name) { return "<a href=\"http://s/\" class=\"s\">" + name + "</a><br>\n"; }
-std::string Title(const std::string& text) { return kFw + text + "<br>\n"; }
-std::string Url(const std::string& url) { return "<a href=\"" + url + "\">" + url + "</a><br><br>\n"; }
+using marvik::test::indexpage::Heading;
+using marvik::test::indexpage::Source;
+using marvik::test::indexpage::Title;
+using marvik::test::indexpage::Url;
+const std::string& kFw = marvik::test::indexpage::kFullWidthSpace;
 
 struct Expected {
   std::string date, source, title, url;

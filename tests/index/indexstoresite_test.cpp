@@ -5,6 +5,7 @@
 #include "marvik/platform/notifier.h"
 #include "marvik/platform/textfile.h"
 #include "tests/index/recordingnotifier.h"
+#include "tests/support/indexpage.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/loopbackport.h"
 #include "tests/support/tempdir.h"
@@ -32,8 +33,8 @@ using marvik::test::WriteFileBytes;
 const std::string kDownloadFailed = "トップページのダウンロードに失敗しました。";
 // A local copy left by an earlier load: one article, stored with CR LF as downloads are.
 const std::string kOldCopy =
-    "<a name=221504><h1>200205-221504</h1>\r\n<a href=\"http://s/\" class=\"s\">Site A</a><br>\r\n"
-    "\x81\x40Saved story<br>\r\n<a href=\"http://s/saved.html\">http://s/saved.html</a><br><br>\r\n";
+    marvik::ToCrLf(marvik::test::indexpage::Heading("200205-221504") + marvik::test::indexpage::Source("Site A") +
+                   marvik::test::indexpage::Entry("Saved story", "http://s/saved.html"));
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;

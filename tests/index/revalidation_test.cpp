@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -241,6 +242,16 @@ TEST_F(RevalidationTest, ValidatorsGoOnlyWithTheCopyTheyBelongTo) {
     std::function<void()> spoil;
   } cases[] = {
       {"copy replaced by other bytes", [&] { WriteFileBytes(copy, ReadFileBytes(copy) + "\r\n"); }},
+      // Another page of exactly the copy's size: the size alone cannot tell it apart.
+      {"copy replaced by other bytes of the same size",
+       [&] {
+         std::string bytes = ReadFileBytes(copy);
+         const size_t size = bytes.size();
+         std::replace(bytes.begin(), bytes.end(), 'a', 'e');
+         ASSERT_EQ(bytes.size(), size);
+         ASSERT_NE(bytes, ReadFileBytes(copy));
+         WriteFileBytes(copy, bytes);
+       }},
       {"copy removed", [&] { std::remove(copy.c_str()); }},
       {"a line break inside the ETag",
        [&] {

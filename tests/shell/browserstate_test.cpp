@@ -119,6 +119,24 @@ int SavedTabCount(const std::string& dataDir) {
   return count;
 }
 
+// The address saved for the tab at `position`; "" while it cannot be read.
+std::string SavedTabUrl(const std::string& dataDir, int position) {
+  sqlite3* db = nullptr;
+  const std::string path = dataDir + CStateDatabase::kFileName;
+  std::string url;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT url FROM session_tab ORDER BY position LIMIT 1 OFFSET ?", -1, &query, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_bind_int(query, 1, position) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW) {
+      url = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    }
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return url;
+}
+
 std::string RestoringDataIni() { return CProgramFixture::DefaultDataIni() + "[Session]\r\nRestore=enable\r\n"; }
 
 // What every restored start shows of the three tabs the session test makes: their order and
@@ -272,8 +290,12 @@ void BrowserStateTest::addressHistoryListsEachAddressOnceAndIsKept() {
   combo->lineEdit()->setFocus();
   combo->lineEdit()->setText(start);
   program.ActiveView()->setFocus();
-  QTest::qWait(300);
-  QCOMPARE(program.ActiveView()->url().toString(), archive);
+  // Back from there goes to the page before the archive: the focus change added no page. Forward
+  // again, the archive is the latest address once more.
+  program.ActiveView()->back();
+  QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == headers; }));
+  program.ActiveView()->forward();
+  QVERIFY(WaitFor([&] { return program.ActiveView()->url().toString() == archive; }));
 
   QVERIFY(Quit(program));
   QVERIFY(program.Start());
@@ -303,6 +325,18 @@ void BrowserStateTest::sessionRestoreBringsBackTheTabsWithTheirHistory() {
   QVERIFY(frame.RouteCommand(res::ID_FILE_NEW));
   QVERIFY(program.WaitForTitle(kStartTitle));
   frame.MdiClient()->setActiveSubWindow(second->GetParentFrame());
+  QVERIFY(Quit(program));
+
+  // A start that never shows the first tab saves it again as it was restored, with its back and
+  // forward history, after a change in the active tab and at the end.
+  QVERIFY(program.Start());
+  QVERIFY(WaitFor([&] {
+    program.Frame().OnIdle();
+    return program.Frame().TabBar()->TabCount() == 3 && program.Frame().GetActiveView() == TabView(program.Frame(), 1);
+  }));
+  QVERIFY(Load(TabView(program.Frame(), 1), SiteUrl(program, "orvantis/?saved")));
+  QVERIFY(WaitFor([&] { return SavedTabUrl(program.DataDir(), 1) == SiteUrl(program, "orvantis/?saved").toStdString(); }));
+  QVERIFY(TabView(program.Frame(), 0)->IsWaitingToLoad());
   QVERIFY(Quit(program));
 
   QVERIFY(program.Start());

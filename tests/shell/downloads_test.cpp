@@ -22,12 +22,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
 using marvik::test::CProgramFixture;
@@ -168,6 +170,11 @@ void DownloadsTest::cancelledDownloadLeavesNoFile() {
   CProgramFixture program;
   QVERIFY(program.Start());
   const QString target = QString::fromStdString(program.DataDir()) + QStringLiteral("large.bin");
+  // The engine's own request, to see it end after the cancel.
+  QPointer<QWebEngineDownloadRequest> request;
+  QObject watching;
+  QObject::connect(BrowserProfile(), &QWebEngineProfile::downloadRequested, &watching,
+                   [&request](QWebEngineDownloadRequest* asked) { request = asked; });
   CDownloadItem* item = Download(program, QStringLiteral("download/large.bin?bytes=40000000&pause-at=6000000&pause-ms=60000"), target);
   QVERIFY(item != nullptr);
   QCOMPARE(item->FilePath(), target);
@@ -193,7 +200,14 @@ void DownloadsTest::cancelledDownloadLeavesNoFile() {
   QCOMPARE(item->GetState(), CDownloadItem::State::Cancelled);
   QVERIFY(!cancel->isEnabled());
   QCOMPARE(row->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("中止しました"));
-  QTest::qWait(300);  // the engine's own clean-up after a cancel writes nothing back
+  // The program removed its temporary itself, before the engine has had a chance to act.
+  QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+  // Once the engine has ended the request and removed its own file, nothing has come back.
+  QVERIFY(request != nullptr);
+  QVERIFY(WaitFor([&] {
+    return (request == nullptr || request->state() == QWebEngineDownloadRequest::DownloadCancelled) &&
+           !QFile::exists(target + QStringLiteral(".part.download"));
+  }));
   QCOMPARE(FilesNamed(program, "large.bin*"), QStringList());
 }
 

@@ -7,6 +7,7 @@
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
+#include "tests/support/indexpage.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <QAbstractButton>
@@ -108,9 +109,9 @@ void LocaleTest::treeDateGroupsUseTheLocalesNames() {
   QCOMPARE(TopLevelTexts(bar.GetTreeCtrl()->model()), expected);
 
   const std::string page = program.DataDir() + "tuesday.zel";
-  QVERIFY(marvik::test::WriteFileBytes(
-      page, "<a name=1><h1>202612-291504</h1>\n<a href=\"http://s/\" class=\"s\">A</a><br>\n\x81\x40one<br>\n"
-            "<a href=\"http://s/1.html\">http://s/1.html</a><br><br>\n"));
+  QVERIFY(marvik::test::WriteFileBytes(page, marvik::test::indexpage::Heading("202612-291504") +
+                                                 marvik::test::indexpage::Source("A") +
+                                                 marvik::test::indexpage::Entry("one", "http://s/1.html")));
   CIndexStore* store = program.Frame().GetIndexStore();
   store->Clear();
   store->Refresh(CIndexStore::kAnalyseOnly, page, "");

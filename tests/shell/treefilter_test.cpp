@@ -13,6 +13,7 @@
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
+#include "tests/support/indexpage.h"
 #include "tests/support/tempdir.h"
 
 #include <QApplication>
@@ -32,12 +33,12 @@ using marvik::test::WaitFor;
 
 namespace {
 
-const std::string kFw = "\x81\x40";
+using marvik::test::indexpage::Heading;
+using marvik::test::indexpage::Source;
 
-std::string Heading(const std::string& key) { return "<a name=1><h1>" + key + "</h1>\n"; }
-std::string Source(const std::string& name) { return "<a href=\"http://s/\" class=\"s\">" + name + "</a><br>\n"; }
+// An article whose title is given in UTF-8.
 std::string Entry(const std::string& title, const std::string& url) {
-  return kFw + marvik::Utf8ToCp932(title) + "<br>\n<a href=\"" + url + "\">" + url + "</a><br><br>\n";
+  return marvik::test::indexpage::Entry(marvik::Utf8ToCp932(title), url);
 }
 
 // Two days, two sources; "rust" in two titles of the two sources, in both cases.

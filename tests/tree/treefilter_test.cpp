@@ -66,6 +66,43 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"WordBeforeAHalfCharacter", "x", "x\x83", "", true}),
     [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
+// The folded ranges end to end: the first and the last full-width digit and letter of each
+// case fold to their half-width character, and the codes just outside each range (and just
+// outside A-Z) stay what they are, whichever side of the match they are on.
+TEST(TreeFilterFoldingTest, EachRangeFoldsFromItsFirstToItsLastCodeAndNoFurther) {
+  const struct {
+    const char* name;
+    const char* wide;  // one character, code page 932
+    const char* half;  // the character a fold of it would give
+    bool folds;
+  } cases[] = {
+      {"full-width 0", "\x82\x4F", "0", true},
+      {"full-width 9", "\x82\x58", "9", true},
+      {"the code before full-width 0", "\x82\x4E", "/", false},
+      {"the code after full-width 9", "\x82\x59", ":", false},
+      {"full-width A", "\x82\x60", "a", true},
+      {"full-width Z", "\x82\x79", "z", true},
+      {"the code before full-width A", "\x82\x5F", "`", false},
+      {"the code after full-width Z", "\x82\x7A", "{", false},
+      {"full-width a", "\x82\x81", "A", true},
+      {"full-width z", "\x82\x9A", "Z", true},
+      {"the code before full-width a", "\x82\x80", "`", false},
+      {"the code after full-width z", "\x82\x9B", "{", false},
+      {"A", "A", "a", true},
+      {"Z", "Z", "z", true},
+      {"the code before A", "@", "`", false},
+      {"the code after Z", "[", "{", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string title = std::string("x") + c.half + "x";
+    const std::string wideTitle = std::string("x") + c.wide + "x";
+    EXPECT_EQ(CTreeFilter(c.wide).Matches(title, ""), c.folds);
+    EXPECT_EQ(CTreeFilter(c.half).Matches(wideTitle, ""), c.folds);
+    EXPECT_TRUE(CTreeFilter(c.wide).Matches(wideTitle, ""));
+  }
+}
+
 // A small store: four articles over three headings, one of them without a time.
 class TreeBuildOptionsTest : public testing::Test {
  protected:
