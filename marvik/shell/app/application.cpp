@@ -5,6 +5,7 @@
 #include "marvik/shell/app/aboutdlg.h"
 #include "marvik/shell/app/commandline.h"
 #include "marvik/shell/app/handovermessage.h"
+#include "marvik/shell/app/programservices.h"
 #include "marvik/shell/app/qttranslations.h"
 #include "marvik/shell/frame/mainframe.h"
 #include "marvik/shell/page/browserview.h"
@@ -36,7 +37,9 @@ CMainFrame* CMarvik_mApp::MainFrame() const { return m_pMainWnd; }
 bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
   InstallQtTranslations();
   m_pDocTemplate = std::make_unique<CMultiDocTemplate>(res::IDR_MARVIKTYPE);
-  m_pMainWnd = new CMainFrame(this);
+  m_pServices = std::make_unique<CProgramServices>();
+  m_pMainWnd = new CMainFrame(this, *m_pServices);
+  m_pServices->StartSession(m_pMainWnd);
   if (!m_pMainWnd->LoadFrame()) return false;
 
   if (!OpenCommandLine(arguments)) return false;
@@ -56,7 +59,7 @@ void CMarvik_mApp::NewTab() {
 // the program goes on while at least one tab did.
 bool CMarvik_mApp::OpenCommandLine(const QStringList& arguments) {
   // The command line's tabs go after every restored one.
-  const bool restored = m_pMainWnd->SessionKeeper()->Restore(*m_pDocTemplate, !arguments.isEmpty());
+  const bool restored = m_pServices->SessionKeeper()->Restore(*m_pDocTemplate, !arguments.isEmpty());
   if (arguments.isEmpty()) {
     if (!restored) NewTab();
     return m_pMainWnd->MDIGetActive() != nullptr;

@@ -13,11 +13,13 @@
 #include <vector>
 
 class CMainFrame;
+class CProgramServices;
 class QPrinter;
 
-// Starts and ends the program: registers the tab's document type, creates the main frame,
-// carries out the command line and offers NewTab to the rest of the program. It handles the
-// application-level commands: about, new tab, open file, print setup and the recent files.
+// Starts and ends the program: registers the tab's document type, makes the program's services
+// and the main frame that borrows them, carries out the command line and offers NewTab to the
+// rest of the program. It handles the application-level commands: about, new tab, open file,
+// print setup and the recent files.
 class CMarvik_mApp final : public QObject, public CCommandTarget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mApp)
@@ -62,6 +64,7 @@ class CMarvik_mApp final : public QObject, public CCommandTarget {
   void BringToFront(const QString& activationToken);
 
   std::unique_ptr<CMultiDocTemplate> m_pDocTemplate;
+  std::unique_ptr<CProgramServices> m_pServices;  // made before the main frame, ended by it
   QPointer<CMainFrame> m_pMainWnd;
   CRecentFileList m_recentFiles;
   CSharedPrinter m_printer;

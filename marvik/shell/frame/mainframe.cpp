@@ -1,7 +1,6 @@
 #include "marvik/shell/frame/mainframe.h"
 
 #include "marvik/index/indexstore.h"
-#include "marvik/platform/datadirectory.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/index/netdownloader.h"
 #include "marvik/dialogs/debugdlg.h"
@@ -16,6 +15,7 @@
 #include "marvik/settings/sheet/settingsheet.h"
 #include "marvik/shell/app/application.h"
 #include "marvik/shell/app/browserprofile.h"
+#include "marvik/shell/app/programservices.h"
 #include "marvik/shell/app/recentfilelist.h"
 #include "marvik/shell/app/userguide.h"
 #include "marvik/shell/downloads/downloaditem.h"
@@ -23,7 +23,6 @@
 #include "marvik/shell/downloads/downloadwindow.h"
 #include "marvik/shell/frame/childframe.h"
 #include "marvik/shell/frame/commandactions.h"
-#include "marvik/shell/frame/guinotifier.h"
 #include "marvik/shell/page/browserview.h"
 #include "marvik/shell/page/document.h"
 #include "marvik/shell/page/popupblocker.h"
@@ -67,11 +66,11 @@ constexpr int kMaxTabWidth = 100;
 
 }  // namespace
 
-CMainFrame::CMainFrame(CMarvik_mApp* app)
-    : m_pIndexStore(std::make_unique<CIndexStore>()),
-      m_pSettings(std::make_unique<CAppSettings>()),
-      m_pState(std::make_unique<CStateDatabase>(marvik::DataDirectory() + CStateDatabase::kFileName)),
-      m_pSessionKeeper(std::make_unique<CSessionKeeper>(this, m_pState.get(), m_pSettings.get())),
+CMainFrame::CMainFrame(CMarvik_mApp* app, CProgramServices& services)
+    : m_services(services),
+      m_pIndexStore(&services.IndexStore()),
+      m_pSettings(&services.Settings()),
+      m_pState(&services.State()),
       m_pApp(app) {
   setAttribute(Qt::WA_DeleteOnClose);
   CNetDownloader::Resume();  // a window closed earlier in this process cut downloads off
@@ -80,7 +79,7 @@ CMainFrame::CMainFrame(CMarvik_mApp* app)
   connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::OnIdle);
 }
 
-// The settings store goes first, then the index store; the bars go with the window.
+// The services end here, before the bars and the tabs that go with the window.
 CMainFrame::~CMainFrame() {
   // The tree's worker may still call this frame; it ends before anything here goes.
   if (m_wndTreeBar != nullptr) m_wndTreeBar->Shutdown();
@@ -89,11 +88,7 @@ CMainFrame::~CMainFrame() {
   disconnect(MdiClient(), nullptr, this, nullptr);
   if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, this, nullptr);
   m_idleTimer.stop();
-  m_pSessionKeeper.reset();  // the tabs that go with the window are not a session to save
-  m_pState->OnProblem(nullptr);  // writes that fail from here on have no window to be told in
-  marvik::SetNotifier(nullptr);
-  m_pSettings.reset();
-  m_pIndexStore.reset();
+  m_services.Close();
 }
 
 bool CMainFrame::LoadFrame() {
@@ -114,10 +109,7 @@ bool CMainFrame::LoadFrame() {
   connect(TabBar(), &CTabBar::newTabRequested, this, [this] { RouteCommand(res::ID_FILE_NEW); });
   CreateTreeBar();
 
-  m_pNotifier = std::make_unique<CGuiNotifier>(this, [this](const std::string& text) {
-    ShowStatusTextHere(QString::fromStdString(text));
-  });
-  marvik::SetNotifier(m_pNotifier.get());
+  m_services.StartNotifier(this, [this](const std::string& text) { ShowStatusTextHere(QString::fromStdString(text)); });
   // A state file that had to be replaced is reported once the window is up; damage met while the
   // marks are read, and the first write that fails, are reported from the writer's thread, so
   // they are queued here. The status bar says it too, for whoever missed the box.
@@ -223,7 +215,7 @@ bool CMainFrame::CreateAddressBar() {
   m_wndAddress->setEditable(true);
   m_wndAddress->setInsertPolicy(QComboBox::NoInsert);  // the history adds, each address once
   m_wndAddress->setAccessibleName(QStringLiteral("アドレス"));
-  m_pAddressHistory = new CAddressHistory(m_wndAddress, m_pState.get(), [this](const QString& url) {
+  m_pAddressHistory = new CAddressHistory(m_wndAddress, m_pState, [this](const QString& url) {
     m_wndAddress->setEditText(url);
     NavigateToAddress();
   });
@@ -294,9 +286,11 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); }, needsTab);
 }
 
-CAppSettings* CMainFrame::GetSettings() { return m_pSettings.get(); }
+CAppSettings* CMainFrame::GetSettings() { return m_pSettings; }
 
-CIndexStore* CMainFrame::GetIndexStore() { return m_pIndexStore.get(); }
+CIndexStore* CMainFrame::GetIndexStore() { return m_pIndexStore; }
+
+CSessionKeeper* CMainFrame::SessionKeeper() const { return m_services.SessionKeeper(); }
 
 int CMainFrame::ShowStatusText(const char* text) {
   const QString message = QString::fromUtf8(text);
@@ -346,7 +340,7 @@ void CMainFrame::OnDebugDialog() {
     delete std::exchange(m_pDebugDlg, nullptr);
     return;
   }
-  m_pDebugDlg = new CDebugDlg(this, m_pIndexStore.get());
+  m_pDebugDlg = new CDebugDlg(this, m_pIndexStore);
   m_pDebugDlg->SetCloseHandler([this] { delete std::exchange(m_pDebugDlg, nullptr); });
   m_pDebugDlg->Open();
 }
@@ -362,7 +356,7 @@ void CMainFrame::FocusAddressBar() {
 // The tree bar docks at the left; its width is the low 16 bits of TreeRight, sign-extended
 // (0 leaves the dock at its own minimum).
 int CMainFrame::CreateTreeBar() {
-  m_wndTreeBar = new CIndexTreeBar(this, m_pIndexStore.get(), m_pSettings.get(), this);
+  m_wndTreeBar = new CIndexTreeBar(this, m_pIndexStore, m_pSettings, this);
   addDockWidget(Qt::LeftDockWidgetArea, m_wndTreeBar);
   // The bar's own close box hides it too: the flag, and with it F9 and the check mark, follow.
   connect(m_wndTreeBar->toggleViewAction(), &QAction::toggled, this, [this](bool shown) {
@@ -382,7 +376,7 @@ int CMainFrame::CreateTreeBar() {
     m_pCommands->UpdateAll();
     treeMenu->popup(global);
   });
-  CStateDatabase* state = m_pState.get();
+  CStateDatabase* state = m_pState;
   m_wndTreeBar->SetReadMarks([state](const std::string& url) { return state->IsRead(url); },
                              [state](const std::string& url, bool read) { state->SetRead(url, read); });
   m_wndTreeBar->SetReadSnapshots([state]() -> CIndexTreeBuilder::UrlLookup {
@@ -695,7 +689,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   window_placement::Store(*this, *m_pSettings);
   CNetDownloader::Shutdown();
   m_wndTreeBar->Shutdown();
-  m_pSessionKeeper->SaveAndStop();
+  if (CSessionKeeper* keeper = SessionKeeper()) keeper->SaveAndStop();
   MdiClient()->closeAllSubWindows();
   event->accept();
 }

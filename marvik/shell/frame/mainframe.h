@@ -17,12 +17,12 @@ class CChildFrame;
 class CCommandActions;
 class CDebugDlg;
 class CDownloadWindow;
-class CGuiNotifier;
 class CIndexStore;
 class CIndexTreeBar;
 class CMarvik_mApp;
 class CMarvik_mView;
 class CNoticeDlg;
+class CProgramServices;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -34,16 +34,16 @@ class CSettingSheet;
 class CStateDatabase;
 class QToolBar;
 
-// The program's top-level window and the hub through which every part reaches the shared
-// objects: it owns the settings store and the index store, holds the bars (toolbar, address
-// row, status bar, tab strip), routes commands, and navigates the active tab to a typed
-// address.
+// The program's top-level window: it holds the bars (toolbar, address row, status bar, tab
+// strip), routes commands, and navigates the active tab to a typed address. It borrows the
+// program's services (settings, index store, state database, session keeper) and hands them on
+// to its tabs.
 class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBarHost {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMainFrame)
 
  public:
-  explicit CMainFrame(CMarvik_mApp* app);
+  CMainFrame(CMarvik_mApp* app, CProgramServices& services);
   ~CMainFrame() override;
 
   // Creates the window's parts in order; false when one of them cannot be created.
@@ -54,9 +54,9 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   int ShowStatusText(const char* text) override;
   virtual CIndexStore* GetIndexStore();
   // The state database (zoom per host, address history, session).
-  CStateDatabase* GetState() { return m_pState.get(); }
+  CStateDatabase* GetState() { return m_pState; }
   // Keeps and restores the open tabs.
-  CSessionKeeper* SessionKeeper() { return m_pSessionKeeper.get(); }
+  CSessionKeeper* SessionKeeper() const;
   virtual int ToggleNoticeDialog();
   // Puts `url` into the address bar's edit field and first in its list (each address is listed
   // once); its index (0), or -1 for an empty text, which is not listed.
@@ -150,7 +150,8 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void UpdateZoomPane();
   void UpdatePopupPane();
 
-  std::unique_ptr<CIndexStore> m_pIndexStore;
+  CProgramServices& m_services;
+  CIndexStore* m_pIndexStore;
   CIndexTreeBar* m_wndTreeBar = nullptr;
   QComboBox* m_wndAddress = nullptr;
   QStatusBar* m_wndStatusBar = nullptr;
@@ -170,12 +171,10 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CNoticeDlg* m_pNoticeDlg = nullptr;
   CDownloadWindow* m_pDownloadWnd = nullptr;  // made when first shown, a child of this window
   int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
-  std::unique_ptr<CAppSettings> m_pSettings;
-  std::unique_ptr<CStateDatabase> m_pState;
-  std::unique_ptr<CSessionKeeper> m_pSessionKeeper;  // goes before the database it writes to
+  CAppSettings* m_pSettings;
+  CStateDatabase* m_pState;
 
   CMarvik_mApp* m_pApp;
-  std::unique_ptr<CGuiNotifier> m_pNotifier;
   CCommandActions* m_pCommands = nullptr;
   std::vector<QMenu*> m_mainMenus;  // menu 128
   std::vector<QMenu*> m_tabMenus;   // menu 129
