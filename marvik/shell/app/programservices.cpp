@@ -6,14 +6,18 @@
 #include "marvik/settings/appsettings.h"
 #include "marvik/shell/frame/guinotifier.h"
 #include "marvik/shell/session/sessionkeeper.h"
+#include "marvik/shell/session/statereadmarks.h"
 #include "marvik/state/statedatabase.h"
 
 CProgramServices::CProgramServices()
     : m_pIndexStore(std::make_unique<CIndexStore>()),
       m_pSettings(std::make_unique<CAppSettings>()),
-      m_pState(std::make_unique<CStateDatabase>(marvik::DataDirectory() + CStateDatabase::kFileName)) {}
+      m_pState(std::make_unique<CStateDatabase>(marvik::DataDirectory() + CStateDatabase::kFileName)),
+      m_pReadMarks(std::make_unique<CStateReadMarks>(*m_pState)) {}
 
 CProgramServices::~CProgramServices() { Close(); }
+
+IReadMarks& CProgramServices::ReadMarks() const { return *m_pReadMarks; }
 
 void CProgramServices::StartSession(CMainFrame* frame) {
   m_pSessionKeeper = std::make_unique<CSessionKeeper>(frame, m_pState.get(), m_pSettings.get());
@@ -32,5 +36,6 @@ void CProgramServices::Close() {
   m_pSettings.reset();
   m_pIndexStore.reset();
   m_pNotifier.reset();
+  m_pReadMarks.reset();
   m_pState.reset();
 }

@@ -6,6 +6,8 @@
 
 class CAppSettings;
 class CGuiNotifier;
+class CStateReadMarks;
+class IReadMarks;
 class CIndexStore;
 class CMainFrame;
 class CSessionKeeper;
@@ -13,7 +15,7 @@ class CStateDatabase;
 class QWidget;
 
 // The objects the program keeps for the life of its main window: the settings store, the index
-// store, the state database, the session keeper and the notifier that shows the core's messages.
+// store, the state database with the tree's read marks, the session keeper and the notifier that shows the core's messages.
 // The application makes them before the window; the window borrows them and ends them (Close)
 // as it goes, before its tree bar and tabs are torn down.
 class CProgramServices final {
@@ -27,6 +29,8 @@ class CProgramServices final {
   CAppSettings& Settings() const { return *m_pSettings; }
   CIndexStore& IndexStore() const { return *m_pIndexStore; }
   CStateDatabase& State() const { return *m_pState; }
+  // The tree's read marks, kept in the state database.
+  IReadMarks& ReadMarks() const;
   // Keeps `frame`'s tabs in the state database from now on.
   void StartSession(CMainFrame* frame);
   // Null before StartSession and after Close.
@@ -44,6 +48,7 @@ class CProgramServices final {
   std::unique_ptr<CIndexStore> m_pIndexStore;
   std::unique_ptr<CAppSettings> m_pSettings;
   std::unique_ptr<CStateDatabase> m_pState;
+  std::unique_ptr<CStateReadMarks> m_pReadMarks;
   std::unique_ptr<CSessionKeeper> m_pSessionKeeper;  // goes before the database it writes to
   std::unique_ptr<CGuiNotifier> m_pNotifier;
 };

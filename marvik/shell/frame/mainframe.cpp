@@ -113,14 +113,11 @@ bool CMainFrame::LoadFrame() {
   // A state file that had to be replaced is reported once the window is up; damage met while the
   // marks are read, and the first write that fails, are reported from the writer's thread, so
   // they are queued here. The status bar says it too, for whoever missed the box.
-  m_pState->OnProblem([this](const std::string& problem) {
-    QMetaObject::invokeMethod(
-        this,
-        [problem] {
-          marvik::Notifier().ShowStatusText(problem);
-          marvik::Notifier().ShowMessage(problem);
-        },
-        Qt::QueuedConnection);
+  m_pState->OnProblem([guard = QPointer<QObject>(this)](const std::string& problem) {
+    res::PostToUiThread(guard, [problem] {
+      marvik::Notifier().ShowStatusText(problem);
+      marvik::Notifier().ShowMessage(problem);
+    });
   });
   connect(MdiClient(), &QMdiArea::subWindowActivated, this, &CMainFrame::RequestIdleUpdate);
   window_placement::Restore(*this, *m_pSettings, QSize(1024, 768));
@@ -376,13 +373,7 @@ int CMainFrame::CreateTreeBar() {
     m_pCommands->UpdateAll();
     treeMenu->popup(global);
   });
-  CStateDatabase* state = m_pState;
-  m_wndTreeBar->SetReadMarks([state](const std::string& url) { return state->IsRead(url); },
-                             [state](const std::string& url, bool read) { state->SetRead(url, read); });
-  m_wndTreeBar->SetReadSnapshots([state]() -> CIndexTreeBuilder::UrlLookup {
-    std::shared_ptr<const CStateDatabase::CReadSnapshot> marks = state->ReadSnapshot();
-    return [marks](const std::string& url) { return marks->IsRead(url); };
-  });
+  m_wndTreeBar->SetReadMarks(&m_services.ReadMarks());
   return m_wndTreeBar->Initialize();
 }
 
@@ -450,9 +441,11 @@ void CMainFrame::OpenNextUnread() {
 }
 
 // A tab that reaches an article's address by any way (a link, the address bar, history) has
-// opened the article.
+// opened the article. One the tree opened is marked already, and is not marked again.
 void CMainFrame::MarkVisited(const QUrl& address) {
-  if (m_wndTreeBar != nullptr && address.isValid()) m_wndTreeBar->MarkArticle(res::ToCp932(address.toString()), true);
+  if (m_wndTreeBar == nullptr || !address.isValid()) return;
+  const std::string url = res::ToCp932(address.toString());
+  if (!m_services.ReadMarks().IsRead(url)) m_wndTreeBar->MarkArticle(url, true);
 }
 
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.
