@@ -276,6 +276,21 @@ void CMainFrame::RegisterCommands() {
   OnCommand(res::ID_TREE_MARK_UNREAD, [this] { m_wndTreeBar->MarkSelected(false); });
   OnCommand(res::ID_TREE_MARK_GROUP_READ, [this] { m_wndTreeBar->MarkSelectedGroup(); });
   OnCommand(res::ID_TREE_MARK_ALL_READ, [this] { m_wndTreeBar->MarkAll(); });
+  // The tree's view modes are commands of a tab: without one they are disabled and keep their
+  // check marks as they were.
+  const int modes[][2] = {{res::ID_TREE_BY_DATE, CIndexTreeBar::VIEW_BY_DATE},
+                          {res::ID_TREE_BY_SOURCE, CIndexTreeBar::VIEW_BY_SOURCE},
+                          {res::ID_TREE_BY_DATE_SOURCE, CIndexTreeBar::VIEW_BY_DATE_SOURCE}};
+  for (const auto& [id, mode] : modes) {
+    OnCommand(id, [this, mode = mode] { m_wndTreeBar->ChangeView(mode); },
+              [this, mode = mode](CCmdUI& ui) {
+                if (MDIGetActive() == nullptr) {
+                  ui.Enable(false);
+                  return;
+                }
+                ui.SetCheck(m_wndTreeBar->GetViewMode() == mode);
+              });
+  }
   const auto needsTab = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
   OnCommand(res::ID_WINDOW_NEW, [this] { OnWindowNew(); }, needsTab);
   OnCommand(res::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); }, needsTab);

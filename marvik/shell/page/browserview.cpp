@@ -25,7 +25,6 @@
 #include "marvik/shell/session/closedtabs.h"
 #include "marvik/shell/session/sessionkeeper.h"
 #include "marvik/state/statedatabase.h"
-#include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -111,13 +110,6 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
       });
   if (CSessionKeeper* keeper = mainFrame->SessionKeeper()) keeper->Watch(this);
   connect(this, &QWebEngineView::urlChanged, mainFrame, &CMainFrame::MarkVisited);
-  const int modes[][2] = {{res::ID_TREE_BY_DATE, CIndexTreeBar::VIEW_BY_DATE},
-                          {res::ID_TREE_BY_SOURCE, CIndexTreeBar::VIEW_BY_SOURCE},
-                          {res::ID_TREE_BY_DATE_SOURCE, CIndexTreeBar::VIEW_BY_DATE_SOURCE}};
-  for (const auto& [id, mode] : modes) {
-    OnCommand(id, [this, mode = mode] { GetTreeBar()->ChangeView(mode); },
-              [this, mode = mode](CCmdUI& ui) { ui.SetCheck(GetTreeBar()->GetViewMode() == mode); });
-  }
 }
 
 CMarvik_mView::~CMarvik_mView() = default;
@@ -126,8 +118,6 @@ int CMarvik_mView::SetLinkTitle(const QString& title) {
   m_strLinkTitle = title;
   return 0;
 }
-
-CIndexTreeBar* CMarvik_mView::GetTreeBar() { return m_pMainFrame->TreeBar(); }
 
 int CMarvik_mView::ZoomPercent() const { return m_pZoom->Percent(); }
 
@@ -192,10 +182,16 @@ void CMarvik_mView::LoadRestoredWhenActivated() {
 
 CSavedTab CMarvik_mView::SavedTab() const {
   if (m_pRestored != nullptr) return *m_pRestored;
+  return {url().toString().toStdString(), title().toStdString(), HistoryBytes().toStdString()};
+}
+
+// The tab's back and forward history as QDataStream writes it, for a saved session and for a
+// closed tab alike.
+QByteArray CMarvik_mView::HistoryBytes() const {
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);
   out << *history();
-  return {url().toString().toStdString(), title().toStdString(), bytes.toStdString()};
+  return bytes;
 }
 
 // The notices are checked in the background: a slow notices server never holds up a tab. The
@@ -334,10 +330,7 @@ void CMarvik_mView::OnTabClosing() {
     m_pMainFrame->FullScreen().SetPage(false);
   }
   if (history()->count() == 0) return;
-  QByteArray bytes;
-  QDataStream out(&bytes, QIODevice::WriteOnly);
-  out << *history();
-  m_pMainFrame->ClosedTabs().Remember({m_strLinkTitle, bytes});
+  m_pMainFrame->ClosedTabs().Remember({m_strLinkTitle, HistoryBytes()});
   m_pMainFrame->RequestIdleUpdate();
 }
 

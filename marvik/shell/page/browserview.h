@@ -11,7 +11,6 @@
 class CChildFrame;
 class CCrashRecovery;
 class CFindBar;
-class CIndexTreeBar;
 class CMainFrame;
 class CMarvik_mDoc;
 class CPageZoom;
@@ -43,8 +42,6 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
 
   // Title of the link that opened the page in this tab. Returns 0.
   int SetLinkTitle(const QString& title) override;
-  // The main frame's tree bar.
-  virtual CIndexTreeBar* GetTreeBar();
 
   // Runs once, when the tab has been created: maximise, title, first page, notices check. A tab
   // of a restored session (see SetRestoredTab) shows its saved title and loads nothing yet.
@@ -104,6 +101,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   QWebEnginePage* OnNewWindow(QWebEnginePage::WebWindowType type);
   void OnFullScreenRequested(QWebEngineFullScreenRequest request);
   bool ReadHistory(const QByteArray& bytes);
+  QByteArray HistoryBytes() const;
   void OnLoadState(bool loading, int progress);
   void contextMenuEvent(QContextMenuEvent* event) override;
   void AskToShowNotices();
