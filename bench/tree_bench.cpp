@@ -120,16 +120,21 @@ void BM_RebuildTree(benchmark::State& state) {
   state.counters["groups"] = bar.GetTreeCtrl()->model()->rowCount();
 }
 
-// Gives the bar its read marks from `marks` as the main window gives them: each row's mark, and
-// a snapshot of the marks for each build on the worker.
-void WireReadMarks(CIndexTreeBar& bar, CStateDatabase& marks) {
-  bar.SetReadMarks([&marks](const std::string& url) { return marks.IsRead(url); },
-                   [&marks](const std::string& url, bool read) { marks.SetRead(url, read); });
-  bar.SetReadSnapshots([&marks]() -> CIndexTreeBuilder::UrlLookup {
-    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = marks.ReadSnapshot();
+// The bar's read marks in `marks`, as the main window gives them: each row's mark, and a snapshot
+// of the marks for each build on the worker.
+class CDatabaseMarks final : public IReadMarks {
+ public:
+  explicit CDatabaseMarks(CStateDatabase& marks) : m_marks(marks) {}
+  bool IsRead(const std::string& url) const override { return m_marks.IsRead(url); }
+  void SetRead(const std::string& url, bool read) override { m_marks.SetRead(url, read); }
+  Lookup Snapshot() const override {
+    std::shared_ptr<const CStateDatabase::CReadSnapshot> snapshot = m_marks.ReadSnapshot();
     return [snapshot](const std::string& url) { return snapshot->IsRead(url); };
-  });
-}
+  }
+
+ private:
+  CStateDatabase& m_marks;
+};
 
 // The same rebuild with read state from a real state database that marks every third article
 // read, wired as the main window wires it: the rows bold or not, the groups counted. The
@@ -146,8 +151,9 @@ void BM_RebuildTreeWithReadState(benchmark::State& state) {
   });
   marks.Flush();  // the marks' commit is no part of a rebuild
   CQuietHost host;
+  CDatabaseMarks readMarks(marks);
   CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
-  WireReadMarks(bar, marks);
+  bar.SetReadMarks(&readMarks);
   RebuildAfterLoad(state, host, bar);
   state.counters["read"] = static_cast<double>(marks.ReadCount());
 }
@@ -164,9 +170,10 @@ void BM_RebuildPaired(benchmark::State& state) {
   CStateDatabase marks(fixture.dir + "paired-" + std::to_string(mode) + ".db");
   CQuietHost plainHost;
   CQuietHost markedHost;
+  CDatabaseMarks readMarks(marks);
   CIndexTreeBar plain(&plainHost, &fixture.store, fixture.settings.get(), nullptr);
   CIndexTreeBar marked(&markedHost, &fixture.store, fixture.settings.get(), nullptr);
-  WireReadMarks(marked, marks);
+  marked.SetReadMarks(&readMarks);
   plain.Initialize();
   marked.Initialize();
   while (!plainHost.LoadEnded() || !markedHost.LoadEnded()) QCoreApplication::processEvents();
@@ -197,8 +204,9 @@ void BM_FirstMarkAfterRebuild(benchmark::State& state) {
   Fixture& fixture = Shared();
   CStateDatabase marks(fixture.dir + "first-mark.db");
   CQuietHost host;
+  CDatabaseMarks readMarks(marks);
   CIndexTreeBar bar(&host, &fixture.store, fixture.settings.get(), nullptr);
-  WireReadMarks(bar, marks);
+  bar.SetReadMarks(&readMarks);
   bar.Initialize();
   while (!host.LoadEnded()) QCoreApplication::processEvents();
   fixture.store.Clear();
@@ -301,6 +309,7 @@ struct StallSetup {
   CAppSettings settings;
   CIndexStore store;
   CStateDatabase marks;
+  CDatabaseMarks readMarks{marks};
   CIndexTreeBar bar;
   bool ready = false;
 
@@ -312,7 +321,7 @@ struct StallSetup {
     settings.SetDateFormat("%Y/%m/%d");
     bar.SetIndexUrl(settings.GetZelURL());
     bar.SetViewMode(settings.GetTreeView());
-    WireReadMarks(bar, marks);
+    bar.SetReadMarks(&readMarks);
     bar.resize(300, 700);
     bar.show();
     bar.Initialize();

@@ -7,9 +7,9 @@
 #include "marvik/res/images.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/res/stringtable.h"
-#include "marvik/shell/application.h"
-#include "marvik/shell/browserprofile.h"
-#include "marvik/shell/singlestart.h"
+#include "marvik/shell/app/application.h"
+#include "marvik/shell/app/browserprofile.h"
+#include "marvik/shell/app/singlestart.h"
 
 #include <QApplication>
 #include <QFont>

@@ -373,9 +373,18 @@ int CIndexTreeBar::OpenItemBehind(const std::string& title) {
   return 0;
 }
 
-void CIndexTreeBar::SetReadMarks(CTreeReadMarks::IsRead isRead, CTreeReadMarks::SetRead setRead) {
-  m_isRead = std::move(isRead);
-  m_setRead = std::move(setRead);
+// The marks are asked through the member, so that a replaced port takes over at once.
+void CIndexTreeBar::SetReadMarks(IReadMarks* marks) {
+  m_pReadMarks = marks;
+  if (marks == nullptr) {
+    m_isRead = nullptr;
+    m_setRead = nullptr;
+    m_takeReadSnapshot = nullptr;
+    return;
+  }
+  m_isRead = [this](const std::string& url) { return m_pReadMarks->IsRead(url); };
+  m_setRead = [this](const std::string& url, bool read) { m_pReadMarks->SetRead(url, read); };
+  m_takeReadSnapshot = [this] { return m_pReadMarks->Snapshot(); };
 }
 
 bool CIndexTreeBar::MarkArticle(const std::string& url, bool read) {

@@ -2,6 +2,7 @@
 
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreemodel.h"
+#include "marvik/tree/readmarks.h"
 #include "marvik/tree/treereadmarks.h"
 #include "marvik/tree/treerefresher.h"
 #include "marvik/tree/treeviewstate.h"
@@ -95,12 +96,10 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   // With `unreadOnly`, read articles are passed over.
   bool OpenNextArticle(bool unreadOnly = false);
 
-  // Read marks: `isRead` answers the rebuilds (from the worker too), `setRead` records a change.
-  // Without them the tree shows no read state. Called before Initialize().
-  void SetReadMarks(CTreeReadMarks::IsRead isRead, CTreeReadMarks::SetRead setRead);
-  // Besides them, where rebuilds take a snapshot of the marks each (faster than `isRead` per
-  // article). Called before Initialize().
-  void SetReadSnapshots(CTreeRefresher::ReadSnapshots take) { m_takeReadSnapshot = std::move(take); }
+  // Where the read marks are kept (borrowed; it answers the rebuilds on the worker too). Without
+  // it the tree shows no read state. Set before Initialize(); it may be replaced between loads.
+  void SetReadMarks(IReadMarks* marks);
+  IReadMarks* ReadMarks() const { return m_pReadMarks; }
   // Marks the articles at `url` read (or unread) when the tree lists them; false when not.
   bool MarkArticle(const std::string& url, bool read);
   // Marks the selected article; the selected group's articles (an article's own group when
@@ -157,6 +156,7 @@ class CIndexTreeBar final : public QDockWidget, private ITreeRefreshSink {
   CIndexTreeModel* m_pModel = nullptr;
   std::string m_strIndexUrl;
   CRefreshTimer* m_pRefreshTimer = nullptr;
+  IReadMarks* m_pReadMarks = nullptr;
   CTreeReadMarks::IsRead m_isRead;
   CTreeReadMarks::SetRead m_setRead;
   CTreeRefresher::ReadSnapshots m_takeReadSnapshot;

@@ -2,7 +2,7 @@
 // engine reads at start, as set for each effective user id; and the real program, run by a
 // user other than root, whose page renderers run inside Chromium's sandbox.
 #include "marvik/platform/programpath.h"
-#include "marvik/shell/browserprofile.h"
+#include "marvik/shell/app/browserprofile.h"
 #include "tests/support/indexsiteprocess.h"
 #include "tests/support/tempdir.h"
 

@@ -1,9 +1,9 @@
 // A tab whose renderer process ends, against the real browser engine: the tab shows the local
 // crash page, the other tabs go on, and 再読み込み (a click on it, or Ctrl+R) brings the page back.
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/childframe.h"
-#include "marvik/shell/crashrecovery.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/frame/childframe.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
+#include "marvik/shell/page/crashrecovery.h"
 #include "tests/shell/guitestsupport.h"
 
 #include <QApplication>

@@ -3,14 +3,14 @@
 // name that only a complete download gives up for the chosen one, and what a hostile site's
 // file name and a link in the way can and cannot do.
 #include "marvik/res/resourceids.h"
-#include "marvik/shell/browserprofile.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/commandactions.h"
+#include "marvik/shell/app/browserprofile.h"
 #include "marvik/shell/downloads/downloaditem.h"
 #include "marvik/shell/downloads/downloadmanager.h"
 #include "marvik/shell/downloads/downloadrow.h"
 #include "marvik/shell/downloads/downloadwindow.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/frame/commandactions.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
 #include "marvik/util/downloadname.h"
 #include "tests/shell/guitestsupport.h"
 #include "tools/index-site/downloadbody.h"

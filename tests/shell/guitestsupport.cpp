@@ -1,9 +1,9 @@
 #include "tests/shell/guitestsupport.h"
 
-#include "marvik/shell/application.h"
-#include "marvik/shell/browserprofile.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/app/application.h"
+#include "marvik/shell/app/browserprofile.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,11 +1,11 @@
 // The hand-over of a later start's command line: the message and its limits, the listener over a
 // real local socket, and what the running program opens of what it is handed.
-#include "marvik/shell/application.h"
-#include "marvik/shell/handoveraddress.h"
-#include "marvik/shell/handoverclient.h"
-#include "marvik/shell/handovermessage.h"
-#include "marvik/shell/handoverserver.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/app/application.h"
+#include "marvik/shell/app/handoveraddress.h"
+#include "marvik/shell/app/handoverclient.h"
+#include "marvik/shell/app/handovermessage.h"
+#include "marvik/shell/app/handoverserver.h"
+#include "marvik/shell/frame/mainframe.h"
 #include "tests/shell/guitestsupport.h"
 #include "tests/support/tempdir.h"
 

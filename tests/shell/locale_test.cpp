@@ -2,8 +2,8 @@
 // labels, Qt's standard dialogs and the page's context menu all speak that locale. The same
 // tests run under ja_JP.UTF-8 and C.UTF-8; each expects the texts of its own language.
 #include "marvik/index/indexstore.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"

@@ -4,9 +4,9 @@
 // for (401).
 #include "marvik/dialogs/certificateerrordlg.h"
 #include "marvik/dialogs/logindlg.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/mainframe.h"
-#include "marvik/shell/pageprompts.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
+#include "marvik/shell/page/pageprompts.h"
 #include "tests/shell/guitestsupport.h"
 
 #include <httplib.h>

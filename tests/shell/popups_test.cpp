@@ -3,12 +3,12 @@
 // opened by a real click (a button's window.open, a link to a new window) opens one tab as
 // before, and a site allowed from the status bar opens its windows, in this run and the next.
 #include "marvik/res/resourceids.h"
-#include "marvik/shell/application.h"
-#include "marvik/shell/childframe.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/commandactions.h"
-#include "marvik/shell/commandtarget.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/app/application.h"
+#include "marvik/shell/frame/childframe.h"
+#include "marvik/shell/page/browserview.h"
+#include "marvik/shell/frame/commandactions.h"
+#include "marvik/shell/frame/commandtarget.h"
+#include "marvik/shell/frame/mainframe.h"
 #include "marvik/shell/tabstrip/tabbar.h"
 #include "tests/shell/guitestsupport.h"
 

@@ -1,7 +1,7 @@
 // A proxy that asks for a login (407), against the real browser engine: the engine is started
 // with a proxy of the test's own on loopback, and a page of another host goes through it.
 #include "marvik/dialogs/logindlg.h"
-#include "marvik/shell/browserview.h"
+#include "marvik/shell/page/browserview.h"
 #include "tests/shell/guitestsupport.h"
 
 #include <httplib.h>

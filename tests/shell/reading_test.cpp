@@ -3,8 +3,8 @@
 // a long article and then opens the next one, from the tree and from the page.
 #include "marvik/index/archiveloader.h"
 #include "marvik/settings/appsettings.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/refreshtimer.h"
 #include "tests/shell/guitestsupport.h"

@@ -5,10 +5,10 @@
 // context menu.
 #include "marvik/index/archiveloader.h"
 #include "marvik/res/resourceids.h"
-#include "marvik/shell/application.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/commandactions.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/app/application.h"
+#include "marvik/shell/frame/commandactions.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <string>
+#include <vector>
 
 using marvik::test::CProgramFixture;
 using marvik::test::FocusPage;
@@ -122,6 +123,23 @@ bool LogShows(CProgramFixture& program, const QString& url) {
 
 void Run(CProgramFixture& program, int id) { program.Frame().Commands().Actions(id).front()->trigger(); }
 
+// Notes each mark the tree writes and passes it on to the program's own marks.
+class CNotedMarks final : public IReadMarks {
+ public:
+  explicit CNotedMarks(IReadMarks& marks) : m_marks(marks) {}
+  bool IsRead(const std::string& url) const override { return m_marks.IsRead(url); }
+  void SetRead(const std::string& url, bool read) override {
+    written.push_back(url);
+    m_marks.SetRead(url, read);
+  }
+  Lookup Snapshot() const override { return m_marks.Snapshot(); }
+
+  std::vector<std::string> written;
+
+ private:
+  IReadMarks& m_marks;
+};
+
 }  // namespace
 
 class ReadMarksTest : public QObject {
@@ -131,6 +149,7 @@ class ReadMarksTest : public QObject {
   void marksSurviveARestartAndNextUnreadSkipsThem();
   void markCommandsChangeRowsAndCountsInPlace();
   void rightClickOffersTheMarkCommands();
+  void anArticleOpenedFromTheTreeIsMarkedOnce();
 };
 
 // Two articles opened from the tree and one visited by its address in a tab; after a restart
@@ -244,6 +263,28 @@ void ReadMarksTest::rightClickOffersTheMarkCommands() {
   menu->close();
   QVERIFY(!Bold(articles[1]));
   QCOMPARE(ActiveUrl(program), before);
+}
+
+// Opening an article from the tree marks it, and its page reaching the article's address in the
+// tab does not mark it a second time; visiting another article by its address marks that one.
+void ReadMarksTest::anArticleOpenedFromTheTreeIsMarkedOnce() {
+  CProgramFixture program(kDataIni);
+  QVERIFY(program.Start());
+  QVERIFY(WaitForLoad(program));
+  const QModelIndexList articles = Articles(program);
+  QVERIFY(articles.size() >= 2);
+  IReadMarks* own = Tree(program).ReadMarks();
+  QVERIFY(own != nullptr);
+  CNotedMarks noted(*own);
+  Tree(program).SetReadMarks(&noted);
+  QVERIFY(OpenArticle(program, articles[0]));
+  const QString visited = UrlOf(program, articles[1]);
+  program.ActiveView()->Navigate2(visited);
+  QVERIFY(WaitFor([&] { return ActiveUrl(program) == visited && !program.ActiveView()->IsLoading(); }));
+  Tree(program).SetReadMarks(own);
+  const std::vector<std::string> expected = {UrlOf(program, articles[0]).toStdString(), visited.toStdString()};
+  QCOMPARE(noted.written, expected);
+  QVERIFY(!Bold(articles[0]) && !Bold(articles[1]));
 }
 
 MARVIK_GUI_TEST_MAIN(ReadMarksTest)

@@ -3,8 +3,8 @@
 // address, a link, a pop-up opened into a tab) carry the configured Referer, or as much of it as
 // the engine lets a request carry, and never fail for it; the page's image and a frame of the
 // other host carry the engine's own; every request carries the configured User-Agent.
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
 #include "tests/shell/guitestsupport.h"
 
 #include <httplib.h>

@@ -2,8 +2,8 @@
 // text in the status bar, however many changes fail after it, and the program goes on with the
 // changes in memory. The real browser engine and the demo index site.
 #include "marvik/res/resourceids.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
 #include "marvik/state/statedatabase.h"
 #include "tests/shell/guitestsupport.h"
 

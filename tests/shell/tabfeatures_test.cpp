@@ -3,12 +3,12 @@
 // and the strip's mouse, background tabs from links, the tree and the link menu, full screen,
 // the load's feedback, and many tabs across the strip.
 #include "marvik/res/resourceids.h"
-#include "marvik/shell/application.h"
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/childframe.h"
-#include "marvik/shell/commandactions.h"
-#include "marvik/shell/findbar.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/app/application.h"
+#include "marvik/shell/frame/childframe.h"
+#include "marvik/shell/frame/commandactions.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
+#include "marvik/shell/page/findbar.h"
 #include "marvik/shell/tabstrip/tabbar.h"
 #include "marvik/shell/tabstrip/tabbarctrl.h"
 #include "marvik/tree/indextreebar.h"

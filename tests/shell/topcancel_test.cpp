@@ -1,7 +1,7 @@
 // Cancelling the top page's load in the real program: Esc on the tree and the status bar's
 // button, while the index site drips the page a byte a second.
 #include "marvik/res/resourceids.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/frame/mainframe.h"
 #include "marvik/tree/indextreebar.h"
 #include "tests/shell/guitestsupport.h"
 

@@ -1,8 +1,8 @@
 // The main window on the screen: offscreen, on one 1280x900 screen at scale factor 1.5 (853x600
 // device-independent pixels), the real program's first window fits the screen, and its size,
 // place and maximised state are kept across runs in data.ini.
-#include "marvik/shell/application.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/app/application.h"
+#include "marvik/shell/frame/mainframe.h"
 #include "tests/shell/guitestsupport.h"
 
 #include <QGuiApplication>

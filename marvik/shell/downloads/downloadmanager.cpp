@@ -1,6 +1,6 @@
 #include "marvik/shell/downloads/downloadmanager.h"
 
-#include "marvik/shell/browserprofile.h"
+#include "marvik/shell/app/browserprofile.h"
 #include "marvik/shell/downloads/downloaditem.h"
 #include "marvik/util/downloadname.h"
 

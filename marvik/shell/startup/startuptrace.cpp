@@ -1,7 +1,7 @@
 #include "marvik/shell/startup/startuptrace.h"
 
-#include "marvik/shell/browserview.h"
-#include "marvik/shell/mainframe.h"
+#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/browserview.h"
 
 #include <QFile>
 #include <QTimer>

@@ -1,8 +1,0 @@
-#include "marvik/shell/openfiledialog.h"
-
-#include <QFileDialog>
-
-QString AskForFileToOpen(QWidget* parent) {
-  const QString filters = QStringLiteral("htmlファイル()*.html,*.htm (*.html *.htm);;すべてのファイル(*.*) (*)");
-  return QFileDialog::getOpenFileName(parent, QString(), QString(), filters);
-}
