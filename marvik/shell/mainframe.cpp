@@ -26,6 +26,7 @@
 #include "marvik/shell/downloads/downloadwindow.h"
 #include "marvik/shell/guinotifier.h"
 #include "marvik/shell/popupblocker.h"
+#include "marvik/shell/problembox.h"
 #include "marvik/shell/recentfilelist.h"
 #include "marvik/shell/sessionkeeper.h"
 #include "marvik/shell/spacereader.h"
@@ -91,6 +92,7 @@ CMainFrame::~CMainFrame() {
   m_idleTimer.stop();
   m_pSessionKeeper.reset();  // the tabs that go with the window are not a session to save
   m_pState->OnProblem(nullptr);  // writes that fail from here on have no window to be told in
+  m_pSettings->OnSaveProblem(nullptr);
   marvik::SetNotifier(nullptr);
   m_pSettings.reset();
   m_pIndexStore.reset();
@@ -120,16 +122,14 @@ bool CMainFrame::LoadFrame() {
   marvik::SetNotifier(m_pNotifier.get());
   // A state file that had to be replaced is reported once the window is up; damage met while the
   // marks are read, and the first write that fails, are reported from the writer's thread, so
-  // they are queued here. The status bar says it too, for whoever missed the box.
-  m_pState->OnProblem([this](const std::string& problem) {
-    QMetaObject::invokeMethod(
-        this,
-        [problem] {
-          marvik::Notifier().ShowStatusText(problem);
-          marvik::Notifier().ShowMessage(problem);
-        },
-        Qt::QueuedConnection);
-  });
+  // they are queued here. data.ini's first failed write is queued too: it may come from a worker,
+  // and the writer must not wait for the box. One box takes both when they come together.
+  m_pProblems = std::make_unique<CProblemBox>(this, [this](const QString& text) { ShowStatusTextHere(text); });
+  const auto queueProblem = [this](const std::string& problem) {
+    QMetaObject::invokeMethod(this, [this, problem] { m_pProblems->Show(problem); }, Qt::QueuedConnection);
+  };
+  m_pState->OnProblem(queueProblem);
+  m_pSettings->OnSaveProblem(queueProblem);
   connect(MdiClient(), &QMdiArea::subWindowActivated, this, &CMainFrame::RequestIdleUpdate);
   window_placement::Restore(*this, *m_pSettings, QSize(1024, 768));
   OnIdle();
@@ -691,6 +691,8 @@ bool CMainFrame::event(QEvent* event) {
 
 // Every tab closes without a question. Running downloads are cut short so that workers end.
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // The window is going: a box for the sizes written now would come after it (stderr has it).
+  m_pSettings->OnSaveProblem(nullptr);
   StoreTreeBarSize();
   window_placement::Store(*this, *m_pSettings);
   CNetDownloader::Shutdown();
