@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -31,8 +33,37 @@ bool ReadIniFile(const std::string& path, std::string& bytes, std::optional<CFil
     }
     bytes.append(chunk, static_cast<size_t>(n));
   }
+  const int error = errno;  // the failed read's, for the message
   ::close(fd);
+  errno = error;
   return ok;
+}
+
+std::string FileName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The user's text for a failed write of `path` whose errno was `error`; `unreadable` when the
+// file that was there could not be read. A file or folder without write permission bits comes
+// as EACCES from WriteFileAtomically, for the super-user too.
+std::string SaveProblemText(const std::string& path, int error, bool unreadable) {
+  const bool readOnly = error == EACCES || error == EROFS || error == EPERM;
+  std::string reason;
+  if (unreadable) {
+    reason = "ファイルを読み込めません";
+  } else if (readOnly) {
+    reason = "読み取り専用";
+  } else if (error == ENOSPC || error == EDQUOT) {
+    reason = "ディスクに空きがありません";
+  } else {
+    char buffer[256];
+    reason = ::strerror_r(error, buffer, sizeof buffer);  // the GNU form, which returns the text
+  }
+  // A full disk may have room again for a later write; the other causes last for the run.
+  const bool lasting = unreadable || readOnly;
+  return FileName(path) + " に書き込めません (" + reason + "): " + path + "。この実行で変えた設定は" +
+         (lasting ? "保存されません。" : "保存されないことがあります。");
 }
 
 }  // namespace
@@ -68,7 +99,11 @@ int CIniFile::WriteString(const std::string& strSection, const std::string& strK
                           const std::string& strValue) {
   std::lock_guard lock(m_mutex);
   CIniDocument* document = CurrentDocument();
-  if (document == nullptr || !document->SetValue(strSection, strKey, strValue)) return -1;
+  if (document == nullptr) {
+    HandleSaveFailure(errno, true);
+    return -1;
+  }
+  if (!document->SetValue(strSection, strKey, strValue)) return -1;
   if (m_nBatchDepth > 0) {
     m_bUnsaved = true;
     return 0;
@@ -95,10 +130,31 @@ int CIniFile::Save() {
     m_stamp = CFileStamp::Of(m_strPath);
     return 0;
   }
+  if (m_document) HandleSaveFailure(errno, false);
   // The lines held are not the file's now: read them again next time.
   m_document.reset();
   m_stamp.reset();
   return -1;
+}
+
+void CIniFile::OnSaveProblem(std::function<void(const std::string& problem)> report) {
+  std::lock_guard lock(m_mutex);
+  m_reportProblem = std::move(report);
+  if (m_reportProblem && !m_saveProblem.empty() && !m_bProblemTold) {
+    m_bProblemTold = true;
+    m_reportProblem(m_saveProblem);
+  }
+}
+
+// Most likely every later write fails for the same cause: only the first is told.
+void CIniFile::HandleSaveFailure(int error, bool unreadable) {
+  if (!m_saveProblem.empty()) return;
+  m_saveProblem = SaveProblemText(m_strPath, error, unreadable);
+  std::fprintf(stderr, "marvik: %s\n", m_saveProblem.c_str());
+  if (m_reportProblem) {
+    m_bProblemTold = true;
+    m_reportProblem(m_saveProblem);
+  }
 }
 
 CIniFile::CBatch::CBatch(CIniFile& ini) : m_ini(ini), m_lock(ini.m_mutex) { ++m_ini.m_nBatchDepth; }

@@ -4,6 +4,7 @@
 #include "marvik/settings/inidocument.h"
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@
 // file tells whether another program changed it since (its inode, size or times differ); only
 // then is it read again, so that such a change is still seen and its lines survive the next
 // write. A write that fails drops the lines held, so that they are read again from the file.
+//
+// The first replacement of the file that fails in a run (a read-only file or folder, a full
+// disk) is told once, with the path and the cause: on stderr and to the listener OnSaveProblem
+// sets. Later failures are not told again, nor is one that follows a successful write.
 class CIniFile {
  public:
   // The longest value a read returns: what fits a 260-byte buffer with its terminating NUL.
@@ -47,6 +52,14 @@ class CIniFile {
   virtual int WriteString(const std::string& strSection, const std::string& strKey,
                           const std::string& strValue);
   virtual ~CIniFile();
+
+  // Calls `report` with the problem of the first failed write of this run, for the user (UTF-8):
+  // the file's name and path, why (read-only, a full disk or the system's reason) and that the
+  // run's changes are not saved. It is told once: a failure from before `report` was set is
+  // given to it at once, later ones not at all. `report` runs on the thread whose write failed,
+  // which may be a worker, with the store's lock held: it must return at once without using the
+  // store (queue the text for a window, for example). An empty one stops the reports.
+  void OnSaveProblem(std::function<void(const std::string& problem)> report);
 
   // Groups writes into one replacement of the file: while a batch lives, writes (and so setters)
   // change only the lines held in memory, and Commit(), or the end of the batch, replaces the
@@ -85,6 +98,9 @@ class CIniFile {
   CIniDocument* CurrentDocument() const;
   // Replaces the file with the lines held; 0, or -1 (and the lines are dropped). Under the lock.
   int Save();
+  // Keeps and tells the first failed write of the run; `error` is its errno, `unreadable` says
+  // that the file could not even be read. Under the lock.
+  void HandleSaveFailure(int error, bool unreadable);
 
   std::string m_strPath;
   // The file's lines as last read or written, and the stamp of that version of the file
@@ -93,4 +109,7 @@ class CIniFile {
   mutable std::optional<CFileStamp> m_stamp;
   int m_nBatchDepth = 0;
   bool m_bUnsaved = false;  // a batch changed the lines held and has not written them yet
+  std::function<void(const std::string&)> m_reportProblem;
+  std::string m_saveProblem;  // "" until a write fails
+  bool m_bProblemTold = false;  // m_saveProblem has gone to a listener
 };

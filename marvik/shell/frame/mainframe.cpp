@@ -23,6 +23,7 @@
 #include "marvik/shell/downloads/downloadwindow.h"
 #include "marvik/shell/frame/childframe.h"
 #include "marvik/shell/frame/commandactions.h"
+#include "marvik/shell/frame/problembox.h"
 #include "marvik/shell/page/browserview.h"
 #include "marvik/shell/page/document.h"
 #include "marvik/shell/page/popupblocker.h"
@@ -88,6 +89,7 @@ CMainFrame::~CMainFrame() {
   disconnect(MdiClient(), nullptr, this, nullptr);
   if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, this, nullptr);
   m_idleTimer.stop();
+  m_pSettings->OnSaveProblem(nullptr);  // writes that fail from here on have no window to be told in
   m_services.Close();
 }
 
@@ -112,13 +114,14 @@ bool CMainFrame::LoadFrame() {
   m_services.StartNotifier(this, [this](const std::string& text) { ShowStatusTextHere(QString::fromStdString(text)); });
   // A state file that had to be replaced is reported once the window is up; damage met while the
   // marks are read, and the first write that fails, are reported from the writer's thread, so
-  // they are queued here. The status bar says it too, for whoever missed the box.
-  m_pState->OnProblem([guard = QPointer<QObject>(this)](const std::string& problem) {
-    res::PostToUiThread(guard, [problem] {
-      marvik::Notifier().ShowStatusText(problem);
-      marvik::Notifier().ShowMessage(problem);
-    });
-  });
+  // they are queued here. data.ini's first failed write is queued too: it may come from a worker,
+  // and the writer must not wait for the box. One box takes both when they come together.
+  m_pProblems = std::make_unique<CProblemBox>(this, [this](const QString& text) { ShowStatusTextHere(text); });
+  const auto queueProblem = [this, guard = QPointer<QObject>(this)](const std::string& problem) {
+    res::PostToUiThread(guard, [this, problem] { m_pProblems->Show(problem); });
+  };
+  m_pState->OnProblem(queueProblem);
+  m_pSettings->OnSaveProblem(queueProblem);
   connect(MdiClient(), &QMdiArea::subWindowActivated, this, &CMainFrame::RequestIdleUpdate);
   window_placement::Restore(*this, *m_pSettings, QSize(1024, 768));
   OnIdle();
@@ -693,6 +696,8 @@ bool CMainFrame::event(QEvent* event) {
 
 // Every tab closes without a question. Running downloads are cut short so that workers end.
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // The window is going: a box for the sizes written now would come after it (stderr has it).
+  m_pSettings->OnSaveProblem(nullptr);
   StoreTreeBarSize();
   window_placement::Store(*this, *m_pSettings);
   CNetDownloader::Shutdown();

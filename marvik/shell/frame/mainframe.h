@@ -22,6 +22,7 @@ class CIndexTreeBar;
 class CMarvik_mApp;
 class CMarvik_mView;
 class CNoticeDlg;
+class CProblemBox;
 class CProgramServices;
 class QComboBox;
 class QLabel;
@@ -175,6 +176,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CStateDatabase* m_pState;
 
   CMarvik_mApp* m_pApp;
+  std::unique_ptr<CProblemBox> m_pProblems;  // state.db's and data.ini's
   CCommandActions* m_pCommands = nullptr;
   std::vector<QMenu*> m_mainMenus;  // menu 128
   std::vector<QMenu*> m_tabMenus;   // menu 129

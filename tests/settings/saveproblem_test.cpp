@@ -1,0 +1,171 @@
+// data.ini that cannot be written (read-only, a missing folder, a full disk): the first failed
+// write of a run is told once, naming the file and the cause, and the values set hold in memory.
+#include "marvik/settings/appsettings.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using marvik::test::CTempDir;
+using marvik::test::ReadFileBytes;
+using marvik::test::WriteFileBytes;
+
+const std::string kIni = "[Main]\r\nHomeURL=http://home/\r\n";
+
+// The problems told to the listener, in order; the listener may be called from any thread.
+class CReports {
+ public:
+  void Listen(CAppSettings& settings) {
+    settings.OnSaveProblem([this](const std::string& problem) {
+      const std::lock_guard lock(m_mutex);
+      m_texts.push_back(problem);
+    });
+  }
+  std::vector<std::string> Texts() const {
+    const std::lock_guard lock(m_mutex);
+    return m_texts;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_texts;
+};
+
+// Setters of every kind, a batch among them; `tag` makes the values of one round its own.
+void SetEverything(CAppSettings& settings, const std::string& tag) {
+  settings.SetHomeURL("http://" + tag + "/");
+  settings.SetTreeView(0);
+  settings.SetTreeRect(CRect{0, 0, 180, 400});
+  CAppSettings::CBatch batch(settings);
+  settings.SetReferer(tag);
+  settings.SetAutoCheck(1);
+}
+
+void ExpectEverythingHolds(const CAppSettings& settings, const std::string& tag) {
+  EXPECT_EQ(settings.GetHomeURL(), "http://" + tag + "/");
+  EXPECT_EQ(settings.GetTreeView(), 0);
+  EXPECT_EQ(settings.GetReferer(), tag);
+  EXPECT_TRUE(settings.GetAutoCheck());
+}
+
+// Without write permission bits the file or folder is read-only for the super-user too, so the
+// cases hold for whoever runs them. A listener set after the first failure is given it then.
+TEST(IniSaveProblemTest, AnUnwritableFileIsToldOnceWithItsPathAndCause) {
+  const struct {
+    const char* name;
+    bool folder;        // the folder is read-only, else data.ini
+    bool missing;       // instead: data.ini's folder does not exist
+    bool listenLate;    // the listener is set after the first failure
+    const char* reason;
+    const char* lasting;
+  } cases[] = {
+      {"read-only data.ini", false, false, false, "(読み取り専用)", "保存されません。"},
+      {"read-only folder, listener set late", true, false, true, "(読み取り専用)", "保存されません。"},
+      {"missing folder", false, true, false, "(No such file or directory)", "保存されないことがあります。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTempDir dir;
+    const std::string path = c.missing ? dir.File("gone/data.ini") : dir.File("data.ini");
+    if (!c.missing) {
+      ASSERT_TRUE(WriteFileBytes(path, kIni));
+      ASSERT_EQ(::chmod(c.folder ? dir.Path().c_str() : path.c_str(), c.folder ? 0555 : 0444), 0);
+    }
+    CAppSettings settings(path);
+    CReports reports;
+    if (!c.listenLate) reports.Listen(settings);
+    EXPECT_EQ(settings.SetHomeURL("http://first/"), -1);
+    if (c.listenLate) {
+      EXPECT_TRUE(reports.Texts().empty());
+      reports.Listen(settings);
+    }
+    ASSERT_EQ(reports.Texts().size(), 1u);
+    for (const char* tag : {"one", "two", "three"}) SetEverything(settings, tag);
+
+    ASSERT_EQ(reports.Texts().size(), 1u);
+    const std::string text = reports.Texts().front();
+    EXPECT_EQ(text.rfind("data.ini に書き込めません ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find(c.lasting), std::string::npos) << text;
+    ExpectEverythingHolds(settings, "three");
+    if (!c.missing) {
+      EXPECT_EQ(ReadFileBytes(path), kIni);
+    }
+    ::chmod(dir.Path().c_str(), 0755);
+  }
+}
+
+// A small file system of its own, unmounted with the object; Mounted() is false where the
+// sandbox allows no mount.
+class CSmallDisk final {
+ public:
+  CSmallDisk() { m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_dir.Path().c_str(), "tmpfs", 0, "size=64k") == 0; }
+  ~CSmallDisk() {
+    if (m_mounted) ::umount2(m_dir.Path().c_str(), MNT_DETACH);
+  }
+  CSmallDisk(const CSmallDisk&) = delete;
+  CSmallDisk& operator=(const CSmallDisk&) = delete;
+  bool Mounted() const { return m_mounted; }
+  std::string File(const std::string& name) const { return m_dir.File(name); }
+
+ private:
+  CTempDir m_dir;
+  bool m_mounted = false;
+};
+
+// Fills the rest of the disk with one file.
+void FillDisk(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  const std::string block(1024, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
+  }
+  std::fclose(file);
+}
+
+// A full disk is told once; once there is room again the writes succeed, and a disk that fills
+// up again later in the run is not told a second time.
+TEST(IniSaveProblemTest, AFullDiskIsToldOnceInTheRun) {
+  CSmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const std::string path = disk.File("data.ini");
+  ASSERT_TRUE(WriteFileBytes(path, kIni));
+  CAppSettings settings(path);
+  CReports reports;
+  reports.Listen(settings);
+  EXPECT_EQ(settings.SetReferer("fits"), 0);
+  EXPECT_TRUE(reports.Texts().empty());
+
+  FillDisk(disk.File("filler"));
+  const std::string before = ReadFileBytes(path);
+  for (const char* tag : {"one", "two", "three"}) SetEverything(settings, tag);
+  EXPECT_EQ(settings.SetHomeURL("http://full/"), -1);
+  ASSERT_EQ(reports.Texts().size(), 1u);
+  const std::string text = reports.Texts().front();
+  EXPECT_NE(text.find("(ディスクに空きがありません)"), std::string::npos) << text;
+  EXPECT_NE(text.find(path), std::string::npos) << text;
+  EXPECT_NE(text.find("保存されないことがあります。"), std::string::npos) << text;
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(settings.GetHomeURL(), "http://full/");
+  EXPECT_EQ(settings.GetReferer(), "three");
+
+  std::filesystem::remove(disk.File("filler"));
+  EXPECT_EQ(settings.SetHomeURL("http://room/"), 0);
+  EXPECT_EQ(CAppSettings(path).GetHomeURL(), "http://room/");
+  FillDisk(disk.File("filler"));
+  EXPECT_EQ(settings.SetHomeURL("http://full-again/"), -1);
+  EXPECT_EQ(reports.Texts().size(), 1u);
+}
+
+}  // namespace
