@@ -50,5 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6webenginecore6-bin, qt6-translations-l10n")
+# libcurl is loaded on first use by its soname, so no binary names it for dpkg-shlibdeps: 7.85.0
+# is the first libcurl with CURLOPT_PROTOCOLS_STR, the newest thing the download client uses.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-ipafont-gothic, libqt6webenginecore6-bin, qt6-translations-l10n, libcurl4 (>= 7.85.0)")
 include(CPack)

@@ -39,8 +39,6 @@ for needed in fonts-ipafont-gothic libqt6webenginecore6-bin qt6-translations-l10
               libqt6printsupport6 libcurl4 libc6 libstdc++6; do
   grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
-# libcurl comes in as dpkg-shlibdeps works it out (versioned), not only as a name given by hand.
-grep -Eq '(^|, )libcurl4 \(>= [^)]+\)' <<<"$(field Depends)" || fail "Depends has no computed libcurl4: $(field Depends)"
 # The program runs on this machine, so everything it depends on is installed here.
 while read -r package; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -79,13 +77,15 @@ expected=$(printf '%s\n' ./usr/bin/marvik ./usr/bin/marvik-index ./usr/bin/marvi
 actual=$(awk '!/^d/ { print $6 }' "$out/contents" | sort)
 [ "$actual" = "$expected" ] || fail "the package's files differ from the install layout: $(diff <(echo "$expected") <(echo "$actual"))"
 
-# Debug information stays out of the package.
 dpkg-deb -x "$deb" "$out/root"
-# The two programs that download link libcurl, so that their dependencies are computed from them.
-for file in usr/lib/marvik/marvik usr/lib/marvik/marvik-index; do
-  readelf -d "$out/root/$file" | grep -q 'NEEDED.*\[libcurl\.so\.4\]' || fail "$file does not link libcurl"
-done
+# Debug information stays out of the package.
 for file in usr/lib/marvik/marvik usr/lib/marvik/marvik-index usr/lib/marvik/marvik-settings usr/lib/marvik/engine.so; do
   readelf -S "$out/root/$file" | grep -q '\.debug_info' && fail "$file is not stripped"
+done
+# libcurl is loaded on first use by its soname: no binary needs it at start or names a folder
+# for it (the one it was found in at build time need not be where the package is installed).
+for file in usr/lib/marvik/marvik usr/lib/marvik/marvik-index usr/lib/marvik/marvik-settings; do
+  readelf -d "$out/root/$file" | grep -q 'NEEDED.*libcurl' && fail "$file needs libcurl at start"
+  grep -aq '/libcurl\.so' "$out/root/$file" && fail "$file names a path to libcurl"
 done
 echo "deb test passed"
