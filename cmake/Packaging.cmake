@@ -50,6 +50,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl4 by name: the program loads it on first use, so only the tools list it as needed.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6webenginecore6-bin, qt6-translations-l10n, libcurl4")
+# libcurl is loaded on first use by its soname, so no binary names it for dpkg-shlibdeps: 7.85.0
+# is the first libcurl with CURLOPT_PROTOCOLS_STR, the newest thing the download client uses.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-ipafont-gothic, libqt6webenginecore6-bin, qt6-translations-l10n, libcurl4 (>= 7.85.0)")
 include(CPack)

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <curl/curl.h>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -215,48 +214,38 @@ int CNetDownloader::Download(const std::string& url, const char* headers, std::s
 // overall one (a drip of a byte now and then resets the receive time-out for ever), on a body
 // over the size limit, and on Abort().
 int CNetDownloader::Transfer(std::string& out) {
-  auto* multi = static_cast<CURLM*>(m_hInternet);
-  auto* request = static_cast<CURL*>(m_hRequest);
   TransferState state;
   state.out = &out;
   state.limit = out.size() + m_nMaxBodyBytes;
   state.received = &s_nReceivedBytes;
-  curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(request, CURLOPT_WRITEDATA, &state);
-  curl_easy_setopt(request, CURLOPT_HEADERFUNCTION, NoteHeader);
-  curl_easy_setopt(request, CURLOPT_HEADERDATA, &state);
-  // A body announced as too big fails before any of it is read.
-  curl_easy_setopt(request, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_nMaxBodyBytes));
-  if (m_limits.lowSpeedBytes > 0 && m_limits.lowSpeedSeconds > 0) {
-    curl_easy_setopt(request, CURLOPT_LOW_SPEED_LIMIT, m_limits.lowSpeedBytes);
-    curl_easy_setopt(request, CURLOPT_LOW_SPEED_TIME, m_limits.lowSpeedSeconds);
-  }
-  if (m_limits.maxMilliseconds > 0) curl_easy_setopt(request, CURLOPT_TIMEOUT_MS, m_limits.maxMilliseconds);
+  TransferSettings settings;
+  settings.body = AppendBody;
+  settings.header = NoteHeader;
+  settings.user = &state;
+  settings.maxBodyBytes = static_cast<long long>(m_nMaxBodyBytes);
+  settings.lowSpeedBytes = m_limits.lowSpeedBytes;
+  settings.lowSpeedSeconds = m_limits.lowSpeedSeconds;
+  settings.maxMilliseconds = m_limits.maxMilliseconds;
+  PrepareTransfer(settings);
   const auto timeout = std::chrono::milliseconds(m_nReceiveTimeoutMs);
 
-  int running = 1;
-  while (running > 0) {
-    if (curl_multi_perform(multi, &running) != CURLM_OK) return 0;
-    if (running == 0) break;
+  bool running = true;
+  while (running) {
+    if (!Perform(running)) return 0;
+    if (!running) break;
     if (IsCancelled() || Clock::now() - state.lastData > timeout) return 0;
-    curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    Wait(kPollMs);
   }
-  int messages = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi, &messages)) {
-    if (message->msg == CURLMSG_DONE && message->easy_handle == request) {
-      long status = 0;
-      if (curl_easy_getinfo(request, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) m_nStatus = static_cast<int>(status);
-      m_validators = std::move(state.validators);
-      return message->data.result == CURLE_OK && !state.tooBig ? 1 : 0;
-    }
-  }
-  return 0;
+  bool completed = false;
+  if (!Finished(completed, m_nStatus)) return 0;
+  m_validators = std::move(state.validators);
+  return completed && !state.tooBig ? 1 : 0;
 }
 
 void CNetDownloader::Abort() {
   std::lock_guard lock(m_wakeMutex);
   m_bAbort = true;
-  if (m_hInternet != nullptr) curl_multi_wakeup(static_cast<CURLM*>(m_hInternet));
+  Wakeup();
 }
 
 void CNetDownloader::Unregister(CNetDownloader* downloader) {

@@ -1,8 +1,6 @@
 #include "marvik/index/netdownloader.h"
 #include "marvik/platform/atomicfile.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -42,25 +40,13 @@ struct UrlParts {
 // address bar takes it (libcurl alone would guess, and "ftp.host/" would become ftp). False
 // when the URL cannot be parsed.
 bool SplitUrl(const std::string& url, UrlParts& parts) {
-  CURLU* handle = curl_url();
-  if (handle == nullptr) return false;
-  const std::string absolute = HasScheme(url) ? url : "http://" + url;
-  bool parsed = curl_url_set(handle, CURLUPART_URL, absolute.c_str(), 0) == CURLUE_OK;
-  const auto get = [&](CURLUPart which, std::string& out) {
-    char* part = nullptr;
-    const bool found = curl_url_get(handle, which, &part, 0) == CURLUE_OK && part != nullptr;
-    if (found) out = part;
-    curl_free(part);
-    return found;
-  };
-  if (parsed) parsed = get(CURLUPART_URL, parts.url) && get(CURLUPART_PATH, parts.path);
-  if (parsed) {
-    std::string piece;
-    if (get(CURLUPART_QUERY, piece)) parts.tail = "?" + piece;
-    if (get(CURLUPART_FRAGMENT, piece)) parts.tail += "#" + piece;
-  }
-  curl_url_cleanup(handle);
-  return parsed;
+  CNetSession::UrlPieces pieces;
+  if (!CNetSession::ParseUrl(HasScheme(url) ? url : "http://" + url, pieces)) return false;
+  parts.url = std::move(pieces.url);
+  parts.path = std::move(pieces.path);
+  if (pieces.query) parts.tail = "?" + *pieces.query;
+  if (pieces.fragment) parts.tail += "#" + *pieces.fragment;
+  return true;
 }
 
 // `tail` with every byte but letters, digits and "-._~=&" written as "%XX" ("%" itself too), so

@@ -77,9 +77,15 @@ expected=$(printf '%s\n' ./usr/bin/marvik ./usr/bin/marvik-index ./usr/bin/marvi
 actual=$(awk '!/^d/ { print $6 }' "$out/contents" | sort)
 [ "$actual" = "$expected" ] || fail "the package's files differ from the install layout: $(diff <(echo "$expected") <(echo "$actual"))"
 
-# Debug information stays out of the package.
 dpkg-deb -x "$deb" "$out/root"
+# Debug information stays out of the package.
 for file in usr/lib/marvik/marvik usr/lib/marvik/marvik-index usr/lib/marvik/marvik-settings usr/lib/marvik/engine.so; do
   readelf -S "$out/root/$file" | grep -q '\.debug_info' && fail "$file is not stripped"
+done
+# libcurl is loaded on first use by its soname: no binary needs it at start or names a folder
+# for it (the one it was found in at build time need not be where the package is installed).
+for file in usr/lib/marvik/marvik usr/lib/marvik/marvik-index usr/lib/marvik/marvik-settings; do
+  readelf -d "$out/root/$file" | grep -q 'NEEDED.*libcurl' && fail "$file needs libcurl at start"
+  grep -aq '/libcurl\.so' "$out/root/$file" && fail "$file names a path to libcurl"
 done
 echo "deb test passed"
