@@ -7,6 +7,7 @@
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
+#include "tests/shell/treeviewchange.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <clocale>
 
 using marvik::test::CProgramFixture;
+using marvik::test::ChangeViewAndWait;
 using marvik::test::WaitFor;
 
 namespace {
@@ -114,7 +116,7 @@ void LocaleTest::treeDateGroupsUseTheLocalesNames() {
   CIndexStore* store = program.Frame().GetIndexStore();
   store->Clear();
   store->Refresh(CIndexStore::kAnalyseOnly, page, "");
-  bar.RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  QVERIFY(ChangeViewAndWait(bar, CIndexTreeBar::VIEW_BY_DATE));
   QCOMPARE(TopLevelTexts(bar.GetTreeCtrl()->model()), QStringList{ExpectedLabel("202612-291504", *m_language)});
   if (m_language == &kJapanese) QCOMPARE(bar.GetTreeCtrl()->model()->index(0, 0).data().toString(), Text("12/29(火) (1)"));
 }

@@ -17,6 +17,7 @@
 #include "marvik/tree/indextreebar.h"
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
+#include "tests/shell/treeviewchange.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,7 @@
 #include <utility>
 
 using marvik::test::CProgramFixture;
+using marvik::test::ChangeViewAndWait;
 using marvik::test::WaitFor;
 
 namespace {
@@ -250,7 +252,7 @@ void TreeTest::viewsShapeTheTree() {
   LoadFixture(program);
   QAbstractItemModelTester tester(Tree(program).GetTreeCtrl()->model(),
                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
-  Tree(program).RebuildTree(mode);
+  QVERIFY(ChangeViewAndWait(Tree(program), mode));
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()), shape);
   QCOMPARE(Tree(program).GetViewMode(), mode);
   // Each "0"-suffixed leaf finds its own article.
@@ -276,7 +278,7 @@ void TreeTest::openModesDecideWhatOpens() {
   QVERIFY(WaitForLoad(program));
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   LoadFixture(program);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_SOURCE));
   QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expandAll();
   CMarvik_mView* view = program.ActiveView();
@@ -322,7 +324,7 @@ void TreeTest::clickOnTheSelectedArticleOpensNothing() {
   QVERIFY(WaitForLoad(program));
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   LoadFixture(program);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_SOURCE));
   QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expandAll();
   CMarvik_mView* view = program.ActiveView();
@@ -344,7 +346,7 @@ void TreeTest::keysOpenTheSelectedArticle() {
   QVERIFY(program.Start());
   QVERIFY(WaitForLoad(program));
   LoadFixture(program);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_SOURCE));
   QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expandAll();
   tree->setCurrentIndex(FindItem(tree, QStringLiteral("one")));
@@ -687,7 +689,7 @@ void TreeTest::viewCommandsBuildTheTreeOffTheUiThread() {
   QVERIFY(program.Start());
   QVERIFY(WaitForLoad(program));
   LoadFixture(program);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_DATE));
   const QString byDate = QStringLiteral("2002/05/22(one,same,two,same0) 2002/06/01(three)");
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()), byDate);
   CMainFrame& frame = program.Frame();
