@@ -35,11 +35,7 @@ void CTreeRefresher::SetUnreadOnly(bool unreadOnly) {
 
 template <class Change>
 void CTreeRefresher::ChangeOptions(const Change& change) {
-  {
-    std::lock_guard lock(m_optionsMutex);
-    change(m_options);
-    ++m_nOptions;
-  }
+  m_options.Change(change);
   PostBuild();
 }
 
@@ -54,12 +50,6 @@ void CTreeRefresher::PostBuild() {
     m_bOptionsBuildPosted = false;
     RebuildFromWorker();
   });
-}
-
-CTreeBuildOptions CTreeRefresher::Options(int& generation) {
-  std::lock_guard lock(m_optionsMutex);
-  generation = m_nOptions;
-  return m_options;
 }
 
 void CTreeRefresher::Reload(const std::string& url) { PostIndexLoad(url, true); }
@@ -210,7 +200,7 @@ void CTreeRefresher::RebuildFromWorker() {
   do {  // a view change during the build asks for another one in the new mode
     mode = m_nView;
     int generation = 0;
-    const CTreeBuildOptions options = Options(generation);
+    const CTreeBuildOptions options = m_options.Take(generation);
     CIndexTreeBuilder builder = MakeBuilder();
     builder.Build(mode, *m_pLoader, options);
     builder.Content().options = generation;

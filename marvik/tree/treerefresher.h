@@ -8,6 +8,7 @@
 #include "marvik/tree/indextreecontent.h"
 #include "marvik/tree/latemarks.h"
 #include "marvik/tree/loadqueue.h"
+#include "marvik/tree/sharedbuildoptions.h"
 #include "marvik/tree/treefilter.h"
 #include "marvik/tree/treeloadstatus.h"
 #include "marvik/tree/treerefreshsink.h"
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,8 +29,9 @@ class CIndexStore;
 // builds the new content at the end of a load while the UI thread goes on serving events; the
 // UI thread only takes the finished content. A view change (ChangeView) and a change of the
 // options are built on the worker likewise, so every build runs there, one at a time. The
-// first-load hold, the new articles, the marks that come too late for a build and the status
-// texts are parts of their own (CFirstLoadGate, CArrivalTracker, CLateMarks, CTreeLoadStatus).
+// first-load hold, the new articles, the marks that come too late for a build, the options and
+// the status texts are parts of their own (CFirstLoadGate, CArrivalTracker, CLateMarks,
+// CSharedBuildOptions, CTreeLoadStatus).
 // Every call but the sink's is made on the UI thread.
 class CTreeRefresher final {
  public:
@@ -72,7 +73,7 @@ class CTreeRefresher final {
   // Only the unread articles (CTreeBuildOptions::unreadOnly).
   void SetUnreadOnly(bool unreadOnly);
   // Counts the changes of the options; a content carries the count it was built with.
-  int OptionsGeneration() const { return m_nOptions; }
+  int OptionsGeneration() const { return m_options.Generation(); }
 
   // Makes the first load wait, once posted, until ReleaseFirstLoad() or for `limit` at most.
   // IsLoading() is true meanwhile. Called before Start().
@@ -123,8 +124,6 @@ class CTreeRefresher final {
   void ChangeOptions(const Change& change);
   // Posts one build on the worker for the options and the view as they are when it runs.
   void PostBuild();
-  // A copy of the options with their generation, for one build.
-  CTreeBuildOptions Options(int& generation);
   bool LoadMonths(marvik::CTime from, marvik::CTime to);
   bool LoadTopPage(const std::string& url);
   // At the end of a load of `page`: which articles are new.
@@ -148,9 +147,7 @@ class CTreeRefresher final {
   std::atomic<bool> m_bCancelRange{false};  // the running range load is to end early
   std::atomic<bool> m_bTopRunning{false};   // the worker downloads the top page
   std::atomic<bool> m_bCancelTop{false};    // the top page's download is to end early
-  std::mutex m_optionsMutex;
-  CTreeBuildOptions m_options;             // guarded by m_optionsMutex
-  std::atomic<int> m_nOptions{0};          // changed under m_optionsMutex
+  CSharedBuildOptions m_options;
   std::atomic<bool> m_bOptionsBuildPosted{false};  // a build for changed options waits in the queue
   CLoadQueue m_queue;  // last: its worker ends before the members it uses go
 };
