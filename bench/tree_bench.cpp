@@ -40,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -52,8 +53,15 @@ using marvik::bench::LongestGapUntil;
 constexpr int kArticles = 100000;
 constexpr int kRebuildDeadlineMs = 60000;
 
-// A view change on `bar`, from the command until its tree is shown.
-void ShowView(CIndexTreeBar& bar, int mode) { ChangeViewAndWait(bar, mode, kRebuildDeadlineMs); }
+// A view change on `bar`, from the command until its tree is shown and its worker has ended the
+// rebuild by freeing the old tree: a rebuild's whole cost, and the next one measured (of another
+// bar, in the alternated pairs) does not share the processor with this one's end.
+void ShowView(CIndexTreeBar& bar, int mode) {
+  ChangeViewAndWait(bar, mode, kRebuildDeadlineMs);
+  QElapsedTimer waited;
+  waited.start();
+  while (bar.IsLoading() && waited.elapsed() < kRebuildDeadlineMs) std::this_thread::yield();
+}
 
 // One store of 100,000 articles from a generated page, shared by every benchmark.
 struct Fixture {
