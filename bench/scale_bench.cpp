@@ -44,6 +44,7 @@ namespace {
 using marvik::bench::AnswerDateRange;
 using marvik::bench::CQuietHost;
 using marvik::bench::CCountingNotifier;
+using marvik::bench::ChangeViewAndWait;
 using marvik::bench::HeapInUse;
 using marvik::bench::LongestGapUntil;
 using marvik::bench::UsableCores;
@@ -154,7 +155,7 @@ double TextBytes(CIndexStore& store) {
 }
 
 // The heap the bar keeps after the range load in the date and source view: the store, the
-// tree's content with the loader's table of groups, and what the bar keeps beside them. The
+// tree's content, and what the bar keeps beside them. The
 // store's and the tree's shares are told apart by filling a second store from the same local
 // copies and building the same content on it.
 marvik::bench::Row MemoryRow() {
@@ -178,14 +179,11 @@ marvik::bench::Row MemoryRow() {
     const double storeHeap = HeapInUse() - before;
     CIndexTreeBuilder builder(scale.settings->GetDateFormat());
     builder.Build(CIndexTreeBuilder::VIEW_BY_DATE_SOURCE, loader);
-    const double contentHeap = HeapInUse() - before - storeHeap;
-    builder.StoreGroups(loader);
     const double treeHeap = HeapInUse() - before - storeHeap;
     const double n = scale.store->GetCount();
     std::printf("memory: %.1f MB for %.1f MB of text (%.0f articles): per article %.1f bytes of text, store %.1f, "
-                "tree %.1f (the loader's table of groups %.1f), the rest of the bar %.1f (of which %.1f MB the bar "
-                "took with its first load)\n",
-                total / 1e6, text / 1e6, n, text / n, storeHeap / n, treeHeap / n, (treeHeap - contentHeap) / n,
+                "tree %.1f, the rest of the bar %.1f (of which %.1f MB the bar took with its first load)\n",
+                total / 1e6, text / 1e6, n, text / n, storeHeap / n, treeHeap / n,
                 (total - storeHeap - treeHeap) / n, scale.heapOfBar / 1e6);
   }
   row.ours = marvik::bench::FormatBytes(total);
@@ -240,23 +238,12 @@ void BM_BareTreeWidget(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(titles.size());
 }
 
-// The rebuild a view command makes on the shown bar of the range, from the command until the
-// new tree is shown: built on the worker, taken by the UI thread.
-void ChangeViewAndWait(CIndexTreeBar& bar, int mode) {
-  QEventLoop loop;
-  const QMetaObject::Connection shown = QObject::connect(&bar, &CIndexTreeBar::treeRebuilt, &loop, &QEventLoop::quit);
-  QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);  // never hangs the run
-  bar.ChangeView(mode);
-  loop.exec();
-  QObject::disconnect(shown);
-}
-
 void BM_RebuildTree(benchmark::State& state) {
   Scale& scale = Shared();
   const int mode = static_cast<int>(state.range(0));
-  for (auto _ : state) ChangeViewAndWait(*scale.bar, mode);
+  for (auto _ : state) ChangeViewAndWait(*scale.bar, mode, kDeadlineMs);
   state.counters["groups"] = scale.bar->GetTreeCtrl()->model()->rowCount();
-  ChangeViewAndWait(*scale.bar, CIndexTreeBuilder::VIEW_BY_DATE_SOURCE);
+  ChangeViewAndWait(*scale.bar, CIndexTreeBuilder::VIEW_BY_DATE_SOURCE, kDeadlineMs);
 }
 
 // Each the best of three single runs: the machine may be busy with other work for one of them.

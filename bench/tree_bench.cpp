@@ -1,7 +1,7 @@
 // The tree's rebuild of 100,000 articles in each view, next to the toolkit's floor: the same
 // number of items inserted into a bare QTreeWidget. Then how long the UI thread's event loop
 // stalls while the shown tree bar loads from the index site: a range of archive months, and a
-// reload of a very large top page (whose rebuild runs on the UI thread). Last, the heap bytes
+// reload of a very large top page. Last, the heap bytes
 // that 100,000 articles take in the store and in the tree of a view, against their text.
 #include "bench/benchsupport.h"
 #include "bench/ratiotable.h"
@@ -40,15 +40,28 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace {
 
 using marvik::bench::AnswerDateRange;
 using marvik::bench::CQuietHost;
+using marvik::bench::ChangeViewAndWait;
 using marvik::bench::HeapInUse;
 using marvik::bench::LongestGapUntil;
 
 constexpr int kArticles = 100000;
+constexpr int kRebuildDeadlineMs = 60000;
+
+// A view change on `bar`, from the command until its tree is shown and its worker has ended the
+// rebuild by freeing the old tree: a rebuild's whole cost, and the next one measured (of another
+// bar, in the alternated pairs) does not share the processor with this one's end.
+void ShowView(CIndexTreeBar& bar, int mode) {
+  ChangeViewAndWait(bar, mode, kRebuildDeadlineMs);
+  QElapsedTimer waited;
+  waited.start();
+  while (bar.IsLoading() && waited.elapsed() < kRebuildDeadlineMs) std::this_thread::yield();
+}
 
 // One store of 100,000 articles from a generated page, shared by every benchmark.
 struct Fixture {
@@ -96,11 +109,12 @@ void BM_BareTreeWidget(benchmark::State& state) {
   }
 }
 
-// What a rebuild on the UI thread costs once a load has shown the page: a view change (or a
-// rebuild in the same view) over the loaded store. The bar's first load fails quietly (no URL);
-// the store is then filled directly, and one rebuild in another view stands in for the load's
-// own rebuild at its end, which a user's view change always follows. Each measured rebuild then
-// builds the whole content, stores the groups and swaps the content into the model.
+// What a rebuild costs once a load has shown the page: a view change (or a rebuild in the same
+// view) over the loaded store, from the command until the new tree is shown. The bar's first
+// load fails quietly (no URL); the store is then filled directly, and one rebuild in another
+// view stands in for the load's own rebuild at its end, which a user's view change always
+// follows. Each measured rebuild then builds the whole content on the worker and swaps it into
+// the model on the UI thread.
 void RebuildAfterLoad(benchmark::State& state, CQuietHost& host, CIndexTreeBar& bar) {
   Fixture& fixture = Shared();
   bar.Initialize();
@@ -108,8 +122,8 @@ void RebuildAfterLoad(benchmark::State& state, CQuietHost& host, CIndexTreeBar& 
   fixture.store.Clear();
   fixture.store.AnalyseFile(fixture.dir + "page.zel");
   const int mode = static_cast<int>(state.range(0));
-  bar.RebuildTree(mode == CIndexTreeBar::VIEW_BY_SOURCE ? CIndexTreeBar::VIEW_BY_DATE : CIndexTreeBar::VIEW_BY_SOURCE);
-  for (auto _ : state) bar.RebuildTree(mode);
+  ShowView(bar, mode == CIndexTreeBar::VIEW_BY_SOURCE ? CIndexTreeBar::VIEW_BY_DATE : CIndexTreeBar::VIEW_BY_SOURCE);
+  for (auto _ : state) ShowView(bar, mode);
 }
 
 void BM_RebuildTree(benchmark::State& state) {
@@ -186,19 +200,19 @@ void BM_RebuildPaired(benchmark::State& state) {
   });
   marks.Flush();
   const int other = mode == CIndexTreeBar::VIEW_BY_SOURCE ? CIndexTreeBar::VIEW_BY_DATE : CIndexTreeBar::VIEW_BY_SOURCE;
-  plain.RebuildTree(other);
-  marked.RebuildTree(other);
+  ShowView(plain, other);
+  ShowView(marked, other);
   marvik::bench::CTurns turns(2);
   for (auto _ : state) {
-    turns.Time(0, [&] { plain.RebuildTree(mode); });
-    turns.Time(1, [&] { marked.RebuildTree(mode); });
+    turns.Time(0, [&] { ShowView(plain, mode); });
+    turns.Time(1, [&] { ShowView(marked, mode); });
   }
   g_pairedRebuildNs["without/" + std::to_string(mode)] = turns.MeanNs(0);
   g_pairedRebuildNs["with/" + std::to_string(mode)] = turns.MeanNs(1);
 }
 
-// The first mark after a rebuild on the UI thread (an article opened from the tree, or its
-// address visited in a tab): the shown tree's articles at that address found and marked read.
+// The first mark after a rebuild (an article opened from the tree, or its address visited in a
+// tab): the shown tree's articles at that address found and marked read.
 // Each iteration rebuilds first (not measured), so that every mark is the first on its tree.
 void BM_FirstMarkAfterRebuild(benchmark::State& state) {
   Fixture& fixture = Shared();
@@ -214,12 +228,12 @@ void BM_FirstMarkAfterRebuild(benchmark::State& state) {
   std::vector<std::string> urls;
   CArchiveLoader reader(&fixture.store, fixture.settings.get());
   reader.ForEachArticle([&](const CArticle& article) { urls.emplace_back(article.Url()); });
-  bar.RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);  // the load's own rebuild
+  ShowView(bar, CIndexTreeBar::VIEW_BY_SOURCE);  // the load's own rebuild
   size_t next = 0;
   bool marked = true;
   for (auto _ : state) {
     state.PauseTiming();
-    bar.RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+    ShowView(bar, CIndexTreeBar::VIEW_BY_DATE);
     state.ResumeTiming();
     marked = bar.MarkArticle(urls[next], true) && marked;
     next = (next + 7919) % urls.size();
@@ -373,8 +387,8 @@ double RangeLoadStall() {
   });
 }
 
-// A reload of a top page of kArticles articles: downloaded and analysed on the worker, the tree
-// rebuilt on the UI thread.
+// A reload of a top page of kArticles articles: downloaded, analysed and built on the worker, the
+// tree taken by the UI thread.
 double ReloadStall() {
   marvik::test::CScopedDataDir data;
   marvik::test::CIndexSiteProcess site({"--articles", std::to_string(kArticles)});
@@ -442,7 +456,7 @@ FilterKeyFigures FilterKeystroke() {
 constexpr double kMemoryTarget = 3.0;
 
 // Fills a new store from the page and builds the tree of each view on it as the tree bar keeps
-// it (the nodes and the loader's table of groups); the row of the view that takes the most bytes.
+// it; the row of the view that takes the most bytes.
 marvik::bench::Row MemoryRow() {
   Fixture& fixture = Shared();
   const char* const views[] = {"by date", "by source", "by date and source"};
@@ -459,7 +473,6 @@ marvik::bench::Row MemoryRow() {
     {
       CIndexTreeBuilder builder(fixture.settings->GetDateFormat());
       builder.Build(mode, *loader);
-      builder.StoreGroups(*loader);
       content = std::move(builder.Content());
     }
     const double heap = HeapInUse() - before;

@@ -2,6 +2,7 @@
 
 #include "marvik/res/resourceids.h"
 #include "marvik/tree/daterangedlg.h"
+#include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -54,6 +55,15 @@ void AnswerDateRange(QObject* context, marvik::site::SiteMonth from, marvik::sit
     poll->deleteLater();
   });
   poll->start(20);
+}
+
+void ChangeViewAndWait(CIndexTreeBar& bar, int mode, int deadlineMs) {
+  QEventLoop loop;
+  const QMetaObject::Connection shown = QObject::connect(&bar, &CIndexTreeBar::treeRebuilt, &loop, &QEventLoop::quit);
+  QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);  // never hangs the run
+  bar.ChangeView(mode);
+  loop.exec();
+  QObject::disconnect(shown);
 }
 
 }  // namespace marvik::bench

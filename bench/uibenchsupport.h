@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+class CIndexTreeBar;
 class QObject;
 
 namespace marvik::bench {
@@ -37,5 +38,9 @@ double LongestGapUntil(const std::function<bool()>& done, int deadlineMs);
 // Answers the next date range dialog with the first day of `from`'s month and the last day of
 // `to`'s month, then OK. It polls, since the dialog opens only once the caller runs it.
 void AnswerDateRange(QObject* context, marvik::site::SiteMonth from, marvik::site::SiteMonth to);
+
+// The rebuild a view command makes on a shown bar, from the command until the new tree is shown:
+// built on the worker, taken by the UI thread. Returns after `deadlineMs` at most.
+void ChangeViewAndWait(CIndexTreeBar& bar, int mode, int deadlineMs);
 
 }  // namespace marvik::bench

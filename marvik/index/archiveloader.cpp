@@ -97,22 +97,6 @@ CArchiveLoader::RangeLoadOutcome CArchiveLoader::LastRangeLoad() const {
   return m_lastLoad;
 }
 
-std::uintptr_t CArchiveLoader::GetItem(const std::string& label) {
-  std::lock_guard lock(m_mutex);
-  return m_groupItems.try_emplace(label, 0).first->second;
-}
-
-int CArchiveLoader::SetItem(const std::string& label, std::uintptr_t value) {
-  std::lock_guard lock(m_mutex);
-  m_groupItems.insert_or_assign(label, value);
-  return 0;
-}
-
-int CArchiveLoader::HasItem(const std::string& label) const {
-  std::lock_guard lock(m_mutex);
-  return m_groupItems.count(label) != 0 ? 0 : -1;
-}
-
 namespace {
 
 // Whether an article at `time` is shown with the range [from, to] chosen (both 0: none chosen).
@@ -143,12 +127,6 @@ void CArchiveLoader::ForEachArticle(const std::function<void(const CArticle& art
 }
 
 int CArchiveLoader::GetCount() const { return m_pIndexStore->GetCount(); }
-
-int CArchiveLoader::ClearItems() {
-  std::lock_guard lock(m_mutex);
-  m_groupItems.clear();
-  return 0;
-}
 
 CAppSettings* CArchiveLoader::GetSettings() const { return m_pSettings; }
 

@@ -2,9 +2,7 @@
 
 #include "marvik/platform/localtime.h"
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,10 +16,8 @@ class CRangeJobs;
 
 // The tree bar's view of the index store: loads the archive pages of a range of months into the
 // store, hands out only the articles whose time lies inside the chosen range, finds an article's
-// URL from the title shown in the tree, and keeps the tree bar's table of group items (one tree
-// item per date or source group, stored as a pointer-sized value the loader does not interpret).
-// Safe to call from several threads: one mutex guards the range and the item table, and it is
-// never held during a download.
+// URL from the title shown in the tree. Safe to call from several threads: one mutex guards the
+// range and the loads under way, and it is never held during a download.
 class CArchiveLoader {
  public:
   // Borrows `store` and `settings`, which must outlive the loader.
@@ -47,12 +43,6 @@ class CArchiveLoader {
   // until the load is cancelled (CancelRangeLoad, or CNetDownloader::Shutdown, which makes
   // the months left fail quietly).
   virtual int LoadRange(marvik::CTime from, marvik::CTime to);
-  // The value stored under `label`; an absent label is added with 0, and 0 is returned.
-  virtual std::uintptr_t GetItem(const std::string& label);
-  // Stores `value` under `label`, replacing an earlier one; returns 0.
-  virtual int SetItem(const std::string& label, std::uintptr_t value);
-  // 0 when `label` is present, -1 when it is absent.
-  virtual int HasItem(const std::string& label) const;
   // A copy of the store's article at `index` when there is no chosen range, when the article has
   // no time, or when its time lies strictly between the range's ends; none otherwise (and for an
   // index past the end of the store).
@@ -63,8 +53,6 @@ class CArchiveLoader {
   void ForEachArticle(const std::function<void(const CArticle& article)>& visit) const;
   // The store's article count.
   virtual int GetCount() const;
-  // Empties the item table; returns 0.
-  virtual int ClearItems();
   virtual CAppSettings* GetSettings() const;
   virtual CIndexStore* GetStore() const;
   virtual ~CArchiveLoader();
@@ -103,9 +91,8 @@ class CArchiveLoader {
   marvik::CTime m_rangeTo = 0;
   CIndexStore* m_pIndexStore;
   CAppSettings* m_pSettings;
-  std::map<std::string, std::uintptr_t> m_groupItems;
   std::vector<CRangeJobs*> m_running;  // the range loads under way, for CancelRangeLoad
   RangeLoadOutcome m_lastLoad;
-  mutable std::mutex m_mutex;  // guards the range, m_groupItems, m_running and m_lastLoad
+  mutable std::mutex m_mutex;  // guards the range, m_running and m_lastLoad
   ProgressHandler m_progress;  // set once, before any load
 };

@@ -3,9 +3,7 @@
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/article.h"
 #include "marvik/index/indexstore.h"
-#include "marvik/platform/localtime.h"
 #include "marvik/res/images.h"
-#include "marvik/res/qcodepage.h"
 #include "marvik/res/resourceids.h"
 #include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
@@ -13,13 +11,11 @@
 #include "marvik/tree/indextreeview.h"
 #include "marvik/tree/refreshtimer.h"
 #include "marvik/tree/treebarhost.h"
+#include "marvik/tree/treefilterrow.h"
+#include "marvik/tree/treekeys.h"
+#include "marvik/tree/treeopener.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -27,61 +23,6 @@
 #include <utility>
 
 namespace {
-
-bool ShiftDown() { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); }
-
-bool IsPlainEscape(const QKeyEvent& key) { return key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier; }
-
-// Groups remembered in the loader's item table and made in the shown model, node by node.
-class CModelTarget final : public CIndexTreeBuilder::ITarget {
- public:
-  CModelTarget(CArchiveLoader& loader, CIndexTreeModel& model) : m_loader(loader), m_model(model) {}
-  using ITarget::AddLeaf;
-  int FindGroup(const std::string& key) override {
-    return m_loader.HasItem(key) == 0 ? static_cast<int>(m_loader.GetItem(key)) : -1;
-  }
-  int AddGroup(int parent, const std::string& label, const std::string& key) override {
-    const int node = m_model.AddGroup(parent, label);
-    m_loader.SetItem(key, static_cast<std::uintptr_t>(node));
-    return node;
-  }
-  void AddLeaf(int parent, std::string_view title) override { m_model.AddArticle(parent, std::string(title)); }
-
- private:
-  CArchiveLoader& m_loader;
-  CIndexTreeModel& m_model;
-};
-
-// The node after `node` in the tree's order, depth first: its first child, else the next
-// sibling of it or of its nearest ancestor that has one. Invalid past the last node.
-QModelIndex NextInOrder(const QAbstractItemModel& model, QModelIndex node) {
-  if (model.rowCount(node) > 0) return model.index(0, 0, node);
-  while (node.isValid()) {
-    const QModelIndex sibling = node.siblingAtRow(node.row() + 1);
-    if (sibling.isValid()) return sibling;
-    node = node.parent();
-  }
-  return {};
-}
-
-// The first article (a node without children) after `from`, going on from the top once past
-// the end; invalid when there is none other than `from`. With `unreadOnly` read ones are passed.
-QModelIndex NextArticle(const QAbstractItemModel& model, const QModelIndex& from, bool unreadOnly) {
-  QModelIndex node = from;
-  bool wrapped = !from.isValid();
-  for (;;) {
-    node = NextInOrder(model, node);
-    if (!node.isValid()) {
-      if (wrapped) return {};
-      wrapped = true;
-      node = NextInOrder(model, QModelIndex());
-      if (!node.isValid()) return {};
-    }
-    if (node == from) return {};
-    if (model.hasChildren(node)) continue;
-    if (!unreadOnly || !node.data(CIndexTreeModel::kReadRole).toBool()) return node;
-  }
-}
 
 // The page image with a dot in its upper right corner: an article new since the last load.
 QIcon NewArticleIcon() {
@@ -107,10 +48,12 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
       m_pHost(host),
       m_pSettings(settings),
       m_pTree(new CIndexTreeView),
-      m_pFilter(new QLineEdit),
-      m_pFilterRow(new QWidget),
-      m_pUnreadOnly(new QCheckBox(QStringLiteral("未読のみ"))),
-      m_refresher(store, settings, this) {
+      m_pFilterRow(new CTreeFilterRow),
+      m_refresher(store, settings, this),
+      m_pOpener(new CTreeOpener(
+          host, settings, m_pTree, [this](const std::string& title) { return GetLoader()->GetUrl(title); },
+          [this](const std::string& url) { MarkArticle(url, true); }, this)),
+      m_pKeys(new CTreeKeys(m_pTree, m_pOpener, &m_refresher, host, this)) {
   setObjectName(QString::number(res::IDC_TREEBAR));
   setWindowTitle(QStringLiteral("Orvantis"));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -128,30 +71,22 @@ CIndexTreeBar::CIndexTreeBar(ITreeBarHost* host, CIndexStore* store, CAppSetting
   m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_pTree, &QWidget::customContextMenuRequested, this, &CIndexTreeBar::HandleContextMenu);
   m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_pTree->installEventFilter(this);
-  m_pTree->viewport()->installEventFilter(this);
-  auto* filterLayout = new QHBoxLayout(m_pFilterRow);
-  filterLayout->setContentsMargins(0, 0, 0, 0);
-  m_pFilter->setObjectName(QString::number(res::IDC_TREEBAR_FILTER));
-  m_pFilter->setAccessibleName(QStringLiteral("絞り込み"));
-  m_pFilter->setPlaceholderText(QStringLiteral("絞り込み"));
-  m_pFilter->setClearButtonEnabled(true);
-  m_pFilter->installEventFilter(this);
-  filterLayout->addWidget(m_pFilter);
-  m_pUnreadOnly->setObjectName(QString::number(res::IDC_TREEBAR_UNREAD_ONLY));
-  m_pUnreadOnly->setAccessibleName(QStringLiteral("未読のみ"));
-  m_pUnreadOnly->setToolTip(QStringLiteral("未読の記事だけを表示します"));
-  filterLayout->addWidget(m_pUnreadOnly);
   layout->addWidget(m_pFilterRow);
   layout->addWidget(m_pTree);
   setWidget(client);
-  connect(m_pFilter, &QLineEdit::textEdited, this, &CIndexTreeBar::HandleFilterEdited);
-  connect(m_pFilter, &QLineEdit::returnPressed, this, &CIndexTreeBar::OpenFirstMatch);
-  connect(m_pUnreadOnly, &QCheckBox::toggled, this, &CIndexTreeBar::HandleUnreadOnlyToggled);
-  connect(m_pTree, &QTreeView::doubleClicked, this, &CIndexTreeBar::HandleDoubleClick);
+  connect(m_pFilterRow, &CTreeFilterRow::filterChanged, this, &CIndexTreeBar::HandleFilterChanged);
+  connect(m_pFilterRow, &CTreeFilterRow::openFirstRequested, this,
+          [this] { m_pOpener->OpenFirstMatch(m_refresher.OptionsGeneration()); });
+  connect(m_pFilterRow, &CTreeFilterRow::unreadOnlyToggled, this,
+          [this](bool unreadOnly) { m_refresher.SetUnreadOnly(unreadOnly); });
 }
 
-CIndexTreeBar::~CIndexTreeBar() { Shutdown(); }
+CIndexTreeBar::~CIndexTreeBar() {
+  Shutdown();
+  // Before the members they use go: the tree's events and signals no longer reach them.
+  delete m_pKeys;
+  delete m_pOpener;
+}
 
 int CIndexTreeBar::Initialize() {
   QIcon articleIcon(res::TreeImage(res::kTreeImagePage));
@@ -180,18 +115,13 @@ int CIndexTreeBar::Initialize() {
     m_refresher.SetReadLookup(m_isRead);
     if (m_takeReadSnapshot) m_refresher.SetReadSnapshots(m_takeReadSnapshot);
   }
-  connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &CIndexTreeBar::HandleSelectionChanged);
+  m_pOpener->SetModel(m_pModel);
   m_refresher.Start(m_strIndexUrl);
   m_pRefreshTimer = new CRefreshTimer(
       m_pSettings, [this] { return IsLoading(); }, [this] { TimedReload(); }, this);
   m_pRefreshTimer->Apply();
   return 0;
 }
-
-void CIndexTreeBar::HoldFirstLoad(std::chrono::milliseconds limit) { m_refresher.HoldFirstLoad(limit); }
-
-void CIndexTreeBar::ReleaseFirstLoad() { m_refresher.ReleaseFirstLoad(); }
 
 int CIndexTreeBar::SetIndexUrl(const std::string& url) {
   m_strIndexUrl = url;
@@ -206,6 +136,10 @@ int CIndexTreeBar::SetViewMode(int mode) {
 int CIndexTreeBar::GetViewMode() { return m_refresher.ViewMode(); }
 
 QTreeView* CIndexTreeBar::GetTreeCtrl() { return m_pTree; }
+
+QLineEdit* CIndexTreeBar::GetFilterBox() { return m_pFilterRow->FilterBox(); }
+
+QCheckBox* CIndexTreeBar::GetUnreadOnlyBox() { return m_pFilterRow->UnreadOnlyBox(); }
 
 CArchiveLoader* CIndexTreeBar::GetLoader() { return m_refresher.Loader(); }
 
@@ -230,11 +164,6 @@ int CIndexTreeBar::SelectDateRange() {
   return 0;
 }
 
-int CIndexTreeBar::RebuildTree(int mode) {
-  m_refresher.Rebuild(mode);
-  return 0;
-}
-
 void CIndexTreeBar::ShowStatusText(const char* text) { m_pHost->ShowStatusText(text); }
 
 void CIndexTreeBar::ShowProgress(int done, int total) { m_pHost->ShowProgress(done, total); }
@@ -244,14 +173,14 @@ void CIndexTreeBar::ShowCancellable(bool cancellable) { m_pHost->ShowLoadCancel(
 void CIndexTreeBar::RunOnUiThread(const std::function<void()>& step) { res::RunOnUiThread(step); }
 
 void CIndexTreeBar::ShowContent(CIndexTreeContent& content) {
-  m_bRebuilding = true;
+  m_pOpener->SetSwapping(true);
   m_pTree->setUpdatesEnabled(false);
   SwapKeepingState(content);
   if (m_pMarks) m_pMarks->Forget();
   m_pTree->setUpdatesEnabled(true);
-  m_bRebuilding = false;
+  m_pOpener->SetSwapping(false);
   Q_EMIT treeRebuilt();
-  if (m_bOpenFirstWhenShown && m_pModel->GetContent().options == m_refresher.OptionsGeneration()) OpenFirstMatch();
+  m_pOpener->ContentShown(m_refresher.OptionsGeneration());
 }
 
 // A filtered tree shows every group expanded; the full tree gets back what the reader left,
@@ -272,106 +201,17 @@ void CIndexTreeBar::SwapKeepingState(CIndexTreeContent& content) {
 
 void CIndexTreeBar::FocusFilter() {
   if (!isVisible()) show();
-  m_pFilter->setFocus(Qt::ShortcutFocusReason);
-  m_pFilter->selectAll();
+  m_pFilterRow->Focus();
 }
 
-void CIndexTreeBar::SetNewestFirst(bool newestFirst) { m_refresher.SetNewestFirst(newestFirst); }
-
-void CIndexTreeBar::HandleUnreadOnlyToggled(bool unreadOnly) { m_refresher.SetUnreadOnly(unreadOnly); }
-
-void CIndexTreeBar::HandleFilterEdited(const QString& text) {
-  m_bOpenFirstWhenShown = false;
-  m_refresher.SetFilter(res::ToCp932(text));
+void CIndexTreeBar::HandleFilterChanged(const std::string& typed) {
+  m_pOpener->ForgetFirstMatch();
+  m_refresher.SetFilter(typed);
 }
 
-// Opens the first article of the filtered tree in the current tab; when the tree for the text
-// typed is still being built, as soon as it is shown.
-void CIndexTreeBar::OpenFirstMatch() {
-  const CIndexTreeContent& content = m_pModel->GetContent();
-  m_bOpenFirstWhenShown = content.options != m_refresher.OptionsGeneration();
-  if (m_bOpenFirstWhenShown) return;
-  const int leaf = content.FirstLeaf();
-  if (leaf == CIndexTreeContent::kRoot) return;
-  m_bRebuilding = true;  // selecting it must not open it a second time
-  m_pTree->setCurrentIndex(m_pModel->IndexOf(leaf));
-  m_bRebuilding = false;
-  OpenItem(std::string(content.BytesOf(leaf)), true);
-}
+int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) { return m_pOpener->OpenItem(title, sameTab); }
 
-// Esc in a filter box with text clears it (and the filter) rather than stopping the page; Enter
-// stays the box's. Both are claimed before the window's shortcuts see them; Esc in an empty box
-// stops the page as anywhere else.
-bool CIndexTreeBar::HandleFilterKey(QEvent* event) {
-  const auto* key = static_cast<QKeyEvent*>(event);
-  const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
-  const bool clears = key->key() == Qt::Key_Escape && !m_pFilter->text().isEmpty();
-  const bool ours = plain && (clears || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
-  if (!ours) return false;
-  if (event->type() == QEvent::ShortcutOverride) {
-    event->accept();
-    return true;
-  }
-  if (key->key() != Qt::Key_Escape) return false;
-  m_bOpenFirstWhenShown = false;
-  m_pFilter->clear();
-  m_refresher.SetFilter(std::string());
-  return true;
-}
-
-int CIndexTreeBar::InsertArticle(int mode, CArticle* article, int parent) {
-  if (article == nullptr) return -1;
-  CIndexTreeBuilder rules(m_pSettings->GetDateFormat());
-  CModelTarget target(*GetLoader(), *m_pModel);
-  if (m_pMarks) m_pMarks->ForgetInserted();
-  return rules.Insert(mode, *article, parent, target) ? 0 : -1;
-}
-
-void CIndexTreeBar::OpenSelected(QTreeView* tree, bool shift) {
-  const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
-  const QModelIndex item = selected.isEmpty() ? tree->currentIndex() : selected.first();
-  if (!item.isValid()) return;
-  OpenItem(item.data(CIndexTreeModel::kBytesRole).toByteArray().toStdString(), !shift);
-}
-
-int CIndexTreeBar::OpenItem(const std::string& title, bool sameTab) {
-  const std::string url = GetLoader()->GetUrl(title);
-  if (url.empty()) return -1;
-  if (!sameTab) m_pHost->NewTab();
-  ITabNavigator* view = m_pHost->ActiveNavigator();
-  if (view == nullptr) {
-    m_pHost->NewTab();
-    view = m_pHost->ActiveNavigator();
-  }
-  if (view == nullptr) return -1;
-  view->SetLinkTitle(res::FromCp932(title));
-  view->Navigate2(res::FromCp932(url));
-  MarkArticle(url, true);
-  return 0;
-}
-
-bool CIndexTreeBar::OpenNextArticle(bool unreadOnly) {
-  const QModelIndex next = NextArticle(*m_pModel, m_pTree->currentIndex(), unreadOnly);
-  if (!next.isValid()) return false;
-  m_bSelectingNext = true;
-  m_pTree->setCurrentIndex(next);
-  m_bSelectingNext = false;
-  m_pTree->scrollTo(next);
-  OpenItem(next.data(CIndexTreeModel::kBytesRole).toByteArray().toStdString(), true);
-  return true;
-}
-
-// A middle click opens the article in a new tab behind the current one.
-int CIndexTreeBar::OpenItemBehind(const std::string& title) {
-  const std::string url = GetLoader()->GetUrl(title);
-  if (url.empty()) return -1;
-  ITabNavigator* view = m_pHost->OpenBackgroundNavigator();
-  if (view == nullptr) return -1;
-  view->SetLinkTitle(res::FromCp932(title));
-  view->Navigate2(res::FromCp932(url));
-  MarkArticle(url, true);
-  return 0;
-}
+bool CIndexTreeBar::OpenNextArticle(bool unreadOnly) { return m_pOpener->OpenNextArticle(unreadOnly); }
 
 // The marks are asked through the member, so that a replaced port takes over at once.
 void CIndexTreeBar::SetReadMarks(IReadMarks* marks) {
@@ -406,86 +246,11 @@ int CIndexTreeBar::MarkSelectedGroup() {
 
 int CIndexTreeBar::MarkAll() { return m_pMarks != nullptr ? m_pMarks->MarkBelow(QModelIndex(), true) : 0; }
 
-// Only an item that becomes selected opens: a change that merely deselects names none (the
-// selected item would be taken from the current one and opened again).
-void CIndexTreeBar::HandleSelectionChanged(const QItemSelection& selected) {
-  if (selected.isEmpty() || m_bRebuilding || m_bSelectingNext) return;
-  if (m_pSettings->GetOpenMode() == 0) OpenSelected(m_pTree, ShiftDown());
-}
-
 // The item under the click becomes current without opening it: the menu's commands act on it.
 void CIndexTreeBar::HandleContextMenu(const QPoint& at) {
   const QModelIndex item = m_pTree->indexAt(at);
-  if (item.isValid() && item != m_pTree->currentIndex()) {
-    m_bSelectingNext = true;
-    m_pTree->setCurrentIndex(item);
-    m_bSelectingNext = false;
-  }
+  if (item.isValid() && item != m_pTree->currentIndex()) m_pOpener->SelectQuietly(item);
   Q_EMIT contextMenuRequested(m_pTree->viewport()->mapToGlobal(at));
-}
-
-void CIndexTreeBar::HandleDoubleClick() {
-  if (m_pSettings->GetOpenMode() == 1) OpenSelected(m_pTree, ShiftDown());
-}
-
-// Esc in the tree while a date range load or the top page's download runs cancels it and opens
-// nothing. It comes to the tree instead of the window's Stop shortcut, and stays taken for the
-// key press that follows even if the load ends meanwhile. Without such a load Esc is a key as
-// any. True when taken.
-bool CIndexTreeBar::HandleCancelKey(QEvent& event) {
-  const QEvent::Type type = event.type();
-  if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) ||
-      !IsPlainEscape(static_cast<QKeyEvent&>(event))) {
-    return false;
-  }
-  if (type == QEvent::ShortcutOverride) {
-    m_bEscapeCancels = m_refresher.IsCancellable();
-    if (m_bEscapeCancels) event.accept();
-    return m_bEscapeCancels;
-  }
-  if (!std::exchange(m_bEscapeCancels, false) && !m_refresher.IsCancellable()) return false;
-  CancelLoad();
-  return true;
-}
-
-// Every key the tree gets opens the selected item before the tree acts on it, except Shift
-// itself and the keys a dialog keeps for itself (Tab, Enter). Space (and Shift+Space) is the
-// reader's key instead: it reads on in the open page, and the tree does not see it. Esc
-// cancels a date range load while one runs (HandleCancelKey).
-bool CIndexTreeBar::eventFilter(QObject* watched, QEvent* event) {
-  // The middle button leaves the selection alone (selecting would open the item here too).
-  const QEvent::Type type = event->type();
-  if (watched == m_pFilter && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)) {
-    if (HandleFilterKey(event)) return true;
-    return QDockWidget::eventFilter(watched, event);
-  }
-  if (watched == m_pTree->viewport() &&
-      (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
-    if (type == QEvent::MouseButtonRelease) {
-      const QModelIndex item = m_pTree->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-      if (item.isValid()) OpenItemBehind(item.data(CIndexTreeModel::kBytesRole).toByteArray().toStdString());
-    }
-    return true;
-  }
-  if (watched == m_pTree && HandleCancelKey(*event)) return true;
-  if (watched == m_pTree && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (key->key() == Qt::Key_Space && others == Qt::NoModifier) {
-      m_pHost->ReadOn(key->modifiers().testFlag(Qt::ShiftModifier));
-      return true;
-    }
-    switch (key->key()) {
-      case Qt::Key_Shift:
-      case Qt::Key_Tab:
-      case Qt::Key_Backtab:
-      case Qt::Key_Return:
-      case Qt::Key_Enter: break;
-      default: OpenSelected(m_pTree, key->modifiers().testFlag(Qt::ShiftModifier)); break;
-    }
-  }
-  return QDockWidget::eventFilter(watched, event);
 }
 
 void CIndexTreeBar::Shutdown() {

@@ -4,34 +4,12 @@
 #include "marvik/index/article.h"
 
 #include <algorithm>
-#include <cstdint>
 
-void CIndexTreeBuilder::ITarget::AddLeaf(int parent, const CArticle& article) { AddLeaf(parent, article.Title()); }
-
-// The builder's own content and group table, as a target the rules call directly (final: no
-// virtual call per article).
-class CIndexTreeBuilder::COwnTarget final : public ITarget {
- public:
-  explicit COwnTarget(CIndexTreeBuilder& builder) : m_builder(builder) {}
-  int FindGroup(const std::string& key) override {
-    const auto found = m_builder.m_groups.find(key);
-    return found == m_builder.m_groups.end() ? -1 : found->second;
-  }
-  int AddGroup(int parent, const std::string& label, const std::string& key) override {
-    const int node = m_builder.m_content.Add(parent, label, true);
-    m_builder.m_groups.emplace(key, node);
-    return node;
-  }
-  void AddLeaf(int parent, std::string_view title) override { m_builder.m_content.Add(parent, title, false); }
-  void AddLeaf(int parent, const CArticle& article) override {
-    const int node = m_builder.m_content.Add(parent, article.Title(), false);
-    if (m_builder.m_bKeepTimes) m_builder.TimeOf(node) = article.GetTime();
-    m_builder.FlagLeaf(node, article);
-  }
-
- private:
-  CIndexTreeBuilder& m_builder;
-};
+void CIndexTreeBuilder::AddLeaf(int parent, const CArticle& article) {
+  const int node = m_content.Add(parent, article.Title(), false);
+  if (m_bKeepTimes) TimeOf(node) = article.GetTime();
+  FlagLeaf(node, article);
+}
 
 void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTreeBuildOptions& options) {
   const int count = loader.GetCount();
@@ -39,7 +17,6 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
   m_content.nodes.reserve(static_cast<size_t>(count) + static_cast<size_t>(count) / 8 + 16);
   // Lent articles, not copies: one lock per batch instead of a copy under a lock per article.
   // Placing keeps nothing of the article and calls neither the store nor the loader.
-  COwnTarget own(*this);
   m_bKeepTimes = options.newestFirst;
   if (m_bKeepTimes) m_times.reserve(m_content.nodes.capacity());
   const CTreeFilter& filter = options.filter;
@@ -57,7 +34,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
   if (filter.IsEmpty() && !unreadOnly) {
     loader.ForEachArticle([&](const CArticle& article) {
       TakeFlags(article);
-      Place(mode, article, CIndexTreeContent::kRoot, own);
+      Place(mode, article, CIndexTreeContent::kRoot);
     });
   } else {
     // An article that cannot be opened (no title), does not match or is read (when only unread
@@ -67,7 +44,7 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
       if (article.Title().empty()) return;
       if (!filter.IsEmpty() && !filter.Matches(article.Title(), article.Source())) return;
       if (unreadOnly && IsRead(article)) return;
-      Place(mode, article, CIndexTreeContent::kRoot, own);
+      Place(mode, article, CIndexTreeContent::kRoot);
     });
     // Only unread articles: the unread counts are the counts of what is shown. A typed filter
     // counts its matches.
@@ -82,22 +59,12 @@ void CIndexTreeBuilder::Build(int mode, const CArchiveLoader& loader, const CTre
   m_content.Shrink();
 }
 
-void CIndexTreeBuilder::StoreGroups(CArchiveLoader& loader) const {
-  loader.ClearItems();
-  for (const auto& [key, node] : m_groups) loader.SetItem(key, static_cast<std::uintptr_t>(node));
-}
-
-bool CIndexTreeBuilder::Insert(int mode, const CArticle& article, int parent, ITarget& target) {
-  return Place(mode, article, parent, target);
-}
-
-template <class Target>
-bool CIndexTreeBuilder::Place(int mode, const CArticle& article, int parent, Target& target) {
-  const int node = GroupNode(mode, article, parent, target);
+bool CIndexTreeBuilder::Place(int mode, const CArticle& article, int parent) {
+  const int node = GroupNode(mode, article, parent);
   const std::string_view title = article.Title();
   if (title.empty()) return false;  // the group stays, even empty
-  if (mode == VIEW_BY_DATE_SOURCE) return Place(VIEW_SOURCE_IN_DATE, article, node, target);
-  target.AddLeaf(node, article);
+  if (mode == VIEW_BY_DATE_SOURCE) return Place(VIEW_SOURCE_IN_DATE, article, node);
+  AddLeaf(node, article);
   return true;
 }
 
@@ -191,15 +158,20 @@ void CIndexTreeBuilder::FlagLeaf(int node, const CArticle& article) {
   }
 }
 
-// The group of the article's label under `parent`, made when its key is new. As in the loader's
-// table, a key names one group whatever its parent.
-template <class Target>
-int CIndexTreeBuilder::GroupNode(int mode, const CArticle& article, int parent, Target& target) {
+// The group of the article's label under `parent`, made when its key is new. A key names one
+// group whatever its parent.
+int CIndexTreeBuilder::GroupNode(int mode, const CArticle& article, int parent) {
   const GroupName name = NameOf(mode, article);
   LastGroup* last = mode >= 0 && mode < 4 ? &m_lastGroup[mode] : nullptr;
   if (last != nullptr && last->node >= 0 && last->parent == parent && last->key == name.key) return last->node;
-  int node = target.FindGroup(name.key);
-  if (node < 0) node = target.AddGroup(parent, name.label, name.key);
+  const auto found = m_groups.find(name.key);
+  int node;
+  if (found != m_groups.end()) {
+    node = found->second;
+  } else {
+    node = m_content.Add(parent, name.label, true);
+    m_groups.emplace(name.key, node);
+  }
   if (last != nullptr) {
     last->key = name.key;
     last->parent = parent;

@@ -17,29 +17,12 @@ class CArticle;
 
 // Fills the content of the index tree for one view from a loader's articles, apart from any
 // model, so that it can run on the worker: only the loader (whose calls are thread-safe) is
-// read. Groups are found through a table of its own, key to node, with the same keys and the
-// same sharing as the loader's item table, which StoreGroups then fills. The rules that place
-// one article (its group, made when missing, then its leaf) also serve a tree that is filled
-// node by node, through a target of its own.
+// read. Groups are found through a table of its own, key to node.
 class CIndexTreeBuilder final {
  public:
   // The tree's arrangements: by date, by source, by date then source, and the source level
   // inside a date (the second level of VIEW_BY_DATE_SOURCE).
   enum ViewMode { VIEW_BY_DATE = 0, VIEW_BY_SOURCE = 1, VIEW_BY_DATE_SOURCE = 2, VIEW_SOURCE_IN_DATE = 3 };
-
-  // Where the rules place nodes, when not in the builder's own content: a group table and a
-  // tree. Node ids are the tree's.
-  class ITarget {
-   public:
-    virtual ~ITarget() = default;
-    // The node of the group `key`, or -1 when there is none yet.
-    virtual int FindGroup(const std::string& key) = 0;
-    // Appends the group `label` below `parent` and remembers it under `key`; returns its node.
-    virtual int AddGroup(int parent, const std::string& label, const std::string& key) = 0;
-    virtual void AddLeaf(int parent, std::string_view title) = 0;
-    // The same with the article's source and time, which the builder's own content keeps.
-    virtual void AddLeaf(int parent, const CArticle& article);
-  };
 
   explicit CIndexTreeBuilder(std::string dateFormat) : m_strDateFormat(std::move(dateFormat)) {}
 
@@ -60,12 +43,7 @@ class CIndexTreeBuilder final {
   // leaves; with unread only (and a read look-up) read articles are left out likewise; newest
   // first then orders the tree by time.
   void Build(int mode, const CArchiveLoader& loader, const CTreeBuildOptions& options = {});
-  // Empties the loader's item table and stores each group made, under its key.
-  void StoreGroups(CArchiveLoader& loader) const;
   CIndexTreeContent& Content() { return m_content; }
-  // Places one article below `parent` in `mode` into `target`, as Build places each. False when
-  // the article has no title: no leaf then, though its group is made all the same.
-  bool Insert(int mode, const CArticle& article, int parent, ITarget& target);
 
   // The label of an article's group in `mode` and the key the group is found by (the date label,
   // the source, or for the source inside a date the heading's key followed by the source).
@@ -77,11 +55,11 @@ class CIndexTreeBuilder final {
   GroupName NameOf(int mode, const CArticle& article);
 
  private:
-  class COwnTarget;
-  template <class Target>
-  bool Place(int mode, const CArticle& article, int parent, Target& target);
-  template <class Target>
-  int GroupNode(int mode, const CArticle& article, int parent, Target& target);
+  // Places one article below `parent` in `mode`: its group, made when missing, then its leaf.
+  // False when the article has no title: no leaf then, though its group is made all the same.
+  bool Place(int mode, const CArticle& article, int parent);
+  int GroupNode(int mode, const CArticle& article, int parent);
+  void AddLeaf(int parent, const CArticle& article);
   const std::string& DateLabel(marvik::CTime time);
   void CountLeaves();
   void OrderNewestFirst(int mode);

@@ -10,23 +10,11 @@ CIndexTreeModel::CIndexTreeModel(QIcon groupIcon, QIcon articleIcon, QObject* pa
 
 CIndexTreeModel::~CIndexTreeModel() = default;
 
-int CIndexTreeModel::AddGroup(int parent, const std::string& label) { return Add(parent, label, true); }
-
-int CIndexTreeModel::AddArticle(int parent, const std::string& title) { return Add(parent, title, false); }
-
 void CIndexTreeModel::SwapContent(Content& content) {
   beginResetModel();
   std::swap(m_content, content);
   m_shown.clear();
   endResetModel();
-}
-
-int CIndexTreeModel::Add(int parent, const std::string& bytes, bool group) {
-  const int row = static_cast<int>(ChildrenOf(parent).size());
-  beginInsertRows(IndexOf(parent), row, row);
-  const int id = m_content.Add(parent, bytes, group);
-  endInsertRows();
-  return id;
 }
 
 std::string CIndexTreeModel::Bytes(const QModelIndex& index) const {

@@ -40,9 +40,6 @@ class CIndexTreeModel final : public QAbstractItemModel {
   // Replaces the whole tree by `content` as one reset; `content` gets the old tree back, so the
   // caller chooses where it is freed.
   void SwapContent(Content& content);
-  // Appends a group node or an article leaf as the last child of `parent`; returns its id.
-  int AddGroup(int parent, const std::string& label);
-  int AddArticle(int parent, const std::string& title);
 
   // Marks the article `node` read or unread in place: its row and its groups' counts change,
   // nothing is rebuilt. False when the node is no article or already so.
@@ -70,7 +67,6 @@ class CIndexTreeModel final : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  int Add(int parent, const std::string& bytes, bool group);
   const QString& Label(int node) const;
   QString ShownText(int node) const;
   const std::vector<int>& ChildrenOf(int node) const { return m_content.ChildrenOf(node); }

@@ -8,12 +8,6 @@ CTreeReadMarks::CTreeReadMarks(CIndexTreeModel* model, UrlOf urlOf, IsRead isRea
 void CTreeReadMarks::Forget() {
   m_nodes.clear();
   m_bIndexed = false;
-  m_bInserted = false;
-}
-
-void CTreeReadMarks::ForgetInserted() {
-  Forget();
-  m_bInserted = true;
 }
 
 void CTreeReadMarks::MakeIndex() {
@@ -30,7 +24,7 @@ void CTreeReadMarks::MakeIndex() {
 // The leaves of the shown tree at `url`.
 void CTreeReadMarks::NodesAt(const std::string& url, std::vector<int>& nodes) {
   const CIndexTreeContent& content = m_pModel->GetContent();
-  if (content.addresses && !m_bInserted) {
+  if (content.addresses) {
     content.ForEachLeafAt(url, [&](int leaf) { nodes.push_back(leaf); });
     return;
   }

@@ -11,9 +11,8 @@ class CIndexTreeModel;
 // The read marks of the tree's articles: it records a change through the state that keeps the
 // marks and shows it in the model in place (the row's weight, the groups' counts), without a
 // rebuild. Articles are found by address through the index of addresses that the build of the
-// shown tree made with it (on the worker, mostly); a tree without one (built without read
-// state, or with articles inserted one by one since) gets an index of its own, made on the UI
-// thread when first needed.
+// shown tree made with it (on the worker); a tree without one (built without read state) gets
+// an index of its own, made on the UI thread when first needed.
 class CTreeReadMarks final {
  public:
   using IsRead = std::function<bool(const std::string& url)>;
@@ -27,8 +26,6 @@ class CTreeReadMarks final {
   const IsRead& Lookup() const { return m_isRead; }
   // The tree was refilled: the build's index serves it, or one is made when next needed.
   void Forget();
-  // Articles were inserted into the tree one by one: an index of its own is made when needed.
-  void ForgetInserted();
   // Marks the articles at `url` read or unread; false when the tree lists none (nothing is
   // recorded then: an address that no article has is no article).
   bool Mark(const std::string& url, bool read);
@@ -45,5 +42,4 @@ class CTreeReadMarks final {
   SetRead m_setRead;
   std::unordered_multimap<std::string, int> m_nodes;  // address to article node
   bool m_bIndexed = false;
-  bool m_bInserted = false;  // articles were inserted since the build: the build's index misses them
 };

@@ -1,52 +1,37 @@
 #pragma once
 
 #include "marvik/platform/localtime.h"
+#include "marvik/tree/arrivaltracker.h"
 #include "marvik/tree/articleflagcache.h"
+#include "marvik/tree/firstloadgate.h"
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/indextreecontent.h"
+#include "marvik/tree/latemarks.h"
 #include "marvik/tree/loadqueue.h"
+#include "marvik/tree/sharedbuildoptions.h"
 #include "marvik/tree/treefilter.h"
-#include "marvik/tree/urllisting.h"
+#include "marvik/tree/treeloadstatus.h"
+#include "marvik/tree/treerefreshsink.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 class CAppSettings;
 class CArchiveLoader;
 class CIndexStore;
 
-// Where the refresher shows what it does: the tree's status texts and progress, and the
-// content it builds. The content is shown on the UI thread, which the sink reaches for it.
-class ITreeRefreshSink {
- public:
-  virtual ~ITreeRefreshSink() = default;
-  // A status text, from the worker; returns once the text is shown.
-  virtual void ShowStatusText(const char* text) = 0;
-  // How many archive months of a range load are done out of how many; a total of 0 ends the
-  // display. From the worker; it does not wait.
-  virtual void ShowProgress(int done, int total) = 0;
-  // Whether the top page's download, which can be cancelled, runs (CTreeRefresher::CancelLoad).
-  // From the worker; it does not wait.
-  virtual void ShowCancellable(bool /*cancellable*/) {}
-  // Runs `step` on the UI thread and returns once it has run (at once when called there).
-  virtual void RunOnUiThread(const std::function<void()>& step) = 0;
-  // On the UI thread: shows `content` as the whole tree; `content` gets the old tree back.
-  virtual void ShowContent(CIndexTreeContent& content) = 0;
-};
-
 // Loads the index and rebuilds the tree's content from it, without any widget. Loads run one at
 // a time on a worker (a load asked for while another runs waits its turn), and the worker also
 // builds the new content at the end of a load while the UI thread goes on serving events; the
-// UI thread only takes the finished content. A view change (ChangeView) is built on the worker
-// likewise; Rebuild builds on the UI thread at once, unless a load runs: then the load's own
-// rebuild at its end uses the new view.
+// UI thread only takes the finished content. A view change (ChangeView) and a change of the
+// options are built on the worker likewise, so every build runs there, one at a time. The
+// first-load hold, the new articles, the marks that come too late for a build, the options and
+// the status texts are parts of their own (CFirstLoadGate, CArrivalTracker, CLateMarks,
+// CSharedBuildOptions, CTreeLoadStatus).
 // Every call but the sink's is made on the UI thread.
 class CTreeRefresher final {
  public:
@@ -88,12 +73,12 @@ class CTreeRefresher final {
   // Only the unread articles (CTreeBuildOptions::unreadOnly).
   void SetUnreadOnly(bool unreadOnly);
   // Counts the changes of the options; a content carries the count it was built with.
-  int OptionsGeneration() const { return m_nOptions; }
+  int OptionsGeneration() const { return m_options.Generation(); }
 
   // Makes the first load wait, once posted, until ReleaseFirstLoad() or for `limit` at most.
   // IsLoading() is true meanwhile. Called before Start().
-  void HoldFirstLoad(std::chrono::milliseconds limit);
-  void ReleaseFirstLoad();
+  void HoldFirstLoad(std::chrono::milliseconds limit) { m_firstLoad.Hold(limit); }
+  void ReleaseFirstLoad() { m_firstLoad.Release(); }
 
   // Posts a load that forgets the date range, empties the store and loads `url` again; it
   // waits for a load that runs, so that a view change meanwhile never reads a half-cleared store.
@@ -106,9 +91,6 @@ class CTreeRefresher final {
   // Posts a load of the archive months of [from, to] into the store; with `load` false the posted
   // step only rebuilds the tree.
   void LoadRange(bool load, marvik::CTime from, marvik::CTime to);
-  // Builds the tree in `mode`, which becomes the current view, and shows it at once; while a load
-  // runs only the view is remembered.
-  void Rebuild(int mode);
   // Makes `mode` the current view and builds its tree on the worker, as a change of the options
   // does, so that the UI thread only takes the finished content however many articles there
   // are. The view commands use it. Before Start only the view is kept.
@@ -135,26 +117,17 @@ class CTreeRefresher final {
 
  private:
   void PostIndexLoad(const std::string& url, bool forgetRange);
-  void WaitWhileHeld();
-  void BeginLoading();
+  void ApplyTransferLimits();
   void RebuildFromWorker();
-  void ShowLoadedStatus(const char* plain);
-  void NoteArrivals(const std::string& page);
-  std::string DoneText() const;
   CIndexTreeBuilder MakeBuilder();
-  void ShowTimedStatus(const std::vector<std::string>& failures);
   template <class Change>
   void ChangeOptions(const Change& change);
   // Posts one build on the worker for the options and the view as they are when it runs.
   void PostBuild();
-  // A copy of the options with their generation, for one build.
-  CTreeBuildOptions Options(int& generation);
   bool LoadMonths(marvik::CTime from, marvik::CTime to);
   bool LoadTopPage(const std::string& url);
-  void ShowCancelledStatus();
-  void ShowTopCancelledStatus();
-  // Applies the changes of the marks that came too late for the build of `content`.
-  void TakeLateMarks(CIndexTreeContent& content);
+  // At the end of a load of `page`: which articles are new.
+  void NoteArrivals(const std::string& page);
 
   CIndexStore* m_pStore;
   CAppSettings* m_pSettings;
@@ -162,40 +135,19 @@ class CTreeRefresher final {
   std::unique_ptr<CArchiveLoader> m_pLoader;
   CIndexTreeBuilder::UrlLookup m_isRead;
   ReadSnapshots m_takeReadSnapshot;
-  // The articles of the last load and the page it loaded; those it listed that the load of the
-  // same page before it did not are new. Written by the worker while a load runs (no rebuild
-  // reads them then), read by rebuilds.
-  std::string m_listedPage;
-  CUrlListing m_listed;
-  std::unordered_set<std::string> m_fresh;
+  CFirstLoadGate m_firstLoad;
+  CArrivalTracker m_arrivals;  // written by the loads, read by the builds: all on the worker
+  CTreeLoadStatus m_status;
   // The flags of the last build's articles; used by the builds, which run one at a time.
   CArticleFlagCache m_flagCache;
+  CLateMarks m_lateMarks;
   std::atomic<int> m_nView{0};
-  std::atomic<bool> m_bLoading{false};  // a worker is clearing or filling the store
   std::atomic<bool> m_bShuttingDown{false};
   std::atomic<bool> m_bRangeRunning{false};  // the worker adds a range's months to the store
   std::atomic<bool> m_bCancelRange{false};  // the running range load is to end early
   std::atomic<bool> m_bTopRunning{false};   // the worker downloads the top page
   std::atomic<bool> m_bCancelTop{false};    // the top page's download is to end early
-  // Held while a rebuild on the UI thread reads the store and fills the loader's item table,
-  // and while the worker claims the tree for its own rebuild (m_bBuilding), so that the two
-  // never fill the table at once.
-  std::mutex m_buildMutex;
-  std::atomic<bool> m_bBuilding{false};  // the worker builds the tree's new content
-  struct NotedMark {
-    std::uint64_t number;
-    std::string url;
-    bool read;
-  };
-  std::mutex m_lateMarksMutex;
-  std::vector<NotedMark> m_lateMarks;  // noted while the worker builds; guarded by m_lateMarksMutex
-  std::mutex m_optionsMutex;
-  CTreeBuildOptions m_options;             // guarded by m_optionsMutex
-  std::atomic<int> m_nOptions{0};          // changed under m_optionsMutex
+  CSharedBuildOptions m_options;
   std::atomic<bool> m_bOptionsBuildPosted{false};  // a build for changed options waits in the queue
-  std::mutex m_holdMutex;
-  std::condition_variable m_holdReleased;
-  bool m_bHeld = false;  // the first load waits for ReleaseFirstLoad()
-  std::chrono::milliseconds m_holdLimit{0};
   CLoadQueue m_queue;  // last: its worker ends before the members it uses go
 };

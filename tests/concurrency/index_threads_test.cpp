@@ -312,8 +312,7 @@ TEST_F(IndexThreadsTest, DebugWindowReadsWhileAnotherThreadClearsAndLoads) {
 }
 
 // Readers go through the loader while a range loads its months in parallel: the count only
-// ever stands at a month boundary, every counted article is the right one and finds its URL,
-// and the item table takes readers' writes meanwhile.
+// ever stands at a month boundary, and every counted article is the right one and finds its URL.
 TEST_F(IndexThreadsTest, LoaderReadersWhileARangeLoadsItsMonthsInParallel) {
   const std::vector<Page> pages = RangePages();
   const std::set<int> boundaries = CountsAfterEachPage(pages);
@@ -329,7 +328,6 @@ TEST_F(IndexThreadsTest, LoaderReadersWhileARangeLoadsItsMonthsInParallel) {
 
   std::atomic<int> badCounts{0};
   std::atomic<int> badArticles{0};
-  std::atomic<int> badItems{0};
   std::vector<int> lastCount(3, 0);
   CReaders readers(3, [&](int reader) {
     const int count = m_loader.GetCount();
@@ -343,9 +341,6 @@ TEST_F(IndexThreadsTest, LoaderReadersWhileARangeLoadsItsMonthsInParallel) {
       if (m_loader.GetUrl(Field(article, &CArticle::GetTitle)) != url) ++badArticles;
       m_loader.GetArticle(i);
     }
-    const std::string label = "reader" + std::to_string(reader) + "-" + std::to_string(count);
-    m_loader.SetItem(label, static_cast<std::uintptr_t>(count) + 1);
-    if (m_loader.HasItem(label) != 0 || m_loader.GetItem(label) != static_cast<std::uintptr_t>(count) + 1) ++badItems;
   });
   std::thread loading([&] { EXPECT_EQ(m_loader.LoadRange(kFrom, kTo), 0); });
   loading.join();
@@ -353,7 +348,6 @@ TEST_F(IndexThreadsTest, LoaderReadersWhileARangeLoadsItsMonthsInParallel) {
 
   EXPECT_EQ(badCounts.load(), 0);
   EXPECT_EQ(badArticles.load(), 0);
-  EXPECT_EQ(badItems.load(), 0);
   EXPECT_EQ(PagesInStore(pages), (std::vector<int>{0, 1, 2, 3, 4, 5}));
   const int months = static_cast<int>(pages.size());
   std::vector<std::pair<int, int>> expectedProgress;

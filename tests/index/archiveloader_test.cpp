@@ -257,21 +257,6 @@ TEST_F(ArchiveLoaderTest, GetUrlByStoredTitle) {
   }
 }
 
-TEST_F(ArchiveLoaderTest, ItemTable) {
-  int node = 0;
-  const auto value = reinterpret_cast<std::uintptr_t>(&node);
-  EXPECT_EQ(m_loader.HasItem("2002/08/01"), -1);
-  EXPECT_EQ(m_loader.GetItem("2002/08/01"), 0u);
-  EXPECT_EQ(m_loader.HasItem("2002/08/01"), 0);  // GetItem added it
-  EXPECT_EQ(m_loader.SetItem("2002/08/01", value), 0);
-  EXPECT_EQ(m_loader.GetItem("2002/08/01"), value);
-  EXPECT_EQ(m_loader.SetItem("2002/08/01", value + 8), 0);
-  EXPECT_EQ(m_loader.GetItem("2002/08/01"), value + 8);
-  EXPECT_EQ(m_loader.HasItem("Site A"), -1);
-  EXPECT_EQ(m_loader.ClearItems(), 0);
-  EXPECT_EQ(m_loader.HasItem("2002/08/01"), -1);
-}
-
 TEST_F(ArchiveLoaderTest, FailedMonthIsReportedInItsPlaceAndTheOthersLoad) {
   const struct {
     const char* name;

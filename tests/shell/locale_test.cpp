@@ -8,6 +8,7 @@
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
 #include "tests/support/indexpage.h"
+#include "tests/shell/treeviewchange.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <clocale>
 
 using marvik::test::CProgramFixture;
+using marvik::test::ChangeViewAndWait;
 using marvik::test::WaitFor;
 
 namespace {
@@ -115,7 +117,7 @@ void LocaleTest::treeDateGroupsUseTheLocalesNames() {
   CIndexStore* store = program.Frame().GetIndexStore();
   store->Clear();
   store->Refresh(CIndexStore::kAnalyseOnly, page, "");
-  bar.RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  QVERIFY(ChangeViewAndWait(bar, CIndexTreeBar::VIEW_BY_DATE));
   QCOMPARE(TopLevelTexts(bar.GetTreeCtrl()->model()), QStringList{ExpectedLabel("202612-291504", *m_language)});
   if (m_language == &kJapanese) QCOMPARE(bar.GetTreeCtrl()->model()->index(0, 0).data().toString(), Text("12/29(火) (1)"));
 }

@@ -18,6 +18,7 @@
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
 #include "tests/shell/treetestsupport.h"
+#include "tests/shell/treeviewchange.h"
 #include "tools/index-site/sitegenerator.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,7 @@
 #include <utility>
 
 using marvik::test::CProgramFixture;
+using marvik::test::ChangeViewAndWait;
 using marvik::test::WaitFor;
 using namespace marvik::test::tree;
 
@@ -94,7 +96,7 @@ void TreeTest::viewsShapeTheTree() {
   LoadFixture(program);
   QAbstractItemModelTester tester(Tree(program).GetTreeCtrl()->model(),
                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
-  Tree(program).RebuildTree(mode);
+  QVERIFY(ChangeViewAndWait(Tree(program), mode));
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()), shape);
   QCOMPARE(Tree(program).GetViewMode(), mode);
   // Each "0"-suffixed leaf finds its own article.
@@ -120,7 +122,7 @@ void TreeTest::openModesDecideWhatOpens() {
   QVERIFY(WaitForLoad(program));
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   LoadFixture(program);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_SOURCE));
   QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expandAll();
   CMarvik_mView* view = program.ActiveView();
@@ -166,7 +168,7 @@ void TreeTest::clickOnTheSelectedArticleOpensNothing() {
   QVERIFY(WaitForLoad(program));
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   LoadFixture(program);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_SOURCE));
   QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expandAll();
   CMarvik_mView* view = program.ActiveView();
@@ -188,7 +190,7 @@ void TreeTest::keysOpenTheSelectedArticle() {
   QVERIFY(program.Start());
   QVERIFY(WaitForLoad(program));
   LoadFixture(program);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_SOURCE));
   QTreeView* tree = Tree(program).GetTreeCtrl();
   tree->expandAll();
   tree->setCurrentIndex(FindItem(tree, QStringLiteral("one")));
@@ -251,7 +253,7 @@ void TreeTest::viewCommandsBuildTheTreeOffTheUiThread() {
   QVERIFY(program.Start());
   QVERIFY(WaitForLoad(program));
   LoadFixture(program);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_DATE));
   const QString byDate = QStringLiteral("2002/05/22(one,same,two,same0) 2002/06/01(three)");
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()), byDate);
   CMainFrame& frame = program.Frame();

@@ -14,6 +14,7 @@
 #include "marvik/tree/indextreemodel.h"
 #include "tests/shell/guitestsupport.h"
 #include "tests/support/indexpage.h"
+#include "tests/shell/treeviewchange.h"
 #include "tests/support/tempdir.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 
 using marvik::test::CProgramFixture;
 using marvik::test::FocusPage;
+using marvik::test::ChangeViewAndWait;
 using marvik::test::WaitFor;
 
 namespace {
@@ -69,7 +71,7 @@ void LoadFixture(CProgramFixture& program, int mode, int newer = 0) {
   CIndexStore* store = program.Frame().GetIndexStore();
   store->Clear();
   store->Refresh(CIndexStore::kAnalyseOnly, path, "");
-  Tree(program).RebuildTree(mode);
+  QVERIFY(ChangeViewAndWait(Tree(program), mode));
 }
 
 // The tree as nested text as shown, "label (count)(child,child)", an expanded group marked "+".
@@ -221,7 +223,7 @@ void TreeFilterTest::reloadKeepsExpansionAndSelection() {
   QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
 
   // The selected article is found in another view too, under its date.
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_DATE));
   QCOMPARE(Selected(tree), selected);
 }
 
@@ -243,7 +245,7 @@ void TreeFilterTest::rebuildKeepsSourceGroupsOfTheirOwnDate() {
   const QString shape = QStringLiteral(
       "2002/05/22 (3)+(A (2)(rust released,go news),B (1)+(cooking)) 2002/06/01 (1)+(B (1)(tips for rust))");
   QCOMPARE(Shape(tree), shape);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_DATE_SOURCE));
   QCOMPARE(Shape(tree), shape);
   QCOMPARE(Selected(tree), QStringLiteral("cooking"));
 }
@@ -310,17 +312,17 @@ void TreeFilterTest::unreadOnlyHoldsThroughReloadsAndViews() {
   program.Frame().RouteCommand(res::ID_TREE_RELOAD);
   QVERIFY(WaitFor([&] { return rebuilt.count() > 0 && !Tree(program).IsLoading(); }));
   QCOMPARE(shown(), unread);
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_DATE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_DATE));
   QCOMPARE(shown(), unread);
 
   // On the fixture: one article of A read, another read while shown.
   LoadFixture(program, CIndexTreeBar::VIEW_BY_SOURCE);
   QVERIFY(Tree(program).MarkArticle(program.Site().Url() + "articles/2.html", true));
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_SOURCE));
   QCOMPARE(Shape(tree), QStringLiteral("A (1)(go news) B (2)(cooking,tips for rust)"));
   QVERIFY(Tree(program).MarkArticle(program.Site().Url() + "articles/3.html", true));
   QCOMPARE(Shape(tree), QStringLiteral("A(go news) B (2)(cooking,tips for rust)"));
-  Tree(program).RebuildTree(CIndexTreeBar::VIEW_BY_SOURCE);
+  QVERIFY(ChangeViewAndWait(Tree(program), CIndexTreeBar::VIEW_BY_SOURCE));
   QCOMPARE(Shape(tree), QStringLiteral("B (2)(cooking,tips for rust)"));
 
   // With a typed filter: the unread matches, counted.

@@ -1,6 +1,6 @@
 // Marking by address in the shown tree: every leaf whose article has the address is marked (two
 // articles may share one), whether the tree's build brought its index of addresses or the
-// marks make one of their own (a build without read state, articles inserted one by one since);
+// marks make one of their own (a build without read state);
 // an address the tree does not show marks nothing and records nothing.
 #include "marvik/index/archiveloader.h"
 #include "marvik/index/indexstore.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class Build { kWithCache, kWithoutCache, kThenInserted, kFiltered };
+enum class Build { kWithCache, kWithoutCache, kFiltered };
 
 }  // namespace
 
@@ -40,9 +40,6 @@ void TreeReadMarksTest::marksEveryLeafAtTheAddress_data() {
   QTest::newRow("shared address, build's index") << Build::kWithCache << QStringLiteral("http://a/1") << QStringList{QStringLiteral("Same"), QStringLiteral("Other")};
   QTest::newRow("suffixed title, build's index") << Build::kWithCache << QStringLiteral("http://a/2") << QStringList{QStringLiteral("Same0")};
   QTest::newRow("shared address, own index") << Build::kWithoutCache << QStringLiteral("http://a/1") << QStringList{QStringLiteral("Same"), QStringLiteral("Other")};
-  QTest::newRow("inserted article") << Build::kThenInserted << QStringLiteral("http://a/9") << QStringList{QStringLiteral("New")};
-  QTest::newRow("built article after an insertion") << Build::kThenInserted << QStringLiteral("http://a/1")
-                                                     << QStringList{QStringLiteral("Same"), QStringLiteral("Other")};
   QTest::newRow("filtered out") << Build::kFiltered << QStringLiteral("http://a/1") << QStringList{};
   QTest::newRow("no such address") << Build::kWithCache << QStringLiteral("http://a/404") << QStringList{};
 }
@@ -76,11 +73,6 @@ void TreeReadMarksTest::marksEveryLeafAtTheAddress() {
       [](const std::string&) { return false; },
       [&recorded](const std::string& address, bool read) { recorded.push_back(address + (read ? " read" : " unread")); });
   marks.Forget();  // as the bar does after each new content
-  if (build == Build::kThenInserted) {
-    store.AddArticle("200306-031200", "gamma.example", "New", "http://a/9");
-    model.AddArticle(model.GetContent().topLevel.back(), "New");
-    marks.ForgetInserted();
-  }
 
   const std::string address = url.toStdString();
   QCOMPARE(marks.Mark(address, true), !marked.isEmpty());

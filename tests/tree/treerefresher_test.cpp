@@ -291,7 +291,9 @@ TEST_F(TreeRefresherTest, ViewChangesDuringALoadEndInTheLastView) {
   m_refresher->Start(m_settings.GetZelURL());
   m_refresher->Reload(m_settings.GetZelURL());
   int changes = 0;
-  ASSERT_TRUE(ServeUntilIdle([&] { m_refresher->Rebuild(++changes % 3); }));
+  ASSERT_TRUE(ServeUntilIdle([&] {
+    if (m_sink.Shows() < 2) m_refresher->ChangeView(++changes % 3);  // during both loads
+  }));
   EXPECT_GT(changes, 0);
   ExpectShownIsTheStoreInTheView();
   EXPECT_EQ(m_store.GetCount(), TopArticles());
@@ -299,11 +301,11 @@ TEST_F(TreeRefresherTest, ViewChangesDuringALoadEndInTheLastView) {
 
 // A view chosen while the worker's finished content waits for the UI thread: the content built
 // in the old view is not shown; the tree is built again in the new one.
-TEST_F(TreeRefresherTest, AViewChosenWhileTheContentWaitsIsBuiltOnTheUiThread) {
+TEST_F(TreeRefresherTest, AViewChosenWhileTheContentWaitsIsBuiltAgainInIt) {
   m_refresher->SetViewMode(CIndexTreeBuilder::VIEW_BY_DATE);
   m_refresher->Start(m_settings.GetZelURL());
   ASSERT_TRUE(m_sink.ServeUntil([this] { return m_sink.HandOverWaiting(); }));
-  m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_DATE_SOURCE);  // the worker builds: only noted
+  m_refresher->ChangeView(CIndexTreeBuilder::VIEW_BY_DATE_SOURCE);  // posted: nothing shown yet
   EXPECT_EQ(m_sink.Shows(), 0);
   ASSERT_TRUE(ServeUntilIdle());
   EXPECT_EQ(m_sink.Shows(), 1);
@@ -457,7 +459,8 @@ TEST_F(TreeRefresherTest, AFilterTypedDuringLoadsHoldsThroughReloadsAndViews) {
 
   ASSERT_TRUE(s_site->ClearFaults());
   m_refresher->Reload(m_settings.GetZelURL());
-  ASSERT_TRUE(ServeUntilIdle([&] { m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_SOURCE); }));
+  m_refresher->ChangeView(CIndexTreeBuilder::VIEW_BY_SOURCE);
+  ASSERT_TRUE(ServeUntilIdle());
   EXPECT_TRUE(SameTree(m_sink.Shown(), Expected(CIndexTreeBuilder::VIEW_BY_SOURCE, options)));
 
   m_refresher->SetFilter("");  // cleared: the whole tree again
@@ -651,7 +654,8 @@ TEST_F(TreeRefresherTest, ReadStateFollowsTheAddressAcrossSuffixedTitlesAndGroup
   for (const int mode : {CIndexTreeBuilder::VIEW_BY_DATE, CIndexTreeBuilder::VIEW_BY_SOURCE,
                          CIndexTreeBuilder::VIEW_BY_DATE_SOURCE}) {
     SCOPED_TRACE(mode);
-    m_refresher->Rebuild(mode);
+    m_refresher->ChangeView(mode);
+    ASSERT_TRUE(ServeUntilIdle());
     const CIndexTreeContent& shown = m_sink.Shown();
     int readLeaves = 0;
     int suffixedRead = 0;
@@ -728,7 +732,8 @@ TEST_F(TreeRefresherTest, RebuildsShowTheMarksMadeSinceAndAskOnlyForWhatChanged)
   mark(top[5], false);
   mark(top[7], true);
   lookups = 0;
-  m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_SOURCE);
+  m_refresher->ChangeView(CIndexTreeBuilder::VIEW_BY_SOURCE);
+  ASSERT_TRUE(ServeUntilIdle());
   expectShownAsMarked("a view change");
   EXPECT_EQ(lookups.load(), 0);
 
@@ -760,7 +765,8 @@ TEST_F(TreeRefresherTest, RebuildsShowTheMarksMadeSinceAndAskOnlyForWhatChanged)
   const std::vector<std::string> range = urls();
   ASSERT_NE(range, top);
   mark(range.back(), true);
-  m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_DATE);
+  m_refresher->ChangeView(CIndexTreeBuilder::VIEW_BY_DATE);
+  ASSERT_TRUE(ServeUntilIdle());
   expectShownAsMarked("a range load");
   m_refresher->Reload(m_settings.GetZelURL());
   ASSERT_TRUE(ServeUntilIdle());
@@ -785,7 +791,8 @@ TEST_F(TreeRefresherTest, ArticlesNewSinceThePreviousLoadAreFlaggedAndCounted) {
   ASSERT_TRUE(ServeUntilIdle());
   EXPECT_EQ(m_sink.Texts().back(), "新着 " + std::to_string(TopArticles()) + " 件");
   EXPECT_EQ(freshLeaves(), m_store.GetCount());
-  m_refresher->Rebuild(CIndexTreeBuilder::VIEW_BY_SOURCE);  // a view change keeps the flags
+  m_refresher->ChangeView(CIndexTreeBuilder::VIEW_BY_SOURCE);  // a view change keeps the flags
+  ASSERT_TRUE(ServeUntilIdle());
   EXPECT_EQ(freshLeaves(), m_store.GetCount());
   m_refresher->Reload(m_settings.GetZelURL());
   ASSERT_TRUE(ServeUntilIdle());
