@@ -57,19 +57,11 @@ struct Fields {
 Fields Replay(std::string_view bytes) {
   Fields fields;
   bool first = true;
-  while (!bytes.empty()) {
-    const size_t lf = bytes.find('\n');
-    std::string_view line = bytes.substr(0, lf);
-    if (lf == std::string_view::npos) {
-      bytes = {};
-    } else {
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      bytes.remove_prefix(lf + 1);
-    }
+  marvik::ForEachTextLine(bytes, [&](std::string_view line) {
     if (first) {
       fields.bHeader = line == "marvik-validators 1";
       first = false;
-      continue;
+      return;
     }
     const size_t space = line.find(' ');
     const std::string_view key = line.substr(0, space);
@@ -78,7 +70,7 @@ Fields Replay(std::string_view bytes) {
     else if (key == "hash") fields.hash = value;
     else if (key == "etag") fields.etag = value;
     else if (key == "last-modified") fields.lastModified = value;
-  }
+  });
   return fields;
 }
 
