@@ -40,6 +40,7 @@ threaded_tests+='|settings_tests\.AppSettingsThreadsTest\..*'
 threaded_tests+='|engine_tests\.GoldenPage\.SameResultsFromManyThreads'
 threaded_tests+='|state_tests\.(StateDatabaseThreadsTest|StateWriterTest)\..*'
 threaded_tests+='|state_problem_tests\..*'
+threaded_tests+='|noticeworker_tests\..*'
 threaded_tests+='|tree_core_tests\..*)$'
 
 run_asan() {
@@ -60,7 +61,7 @@ run_asan() {
 run_tsan() {
   configure build-tsan thread -O1
   cmake --build build-tsan --parallel "$jobs" --target concurrency_tests index_tests settings_tests engine_tests tree_core_tests state_tests \
-    state_problem_tests
+    state_problem_tests noticeworker_tests
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/sanitize-tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 600 \
     --no-tests=error -R "$threaded_tests"

@@ -3,6 +3,7 @@
 #include "marvik/notices/noticecheck.h"
 #include "marvik/notices/noticefile.h"
 #include "marvik/notices/noticeoutline.h"
+#include "marvik/notices/noticeworker.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/res/dialogbuilder.h"
 #include "marvik/res/dialogtemplates.h"
@@ -12,10 +13,10 @@
 #include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -34,13 +35,24 @@ constexpr const char* kCannotOpen = "\nファイルを開けません。";
 constexpr const char* kNotFound = "\nファイルが見つかりません。";
 constexpr const char* kTruncated = "お知らせが大きすぎるため、最初の %1 件だけを表示します。";
 
-// Runs `work` on the global thread pool, then `reply` on the UI thread unless `context` is gone
-// by then. The guard on `context` is made here, while it is known to be alive.
-void RunInPool(QObject* context, std::function<void()> work, std::function<void()> reply) {
-  QPointer<QObject> target(context);
-  QThreadPool::globalInstance()->start([target, work = std::move(work), reply = std::move(reply)] {
+// The notices' own thread while the application object lives. It is joined as that object is
+// destroyed (a post routine), while answers can still be queued to it and before the program's
+// static objects, the download client's among them, go. Used from the UI thread only.
+CNoticeWorker& NoticeWorker() {
+  static std::unique_ptr<CNoticeWorker> worker;
+  if (!worker) {
+    worker = std::make_unique<CNoticeWorker>();
+    qAddPostRoutine([] { worker.reset(); });
+  }
+  return *worker;
+}
+
+// Runs `work` on the notices' thread, then `reply` on the UI thread unless `context` is gone by
+// then. The guard on `context` is made here, while it is known to be alive.
+void RunOnNoticeThread(QObject* context, std::function<void()> work, std::function<void()> reply) {
+  NoticeWorker().Post([target = QPointer<QObject>(context), work = std::move(work), reply = std::move(reply)]() mutable {
     work();
-    res::PostToUiThread(target, reply);
+    res::PostToUiThread(std::move(target), std::move(reply));
   });
 }
 
@@ -128,8 +140,7 @@ void CNoticeDlg::OnInitDialog() {
   // about; the window still opens, with an empty tree. The box comes from the event loop, once
   // the window is up, and not if the window is gone by then.
   if (FillTree() != 0) {
-    QMetaObject::invokeMethod(
-        this, [path = m_strInfoPath] { marvik::Notifier().ShowMessage(FileErrorText(path)); }, Qt::QueuedConnection);
+    res::PostToUiThread(this, [path = m_strInfoPath] { marvik::Notifier().ShowMessage(FileErrorText(path)); });
   }
   const int width = m_rcWindow.right - m_rcWindow.left;
   const int height = m_rcWindow.bottom - m_rcWindow.top;
@@ -170,8 +181,7 @@ void CNoticeDlg::reject() {
     return;
   }
   // Posted, as the owner may delete the window: not while its key or close event is handled.
-  QMetaObject::invokeMethod(
-      this, [this] { m_cancel(); }, Qt::QueuedConnection);
+  res::PostToUiThread(this, [this] { m_cancel(); });
 }
 
 void CNoticeDlg::showEvent(QShowEvent* event) {
@@ -186,7 +196,7 @@ void CNoticeDlg::resizeEvent(QResizeEvent* event) {
 
 void CNoticeDlg::FetchInBackground(const std::string& url, QObject* context, std::function<void()> done) {
   const std::string path = CNoticeFile::Path();
-  RunInPool(
+  RunOnNoticeThread(
       context, [url, path] { CNoticeFile::Download(url, path); }, std::move(done));
 }
 
@@ -198,7 +208,7 @@ void CNoticeDlg::CheckInBackground(CAppSettings* settings, QObject* context, std
     return;
   }
   auto shared = std::make_shared<CNoticeCheck>(std::move(*check));
-  RunInPool(
+  RunOnNoticeThread(
       context, [shared] { shared->Fetch(); },
       [shared, settings, done = std::move(done)] { done(shared->Settle(*settings)); });
 }

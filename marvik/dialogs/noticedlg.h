@@ -69,14 +69,15 @@ class CNoticeDlg final : public QDialog {
   // cannot be read the window opens empty and a message box names the file.
   void Open();
 
-  // Downloads `url` into info.dat on the global thread pool, then calls `done` on `context`'s
-  // thread. `done` is dropped when `context` is destroyed first; the download still runs to its
-  // end (CNetDownloader::Shutdown ends it early).
+  // Downloads `url` into info.dat on the notices' own thread (one download after another, in the
+  // order asked), then calls `done` on the UI thread. `done` is dropped when `context` is
+  // destroyed first; the download still runs to its end (CNetDownloader::Shutdown ends it early).
+  // The thread is joined as the application object is destroyed.
   static void FetchInBackground(const std::string& url, QObject* context, std::function<void()> done);
 
   // The start-up notices check without blocking. With the "AutoCheck" setting off, no network
   // access at all and done(false). Otherwise the notices URL and the last-seen ID are read now,
-  // info.dat is downloaded and its stamp read on the global thread pool, and back on `context`'s
+  // info.dat is downloaded and its stamp read on the notices' own thread, and back on the UI
   // thread a stamp that differs from the ID (as it is then: another check may have stored it
   // meanwhile) becomes the new ID before done(true). No info.dat at all gives done(false).
   // `done` is always called from the event loop, never from inside this call, and is dropped

@@ -154,6 +154,7 @@ class NoticeDlgTest : public QObject {
   void overlappingChecksReportTheNewsOnce();
   void stalledDownloadLeavesTheEventLoopRunning();
   void answerForADestroyedContextIsDropped();
+  void backgroundDownloadsRunInTurnOnTheirOwnThread();
 };
 
 void NoticeDlgTest::outlineFollowsTheLineForms_data() {
@@ -509,11 +510,38 @@ void NoticeDlgTest::answerForADestroyedContextIsDropped() {
   CNoticeDlg::FetchInBackground(site.Url() + "info.dat", window.get(), [&] { ++answers; });
   context.reset();
   window.reset();
-  QThreadPool::globalInstance()->waitForDone();
+  // The downloads run one after another: once a later one has answered, the two before it have
+  // ended and their answers have been queued ahead of its own.
+  QObject later;
+  bool laterDone = false;
+  CNoticeDlg::FetchInBackground(site.Url() + "info.dat", &later, [&] { laterDone = true; });
+  QVERIFY(QTest::qWaitFor([&] { return laterDone; }, 30000));
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCOMPARE(answers, 0);
   QCOMPARE(settings.GetHeadlineID(), std::string("old"));
+}
+
+// A window's fetch asked for while a tab's check is still downloading waits its turn, and the
+// answers come in the order asked. The downloads are the program's own thread's, not Qt's global
+// pool's, which the program neither joins nor ends.
+void NoticeDlgTest::backgroundDownloadsRunInTurnOnTheirOwnThread() {
+  CScopedDataDir data;
+  CIndexSiteProcess site;
+  QVERIFY(site.IsRunning());
+  QVERIFY(site.SetInfoStamp("new"));
+  QVERIFY(site.SetFault("/info.dat", "stall:300"));
+  WriteSettings(data, site, "AutoCheck=enable\r\nID=old\r\n");
+  CAppSettings settings;
+  QObject context;
+  QStringList answers;
+  CNoticeDlg::CheckInBackground(&settings, &context, [&](bool news) { answers.append(news ? QStringLiteral("news") : QStringLiteral("none")); });
+  CNoticeDlg::FetchInBackground(site.Url() + "info.dat", &context, [&] { answers.append(QStringLiteral("fetched")); });
+  QVERIFY(QTest::qWaitFor([&] { return InfoRequests(site) >= 1; }, 30000));
+  QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+  QVERIFY(QTest::qWaitFor([&] { return answers.size() == 2; }, 30000));
+  QCOMPARE(answers, QStringList({QStringLiteral("news"), QStringLiteral("fetched")}));
+  QCOMPARE(InfoRequests(site), 2);
 }
 
 int main(int argc, char** argv) {
