@@ -10,6 +10,7 @@
 #include "tests/index/recordingnotifier.h"
 #include "tests/index/storerows.h"
 #include "tests/support/indexsiteprocess.h"
+#include "tests/support/indexsitetest.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -32,9 +33,8 @@ using marvik::site::CSiteGenerator;
 using marvik::site::SiteArticle;
 using marvik::site::SiteMonth;
 using marvik::site::SiteOptions;
-using marvik::test::CIndexSiteProcess;
+using marvik::test::CIndexSiteTest;
 using marvik::test::CRecordingNotifier;
-using marvik::test::CScopedDataDir;
 
 const std::string kDownloadFailed = "トップページのダウンロードに失敗しました。";
 
@@ -72,10 +72,10 @@ class CPlacedMessages final : public marvik::INotifier {
   std::vector<std::pair<std::string, int>> m_messages;
 };
 
-class ArchiveLoaderTest : public ::testing::Test {
+class ArchiveLoaderTest : public CIndexSiteTest {
  protected:
   static void SetUpTestSuite() {
-    s_site = new CIndexSiteProcess(kSiteArgs);
+    StartSite(kSiteArgs);
     SiteOptions options;
     options.lastYear = 2003;
     options.lastMonth = 6;
@@ -85,33 +85,25 @@ class ArchiveLoaderTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete s_generator;
-    delete s_site;
     s_generator = nullptr;
-    s_site = nullptr;
+    CIndexSiteTest::TearDownTestSuite();
   }
 
   void SetUp() override {
-    ASSERT_TRUE(s_site->IsRunning());
-    s_site->ClearFaults();
-    m_settings.SetZelURL(s_site->TopUrl());
+    CIndexSiteTest::SetUp();
     marvik::SetNotifier(&m_notifier);
-    NewArchiveRequests();
   }
   void TearDown() override {
     marvik::SetNotifier(nullptr);
-    s_site->ClearFaults();
+    CIndexSiteTest::TearDown();
   }
 
   // The archive pages requested since the last call, in the order the requests arrived.
   std::vector<std::string> NewArchiveRequests() {
-    const std::string log = s_site->ReadLog();
-    const std::string key = "\"path\":\"/orvantis/";
     std::vector<std::string> names;
-    for (size_t at = log.find(key, m_logSeen); at != std::string::npos; at = log.find(key, at + 1)) {
-      const size_t name = at + key.size();
-      if (log.compare(name, 2, "sa") == 0) names.push_back(log.substr(name, log.find('"', name) - name));
+    for (const std::string& page : TakePagesRequested()) {
+      if (page.compare(0, 2, "sa") == 0) names.push_back(page);
     }
-    m_logSeen = log.size();
     return names;
   }
 
@@ -137,17 +129,12 @@ class ArchiveLoaderTest : public ::testing::Test {
     }
   }
 
-  static CIndexSiteProcess* s_site;
   static CSiteGenerator* s_generator;
-  CScopedDataDir m_data;
-  CAppSettings m_settings{m_data.File("data.ini")};
   CIndexStore m_store;
   CArchiveLoader m_loader{&m_store, &m_settings};
   CRecordingNotifier m_notifier;
-  size_t m_logSeen = 0;
 };
 
-CIndexSiteProcess* ArchiveLoaderTest::s_site = nullptr;
 CSiteGenerator* ArchiveLoaderTest::s_generator = nullptr;
 
 TEST_F(ArchiveLoaderTest, RangeLoadsEachOfItsMonthsInOrder) {

@@ -112,6 +112,12 @@ bool ShowsBlocked(CMainFrame& frame) {
   });
 }
 
+// A script run in the page of `view` and its answer: the windows the page asked for before it
+// reach the program first, so a tab that one of them opened is there when this returns.
+bool RoundTrip(CMarvik_mView* view) {
+  return !Evaluate(view, QStringLiteral("document.title")).toString().isEmpty();
+}
+
 bool Checked(CMainFrame& frame, int id) {
   CCmdUI ui;
   return frame.RouteUpdate(id, ui) && ui.enabled && ui.checked;
@@ -144,9 +150,9 @@ void PopupsTest::windowsOpenedAtLoadOpenNoTab() {
   CMainFrame& frame = program.Frame();
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   QVERIFY(Load(program.ActiveView(), server.Url("/flood?n=100"), QStringLiteral("Flood 100")));
-  QTest::qWait(500);  // a tab, if one were opened, would be there by now
-  QCOMPARE(TabCount(frame), 1);
   QVERIFY(ShowsBlocked(frame));
+  QVERIFY(RoundTrip(program.ActiveView()));
+  QCOMPARE(TabCount(frame), 1);
   QVERIFY(!Checked(frame, res::ID_POPUP_ALLOW));
   // Another page of the tab takes the offer away.
   QVERIFY(Load(program.ActiveView(), server.Url("/target"), QStringLiteral("Target")));
@@ -161,7 +167,7 @@ void PopupsTest::windowsOpenedAtLoadOpenNoTab() {
   QVERIFY(frame.RouteCommand(res::ID_REOPEN_TAB));
   QVERIFY(program.WaitForTitle(QStringLiteral("Flood 100")));
   QVERIFY(ShowsBlocked(frame));
-  QTest::qWait(500);
+  QVERIFY(RoundTrip(program.ActiveView()));
   QCOMPARE(TabCount(frame), 2);
 }
 
@@ -193,7 +199,7 @@ void PopupsTest::aClickOpensOneTab() {
     CMarvik_mView* active = frame.GetActiveView();
     return active != nullptr && active != view && active->url() == QUrl(server.Url(opened.toLatin1().constData()));
   }));
-  QTest::qWait(300);
+  QVERIFY(RoundTrip(view));
   QCOMPARE(TabCount(frame), 2);
   frame.MdiClient()->setActiveSubWindow(view->GetParentFrame());
   QVERIFY(OffersNothing(frame));
@@ -207,13 +213,14 @@ void PopupsTest::anAllowedSiteOpensItsWindowsAcrossARestart() {
   CProgramFixture program;
   QVERIFY(program.Start());
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
-  QVERIFY(Load(program.ActiveView(), server.Url("/flood?n=3"), QStringLiteral("Flood 3")));
+  CMarvik_mView* allowing = program.ActiveView();
+  QVERIFY(Load(allowing, server.Url("/flood?n=3"), QStringLiteral("Flood 3")));
   QVERIFY(ShowsBlocked(program.Frame()));
   QToolButton* allow = AllowButton(program.Frame());
   QVERIFY(allow != nullptr && !allow->accessibleName().isEmpty());
   QTest::mouseClick(allow, Qt::LeftButton);
   QVERIFY(WaitFor([&] { return TabCount(program.Frame()) == 4; }));
-  QTest::qWait(300);
+  QVERIFY(RoundTrip(allowing));
   QCOMPARE(TabCount(program.Frame()), 4);
 
   QVERIFY(Quit(program));
@@ -238,7 +245,7 @@ void PopupsTest::anAllowedSiteOpensItsWindowsAcrossARestart() {
   QVERIFY(frame.RouteCommand(res::ID_POPUP_ALLOW));
   QVERIFY(WaitFor([&] { return !Checked(frame, res::ID_POPUP_ALLOW); }));
   QVERIFY(ShowsBlocked(frame));
-  QTest::qWait(500);
+  QVERIFY(RoundTrip(flood));
   QCOMPARE(TabCount(frame), before + 3);
 }
 
