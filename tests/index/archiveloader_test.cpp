@@ -502,7 +502,7 @@ TEST_F(ArchiveLoaderTest, JobsBoundTheDownloadsUnderWay) {
       const std::vector<std::string> more = NewArchiveRequests();
       requested.insert(requested.end(), more.begin(), more.end());
     }
-    // Room for any request over the bound to arrive.
+    // Kept: room for any request over the bound to arrive; the stalled downloads give no later event.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::vector<std::string> more = NewArchiveRequests();
     requested.insert(requested.end(), more.begin(), more.end());
@@ -525,8 +525,10 @@ TEST_F(ArchiveLoaderTest, ShutdownEndsTheLoadQuietly) {
   for (int month = 1; month <= 6; ++month) {
     ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName({2003, month}), "stall:20000"));
   }
-  std::thread closer([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string firstMonth = "/orvantis/" + CSiteGenerator::ArchiveFileName({2003, 1});
+  const size_t before = s_site->RequestCount(firstMonth);
+  std::thread closer([&] {
+    EXPECT_TRUE(s_site->WaitForRequestCount(firstMonth, before + 1));  // the downloads are held
     CNetDownloader::Shutdown();
   });
   const int result = m_loader.LoadRange(At(2003, 1, 1), At(2003, 6, 30));
@@ -561,8 +563,10 @@ TEST_F(ArchiveLoaderTest, CancelKeepsTheMonthsDoneAndNoHalfWrittenCopy) {
   std::filesystem::remove(copies[5]);
   // The first two months are answered at once; the others come 16 bytes at a time, slower
   // than anyone waits.
+  std::vector<size_t> dripRequests(months.size());
   for (size_t m = 2; m < months.size(); ++m) {
     ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName(months[m]), "drip:200"));
+    dripRequests[m] = s_site->RequestCount("/orvantis/" + CSiteGenerator::ArchiveFileName(months[m]));
   }
 
   std::promise<void> twoMonths;
@@ -571,7 +575,10 @@ TEST_F(ArchiveLoaderTest, CancelKeepsTheMonthsDoneAndNoHalfWrittenCopy) {
   });
   auto load = std::async(std::launch::async, [&] { return m_loader.LoadRange(from, to); });
   twoMonths.get_future().wait();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dripping transfers are under way
+  // The dripping transfers are under way: the next two months have been asked for.
+  for (size_t m = 2; m < 4; ++m) {
+    EXPECT_TRUE(s_site->WaitForRequestCount("/orvantis/" + CSiteGenerator::ArchiveFileName(months[m]), dripRequests[m] + 1));
+  }
   m_loader.CancelRangeLoad();
   // A hang guard far beyond the drips' pace would be hit only if the transfers were not aborted.
   ASSERT_EQ(load.wait_for(std::chrono::seconds(20)), std::future_status::ready);

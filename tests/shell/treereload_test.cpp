@@ -104,7 +104,7 @@ void TreeReloadTest::closingMidLoadEndsQuickly() {
   QVERIFY(program.Start());
   QVERIFY(WaitFor([&] { return Tree(program).IsLoading(); }));
   // The top page's request has reached the site, which holds it.
-  QVERIFY(WaitFor([&] { return program.Site().ReadLog().find("\"path\":\"/orvantis/\"") != std::string::npos; }));
+  QVERIFY(WaitFor([&] { return program.Site().RequestCount("/orvantis/") >= 1; }));
   QElapsedTimer timer;
   timer.start();
   program.Frame().close();
