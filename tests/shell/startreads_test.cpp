@@ -2,10 +2,10 @@
 // start-up notices check all take their settings from the one reading.
 #include "marvik/res/resourceids.h"
 #include "marvik/shell/frame/mainframe.h"
+#include "marvik/tree/indextreebar.h"
 #include "tests/shell/guitestsupport.h"
 #include "tests/support/filewatch.h"
 
-#include <QMdiArea>
 #include <QTest>
 
 using marvik::test::CProgramFixture;
@@ -26,11 +26,14 @@ void StartReadsTest::startReadsDataIniOnce() {
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
   // The notices check has stored the new stamp, the program's own write: no reason to read again.
   QVERIFY(WaitFor([&] { return watch.Replacements() >= 1; }));
-  // A new tab takes its start page from the settings after that write: a reading of the file
-  // that the write set off would come by then.
-  QVERIFY(program.Frame().RouteCommand(res::ID_FILE_NEW));
-  QVERIFY(WaitFor([&] { return program.Frame().MdiClient()->subWindowList().size() == 2; }));
-  QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
+  // A reload of the tree after that write asks the settings for the download's limits, which
+  // are read afresh each time: a reading of the file that the write set off comes by its end.
+  const size_t topRequests = program.Site().RequestCount("/orvantis/");
+  QVERIFY(WaitFor([&] { return !program.Frame().TreeBar()->IsLoading(); }));
+  QVERIFY(program.Frame().RouteCommand(res::ID_TREE_RELOAD));
+  QVERIFY(WaitFor([&] {
+    return program.Site().RequestCount("/orvantis/") > topRequests && !program.Frame().TreeBar()->IsLoading();
+  }));
   QCOMPARE(watch.Opens(), 1);
 }
 
