@@ -149,10 +149,11 @@ void PopupsTest::windowsOpenedAtLoadOpenNoTab() {
   QVERIFY(program.Start());
   CMainFrame& frame = program.Frame();
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
-  QVERIFY(Load(program.ActiveView(), server.Url("/flood?n=100"), QStringLiteral("Flood 100")));
-  QVERIFY(ShowsBlocked(frame));
-  QVERIFY(RoundTrip(program.ActiveView()));
+  CMarvik_mView* flooding = program.ActiveView();
+  QVERIFY(Load(flooding, server.Url("/flood?n=100"), QStringLiteral("Flood 100")));
+  QVERIFY(RoundTrip(flooding));
   QCOMPARE(TabCount(frame), 1);
+  QVERIFY(ShowsBlocked(frame));
   QVERIFY(!Checked(frame, res::ID_POPUP_ALLOW));
   // Another page of the tab takes the offer away.
   QVERIFY(Load(program.ActiveView(), server.Url("/target"), QStringLiteral("Target")));
@@ -166,9 +167,10 @@ void PopupsTest::windowsOpenedAtLoadOpenNoTab() {
   QVERIFY(WaitFor([&] { return TabCount(frame) == 1; }));
   QVERIFY(frame.RouteCommand(res::ID_REOPEN_TAB));
   QVERIFY(program.WaitForTitle(QStringLiteral("Flood 100")));
-  QVERIFY(ShowsBlocked(frame));
-  QVERIFY(RoundTrip(program.ActiveView()));
+  flooding = program.ActiveView();
+  QVERIFY(RoundTrip(flooding));
   QCOMPARE(TabCount(frame), 2);
+  QVERIFY(ShowsBlocked(frame));
 }
 
 void PopupsTest::aClickOpensOneTab_data() {
