@@ -213,7 +213,8 @@ void TreeRangeTest::dateRangeDismissedChangesNothing() {
   program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
   QVERIFY(seen);
   QVERIFY(!Tree(program).IsLoading());  // a load would be queued by now
-  QVERIFY(marvik::test::WaitForPostedWork());  // and what the dialog's end posted has run
+  QVERIFY(marvik::test::WaitForPostedWork());  // nor later, once what the dialog's end posted has run
+  QVERIFY(!Tree(program).IsLoading());
   QCOMPARE(Range(program), range);
   QCOMPARE(program.Frame().GetIndexStore()->GetCount(), count);
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()), shape);
