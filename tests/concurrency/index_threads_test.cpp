@@ -12,6 +12,7 @@
 #include "marvik/settings/appsettings.h"
 #include "tests/index/recordingnotifier.h"
 #include "tests/support/indexsiteprocess.h"
+#include "tests/support/indexsitetest.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -34,9 +35,8 @@ namespace {
 
 using marvik::CTime;
 using marvik::site::CSiteGenerator;
-using marvik::test::CIndexSiteProcess;
+using marvik::test::CIndexSiteTest;
 using marvik::test::CRecordingNotifier;
-using marvik::test::CScopedDataDir;
 
 // Twelve archive months up to 2003-06; every request waits a little, so that loads overlap.
 const std::vector<std::string> kSiteArgs = {"--last-month", "2003-06", "--months",   "12",
@@ -106,24 +106,18 @@ class CReaders final {
   std::vector<std::thread> m_threads;
 };
 
-class IndexThreadsTest : public ::testing::Test {
+class IndexThreadsTest : public CIndexSiteTest {
  protected:
-  static void SetUpTestSuite() { s_site = new CIndexSiteProcess(kSiteArgs); }
-  static void TearDownTestSuite() {
-    delete s_site;
-    s_site = nullptr;
-  }
+  static void SetUpTestSuite() { StartSite(kSiteArgs); }
 
   void SetUp() override {
-    ASSERT_TRUE(s_site->IsRunning());
-    s_site->ClearFaults();
-    m_settings.SetZelURL(s_site->TopUrl());
+    CIndexSiteTest::SetUp();
     marvik::SetNotifier(&m_notifier);
   }
   void TearDown() override {
     CNetDownloader::Resume();
     marvik::SetNotifier(nullptr);
-    s_site->ClearFaults();
+    CIndexSiteTest::TearDown();
   }
 
   static std::string MonthUrl(const Month& m) {
@@ -183,15 +177,10 @@ class IndexThreadsTest : public ::testing::Test {
     }
   }
 
-  static CIndexSiteProcess* s_site;
-  CScopedDataDir m_data;
-  CAppSettings m_settings{m_data.File("data.ini")};
   CIndexStore m_store;
   CArchiveLoader m_loader{&m_store, &m_settings};
   CRecordingNotifier m_notifier;
 };
-
-CIndexSiteProcess* IndexThreadsTest::s_site = nullptr;
 
 // One thread empties the store and analyses the top page's copy twice, over and over; readers
 // must only ever see whole pages, and a title either absent or at its own index.

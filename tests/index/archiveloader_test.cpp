@@ -10,6 +10,7 @@
 #include "tests/index/recordingnotifier.h"
 #include "tests/index/storerows.h"
 #include "tests/support/indexsiteprocess.h"
+#include "tests/support/indexsitetest.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -32,9 +33,8 @@ using marvik::site::CSiteGenerator;
 using marvik::site::SiteArticle;
 using marvik::site::SiteMonth;
 using marvik::site::SiteOptions;
-using marvik::test::CIndexSiteProcess;
+using marvik::test::CIndexSiteTest;
 using marvik::test::CRecordingNotifier;
-using marvik::test::CScopedDataDir;
 
 const std::string kDownloadFailed = "トップページのダウンロードに失敗しました。";
 
@@ -72,10 +72,10 @@ class CPlacedMessages final : public marvik::INotifier {
   std::vector<std::pair<std::string, int>> m_messages;
 };
 
-class ArchiveLoaderTest : public ::testing::Test {
+class ArchiveLoaderTest : public CIndexSiteTest {
  protected:
   static void SetUpTestSuite() {
-    s_site = new CIndexSiteProcess(kSiteArgs);
+    StartSite(kSiteArgs);
     SiteOptions options;
     options.lastYear = 2003;
     options.lastMonth = 6;
@@ -85,33 +85,25 @@ class ArchiveLoaderTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete s_generator;
-    delete s_site;
     s_generator = nullptr;
-    s_site = nullptr;
+    CIndexSiteTest::TearDownTestSuite();
   }
 
   void SetUp() override {
-    ASSERT_TRUE(s_site->IsRunning());
-    s_site->ClearFaults();
-    m_settings.SetZelURL(s_site->TopUrl());
+    CIndexSiteTest::SetUp();
     marvik::SetNotifier(&m_notifier);
-    NewArchiveRequests();
   }
   void TearDown() override {
     marvik::SetNotifier(nullptr);
-    s_site->ClearFaults();
+    CIndexSiteTest::TearDown();
   }
 
   // The archive pages requested since the last call, in the order the requests arrived.
   std::vector<std::string> NewArchiveRequests() {
-    const std::string log = s_site->ReadLog();
-    const std::string key = "\"path\":\"/orvantis/";
     std::vector<std::string> names;
-    for (size_t at = log.find(key, m_logSeen); at != std::string::npos; at = log.find(key, at + 1)) {
-      const size_t name = at + key.size();
-      if (log.compare(name, 2, "sa") == 0) names.push_back(log.substr(name, log.find('"', name) - name));
+    for (const std::string& page : TakePagesRequested()) {
+      if (page.compare(0, 2, "sa") == 0) names.push_back(page);
     }
-    m_logSeen = log.size();
     return names;
   }
 
@@ -137,17 +129,12 @@ class ArchiveLoaderTest : public ::testing::Test {
     }
   }
 
-  static CIndexSiteProcess* s_site;
   static CSiteGenerator* s_generator;
-  CScopedDataDir m_data;
-  CAppSettings m_settings{m_data.File("data.ini")};
   CIndexStore m_store;
   CArchiveLoader m_loader{&m_store, &m_settings};
   CRecordingNotifier m_notifier;
-  size_t m_logSeen = 0;
 };
 
-CIndexSiteProcess* ArchiveLoaderTest::s_site = nullptr;
 CSiteGenerator* ArchiveLoaderTest::s_generator = nullptr;
 
 TEST_F(ArchiveLoaderTest, RangeLoadsEachOfItsMonthsInOrder) {
@@ -500,7 +487,7 @@ TEST_F(ArchiveLoaderTest, JobsBoundTheDownloadsUnderWay) {
       const std::vector<std::string> more = NewArchiveRequests();
       requested.insert(requested.end(), more.begin(), more.end());
     }
-    // Room for any request over the bound to arrive.
+    // Kept: room for any request over the bound to arrive; the stalled downloads give no later event.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::vector<std::string> more = NewArchiveRequests();
     requested.insert(requested.end(), more.begin(), more.end());
@@ -523,8 +510,10 @@ TEST_F(ArchiveLoaderTest, ShutdownEndsTheLoadQuietly) {
   for (int month = 1; month <= 6; ++month) {
     ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName({2003, month}), "stall:20000"));
   }
-  std::thread closer([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string firstMonth = "/orvantis/" + CSiteGenerator::ArchiveFileName({2003, 1});
+  const size_t before = s_site->RequestCount(firstMonth);
+  std::thread closer([&] {
+    EXPECT_TRUE(s_site->WaitForRequestCount(firstMonth, before + 1));  // the downloads are held
     CNetDownloader::Shutdown();
   });
   const int result = m_loader.LoadRange(At(2003, 1, 1), At(2003, 6, 30));
@@ -559,8 +548,10 @@ TEST_F(ArchiveLoaderTest, CancelKeepsTheMonthsDoneAndNoHalfWrittenCopy) {
   std::filesystem::remove(copies[5]);
   // The first two months are answered at once; the others come 16 bytes at a time, slower
   // than anyone waits.
+  std::vector<size_t> dripRequests(months.size());
   for (size_t m = 2; m < months.size(); ++m) {
     ASSERT_TRUE(s_site->SetFault("/orvantis/" + CSiteGenerator::ArchiveFileName(months[m]), "drip:200"));
+    dripRequests[m] = s_site->RequestCount("/orvantis/" + CSiteGenerator::ArchiveFileName(months[m]));
   }
 
   std::promise<void> twoMonths;
@@ -569,7 +560,10 @@ TEST_F(ArchiveLoaderTest, CancelKeepsTheMonthsDoneAndNoHalfWrittenCopy) {
   });
   auto load = std::async(std::launch::async, [&] { return m_loader.LoadRange(from, to); });
   twoMonths.get_future().wait();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dripping transfers are under way
+  // The dripping transfers are under way: the next two months have been asked for.
+  for (size_t m = 2; m < 4; ++m) {
+    EXPECT_TRUE(s_site->WaitForRequestCount("/orvantis/" + CSiteGenerator::ArchiveFileName(months[m]), dripRequests[m] + 1));
+  }
   m_loader.CancelRangeLoad();
   // A hang guard far beyond the drips' pace would be hit only if the transfers were not aborted.
   ASSERT_EQ(load.wait_for(std::chrono::seconds(20)), std::future_status::ready);

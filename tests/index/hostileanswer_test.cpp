@@ -2,11 +2,11 @@
 // a 304 that names no copy, and a copy that cannot be written.
 #include "marvik/index/netdownloader.h"
 #include "tests/support/indexsiteprocess.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -18,6 +18,7 @@
 namespace {
 
 using marvik::test::CIndexSiteProcess;
+using marvik::test::CSmallDisk;
 using marvik::test::CTempDir;
 using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
@@ -145,12 +146,11 @@ TEST_F(HostileAnswerTest, CopyThatCannotBeWrittenGivesTheReason) {
   ASSERT_TRUE(s_site->SetFault("/big", "big:300000"));
   // A folder too small for the page where the sandbox lets the test mount one (the test runs as
   // root), else a read-only folder.
-  const std::string folder = m_dir.File("copies");
-  std::filesystem::create_directory(folder);
-  const bool small = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-  if (!small) ::chmod(folder.c_str(), 0555);
+  const CSmallDisk disk("size=64k");
+  const bool small = disk.Mounted();
+  if (!small) ::chmod(disk.Path().c_str(), 0555);
   const std::string reason = small ? "No space left on device" : "Permission denied";
-  const std::string copy = folder + "/_big.zel";
+  const std::string copy = disk.File("_big.zel");
   CNetDownloader revalidating;
   EXPECT_EQ(revalidating.RevalidateIntoFile(s_site->Url() + "big", copy), FileDownloadResult::kSaveFailed);
   EXPECT_EQ(revalidating.GetSaveError(), reason);
@@ -158,11 +158,7 @@ TEST_F(HostileAnswerTest, CopyThatCannotBeWrittenGivesTheReason) {
   EXPECT_EQ(downloading.DownloadIntoFile(s_site->Url() + "big", copy), FileDownloadResult::kSaveFailed);
   EXPECT_EQ(downloading.GetSaveError(), reason);
   EXPECT_FALSE(std::filesystem::exists(copy));
-  if (small) {
-    ::umount(folder.c_str());
-  } else {
-    ::chmod(folder.c_str(), 0755);
-  }
+  if (!small) ::chmod(disk.Path().c_str(), 0755);
 }
 
 }  // namespace

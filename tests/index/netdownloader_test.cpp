@@ -266,8 +266,9 @@ TEST_F(NetDownloaderTest, AbortEndsARunningTransferQuickly) {
   CNetDownloader downloader;
   std::string body;
   int result = -1;
+  const size_t before = s_site->RequestCount("/orvantis/");
   std::thread worker([&] { result = downloader.DownloadToString(Url("/orvantis/"), body); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(s_site->WaitForRequestCount("/orvantis/", before + 1));  // the site holds it now
   const auto start = Clock::now();
   downloader.Abort();
   worker.join();
@@ -277,13 +278,14 @@ TEST_F(NetDownloaderTest, AbortEndsARunningTransferQuickly) {
 
 TEST_F(NetDownloaderTest, ShutdownAbortsRunningAndRefusesNewTransfers) {
   ASSERT_TRUE(s_site->SetFault("/orvantis/", "stall:20000"));
+  const size_t before = s_site->RequestCount("/orvantis/");
   int result = -1;
   std::thread worker([&] {
     CNetDownloader downloader;
     std::string body;
     result = downloader.DownloadToString(Url("/orvantis/"), body);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(s_site->WaitForRequestCount("/orvantis/", before + 1));  // the site holds it now
   CNetDownloader::Shutdown();
   worker.join();
   EXPECT_EQ(result, 0);

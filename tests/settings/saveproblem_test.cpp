@@ -1,14 +1,12 @@
 // data.ini that cannot be written (read-only, a missing folder, a full disk): the first failed
 // write of a run is told once, naming the file and the cause, and the values set hold in memory.
 #include "marvik/settings/appsettings.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -16,6 +14,7 @@
 
 namespace {
 
+using marvik::test::CSmallDisk;
 using marvik::test::CTempDir;
 using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
@@ -106,38 +105,10 @@ TEST(IniSaveProblemTest, AnUnwritableFileIsToldOnceWithItsPathAndCause) {
   }
 }
 
-// A small file system of its own, unmounted with the object; Mounted() is false where the
-// sandbox allows no mount.
-class CSmallDisk final {
- public:
-  CSmallDisk() { m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_dir.Path().c_str(), "tmpfs", 0, "size=64k") == 0; }
-  ~CSmallDisk() {
-    if (m_mounted) ::umount2(m_dir.Path().c_str(), MNT_DETACH);
-  }
-  CSmallDisk(const CSmallDisk&) = delete;
-  CSmallDisk& operator=(const CSmallDisk&) = delete;
-  bool Mounted() const { return m_mounted; }
-  std::string File(const std::string& name) const { return m_dir.File(name); }
-
- private:
-  CTempDir m_dir;
-  bool m_mounted = false;
-};
-
-// Fills the rest of the disk with one file.
-void FillDisk(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  const std::string block(1024, 'x');
-  while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
-  }
-  std::fclose(file);
-}
-
 // A full disk is told once; once there is room again the writes succeed, and a disk that fills
 // up again later in the run is not told a second time.
 TEST(IniSaveProblemTest, AFullDiskIsToldOnceInTheRun) {
-  CSmallDisk disk;
+  CSmallDisk disk("size=64k");
   if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
   const std::string path = disk.File("data.ini");
   ASSERT_TRUE(WriteFileBytes(path, kIni));
@@ -147,7 +118,7 @@ TEST(IniSaveProblemTest, AFullDiskIsToldOnceInTheRun) {
   EXPECT_EQ(settings.SetReferer("fits"), 0);
   EXPECT_TRUE(reports.Texts().empty());
 
-  FillDisk(disk.File("filler"));
+  ASSERT_TRUE(disk.Fill("filler"));
   const std::string before = ReadFileBytes(path);
   for (const char* tag : {"one", "two", "three"}) SetEverything(settings, tag);
   EXPECT_EQ(settings.SetHomeURL("http://full/"), -1);
@@ -163,7 +134,7 @@ TEST(IniSaveProblemTest, AFullDiskIsToldOnceInTheRun) {
   std::filesystem::remove(disk.File("filler"));
   EXPECT_EQ(settings.SetHomeURL("http://room/"), 0);
   EXPECT_EQ(CAppSettings(path).GetHomeURL(), "http://room/");
-  FillDisk(disk.File("filler"));
+  ASSERT_TRUE(disk.Fill("filler"));
   EXPECT_EQ(settings.SetHomeURL("http://full-again/"), -1);
   EXPECT_EQ(reports.Texts().size(), 1u);
 }

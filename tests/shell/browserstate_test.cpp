@@ -380,6 +380,7 @@ void BrowserStateTest::sessionIsOffByDefault() {
   QVERIFY(Quit(program));
   QVERIFY(program.Start());
   QVERIFY(program.WaitForTitle(kStartTitle));
+  // Kept: a save would come from the keeper's own timer of this length; no event marks its absence.
   QTest::qWait(CSessionKeeper::kSaveDelayMs);
   QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 1);
   QCOMPARE(SavedTabCount(program.DataDir()), 0);

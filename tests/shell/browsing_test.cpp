@@ -209,6 +209,7 @@ void BrowsingTest::printCommandUsesTheSharedPrinterOneAtATime() {
   QVERIFY(frame.RouteCommand(res::ID_FILE_PRINT));
   QVERIFY(WaitFor([&] { return finished.size() == 2; }, 60000));
   QVERIFY(finished.last().first().toBool());
+  // Kept: the last print is the last thing asked of the engine; nothing comes after it to wait for.
   QTest::qWait(100);  // nothing else arrives from the engine
   QCOMPARE(finished.size(), 2);
   QCOMPARE(program.Dismisser().Texts().count(busy), 2);

@@ -78,7 +78,6 @@ void CrashPageTest::killedRendererShowsTheCrashPageInItsTabOnly() {
   // Ctrl+R on the crash page goes back to the page too, rather than reload the crash page.
   QVERIFY(KillRenderer(crashed));
   QVERIFY(WaitForTitle(crashed, kCrashTitle));
-  QTest::qWait(100);
   frame.activateWindow();
   crashed->setFocus(Qt::MouseFocusReason);
   QVERIFY(WaitFor([&] { return QApplication::focusWidget() == crashed->focusProxy(); }));

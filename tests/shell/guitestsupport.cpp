@@ -24,6 +24,12 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+bool WaitForPostedWork() {
+  bool reached = false;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+  return WaitFor([&] { return reached; });
+}
+
 QVariant Evaluate(CMarvik_mView* view, const QString& script) {
   QVariant result;
   bool done = false;

@@ -25,6 +25,10 @@ namespace marvik::test {
 // Waits, processing events, until `done` holds or `timeoutMs` passes; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000);
 
+// Waits until all that was posted to the UI thread before the call has run: a marker posted now
+// comes after it. For work another thread handed over before it said it was done.
+bool WaitForPostedWork();
+
 // Runs `script` in the page of `view` and waits for its result.
 QVariant Evaluate(CMarvik_mView* view, const QString& script);
 // The centre of the page's first element that CSS `selector` matches, scrolled into view, in the

@@ -74,7 +74,8 @@ void IniProblemTest::readOnlyDataIniIsToldOnceWhenTheSettingsAreSaved() {
   SaveSettings(program, site + QStringLiteral("one.html"));
   QVERIFY(WaitFor([&] { return !program.Dismisser().Texts().isEmpty(); }));
   SaveSettings(program, site + QStringLiteral("two.html"));
-  QTest::qWait(500);  // room for a second report, which must not come
+  // The save wrote, and handed its report, if any, to the UI thread, before it returned.
+  QVERIFY(marvik::test::WaitForPostedWork());
   QCOMPARE(program.Dismisser().Texts().size(), 1);
   const QString text = program.Dismisser().Texts().first();
   QVERIFY2(text.startsWith(QStringLiteral("data.ini に書き込めません (読み取り専用): ")) &&
@@ -130,6 +131,7 @@ void IniProblemTest::aReadOnlyDataFolderIsToldInOneBox() {
     return texts;
   };
   QVERIFY(WaitFor([&] { return !dataFileBoxes().isEmpty(); }));
+  // Kept: the state writes of the start run on the writer's own time, so no event marks the last one.
   QTest::qWait(500);  // room for a second box, which must not come
   QCOMPARE(saved, -1);
   QVERIFY2(dataFileBoxes().size() == 1, qPrintable(dataFileBoxes().join(QStringLiteral(" | "))));

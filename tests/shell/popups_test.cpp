@@ -112,6 +112,12 @@ bool ShowsBlocked(CMainFrame& frame) {
   });
 }
 
+// A script run in the page of `view` and its answer: the windows the page asked for before it
+// reach the program first, so a tab that one of them opened is there when this returns.
+bool RoundTrip(CMarvik_mView* view) {
+  return !Evaluate(view, QStringLiteral("document.title")).toString().isEmpty();
+}
+
 bool Checked(CMainFrame& frame, int id) {
   CCmdUI ui;
   return frame.RouteUpdate(id, ui) && ui.enabled && ui.checked;
@@ -143,8 +149,9 @@ void PopupsTest::windowsOpenedAtLoadOpenNoTab() {
   QVERIFY(program.Start());
   CMainFrame& frame = program.Frame();
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
-  QVERIFY(Load(program.ActiveView(), server.Url("/flood?n=100"), QStringLiteral("Flood 100")));
-  QTest::qWait(500);  // a tab, if one were opened, would be there by now
+  CMarvik_mView* flooding = program.ActiveView();
+  QVERIFY(Load(flooding, server.Url("/flood?n=100"), QStringLiteral("Flood 100")));
+  QVERIFY(RoundTrip(flooding));
   QCOMPARE(TabCount(frame), 1);
   QVERIFY(ShowsBlocked(frame));
   QVERIFY(!Checked(frame, res::ID_POPUP_ALLOW));
@@ -160,9 +167,10 @@ void PopupsTest::windowsOpenedAtLoadOpenNoTab() {
   QVERIFY(WaitFor([&] { return TabCount(frame) == 1; }));
   QVERIFY(frame.RouteCommand(res::ID_REOPEN_TAB));
   QVERIFY(program.WaitForTitle(QStringLiteral("Flood 100")));
-  QVERIFY(ShowsBlocked(frame));
-  QTest::qWait(500);
+  flooding = program.ActiveView();
+  QVERIFY(RoundTrip(flooding));
   QCOMPARE(TabCount(frame), 2);
+  QVERIFY(ShowsBlocked(frame));
 }
 
 void PopupsTest::aClickOpensOneTab_data() {
@@ -193,7 +201,7 @@ void PopupsTest::aClickOpensOneTab() {
     CMarvik_mView* active = frame.GetActiveView();
     return active != nullptr && active != view && active->url() == QUrl(server.Url(opened.toLatin1().constData()));
   }));
-  QTest::qWait(300);
+  QVERIFY(RoundTrip(view));
   QCOMPARE(TabCount(frame), 2);
   frame.MdiClient()->setActiveSubWindow(view->GetParentFrame());
   QVERIFY(OffersNothing(frame));
@@ -207,13 +215,14 @@ void PopupsTest::anAllowedSiteOpensItsWindowsAcrossARestart() {
   CProgramFixture program;
   QVERIFY(program.Start());
   QVERIFY(program.WaitForTitle(QStringLiteral("Orvantis demo")));
-  QVERIFY(Load(program.ActiveView(), server.Url("/flood?n=3"), QStringLiteral("Flood 3")));
+  CMarvik_mView* allowing = program.ActiveView();
+  QVERIFY(Load(allowing, server.Url("/flood?n=3"), QStringLiteral("Flood 3")));
   QVERIFY(ShowsBlocked(program.Frame()));
   QToolButton* allow = AllowButton(program.Frame());
   QVERIFY(allow != nullptr && !allow->accessibleName().isEmpty());
   QTest::mouseClick(allow, Qt::LeftButton);
   QVERIFY(WaitFor([&] { return TabCount(program.Frame()) == 4; }));
-  QTest::qWait(300);
+  QVERIFY(RoundTrip(allowing));
   QCOMPARE(TabCount(program.Frame()), 4);
 
   QVERIFY(Quit(program));
@@ -238,7 +247,7 @@ void PopupsTest::anAllowedSiteOpensItsWindowsAcrossARestart() {
   QVERIFY(frame.RouteCommand(res::ID_POPUP_ALLOW));
   QVERIFY(WaitFor([&] { return !Checked(frame, res::ID_POPUP_ALLOW); }));
   QVERIFY(ShowsBlocked(frame));
-  QTest::qWait(500);
+  QVERIFY(RoundTrip(flood));
   QCOMPARE(TabCount(frame), before + 3);
 }
 

@@ -180,6 +180,7 @@ void RangeCancelTest::cancelKeepsTheMonthsDone() {
   QCOMPARE(LeafCount(tree->model(), QModelIndex()), monthsDoneArticles);
   QCOMPARE(Tree(program).GetLoader()->GetCount(), static_cast<int>(site.TopArticles().size()) + monthsDoneArticles);
   // Esc while the range loaded neither opened the selected article nor stopped the page.
+  // Kept: the page stalls on purpose, so no later load or title of the tab can stand in.
   QTest::qWait(300);
   QVERIFY(view->url().toString() != topArticleUrl);
   QVERIFY(view->IsLoading());

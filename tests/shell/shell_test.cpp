@@ -238,8 +238,10 @@ void ShellTest::linkTitleHoldsUntilThePageHasItsOwn() {
   CMarvik_mDoc* document = view->GetDocument();
   view->SetLinkTitle(QStringLiteral("T"));
   view->Navigate2(QString::fromStdString(site.FindArticle(untitled)->url));
-  QVERIFY(WaitFor([&] { return view->url().toString().endsWith(QStringLiteral("/%1.html").arg(untitled)); }));
-  QTest::qWait(300);
+  // Loaded whole: a title of its own would have come before the load ended.
+  QVERIFY(WaitFor([&] {
+    return view->url().toString().endsWith(QStringLiteral("/%1.html").arg(untitled)) && !view->IsLoading();
+  }));
   QCOMPARE(document->GetTitle(), QStringLiteral("T"));  // a page without <title> keeps the link title
 
   view->Navigate2(QString::fromStdString(site.FindArticle(titled)->url));
@@ -449,7 +451,8 @@ void ShellTest::firstStartWithoutSettingsShowsOneMessage() {
   CProgramFixture program("");
   QVERIFY(program.Start());
   QVERIFY(WaitFor([&] { return !program.Frame().TreeBar()->IsLoading(); }));
-  QTest::qWait(300);
+  QVERIFY(WaitFor([&] { return !program.Dismisser().Texts().isEmpty(); }));
+  QVERIFY(marvik::test::WaitForPostedWork());  // what the ended load handed over has run
   QCOMPARE(program.Dismisser().Texts(), QStringList{QStringLiteral("トップページのダウンロードに失敗しました。")});
   QCOMPARE(program.Frame().MdiClient()->subWindowList().size(), 1);
   QVERIFY(program.Frame().isVisible());

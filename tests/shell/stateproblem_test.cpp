@@ -36,10 +36,12 @@ void StateProblemTest::readOnlyStateFileIsToldOnceInABoxAndTheStatusBar() {
     QVERIFY(program.Frame().RouteCommand(res::ID_ZOOM_IN));
     program.Frame().GetState()->Flush();
   }
+  // Each flush has handed its report, if any, to the UI thread before it returned.
+  QVERIFY(marvik::test::WaitForPostedWork());
   QVERIFY(WaitFor([&] { return !program.Dismisser().Texts().isEmpty(); }));
-  QTest::qWait(500);  // room for a second report, which must not come
   QCOMPARE(program.Dismisser().Texts().size(), 1);
   const QString text = program.Dismisser().Texts().first();
+  QCOMPARE(text.count(QStringLiteral("書き込めません")), 1);  // nor added to the open box
   QVERIFY2(text.contains(QStringLiteral("書き込めません")) && text.contains(QString::fromStdString(path)),
            qPrintable(text));
   bool shown = false;

@@ -372,10 +372,12 @@ void TabFeaturesTest::treeMiddleClickOpensBehind() {
   QCOMPARE(program.ActiveView(), reading);
   QCOMPARE(reading->url().toString(), readingUrl);
   QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
-  // A middle click on a group opens nothing.
+  // A middle click on a group opens nothing: the article clicked after it opens the one tab more.
   QTest::mouseClick(tree->viewport(), Qt::MiddleButton, {}, tree->visualRect(tree->model()->index(0, 0)).center());
-  QTest::qWait(200);
-  QCOMPARE(TabCount(frame), 2);
+  QTest::mouseClick(tree->viewport(), Qt::MiddleButton, {}, tree->visualRect(article).center());
+  QVERIFY(WaitFor([&] { return TabCount(frame) >= 3; }));
+  QVERIFY(WaitFor([&] { return ViewOf(frame.MdiClient()->subWindowList().last())->url().path().startsWith(QStringLiteral("/articles/")); }));
+  QCOMPARE(TabCount(frame), 3);
 }
 
 // F11 in the page toggles full screen with the bars; the page's own request (a button calling

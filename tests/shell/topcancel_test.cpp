@@ -71,6 +71,7 @@ void TopCancelTest::cancelShowsTheLastGoodCopy() {
   QVERIFY(program.Site().SetFault("/orvantis/", fault.toStdString()));
   frame.RouteCommand(res::ID_TREE_RELOAD);
   QVERIFY(WaitFor([&] { return cancel->isVisible(); }));
+  // Kept: the program shows nothing when the first dripped bytes arrive, so no event can stand in.
   QTest::qWait(1500);  // a byte or two has come
   QVERIFY(Tree(program).IsLoading());
   if (byKey) {

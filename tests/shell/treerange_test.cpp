@@ -193,7 +193,7 @@ void TreeRangeTest::dateRangeDismissedChangesNothing() {
     QVERIFY(ChooseRange(program, QDate(2026, 6, 1), QDate(2026, 7, 31)));
     QVERIFY(Range(program).first != 0);
   }
-  QTest::qWait(100);
+  QVERIFY(WaitFor([&] { return !Tree(program).IsLoading(); }));
   const auto range = Range(program);
   const int count = program.Frame().GetIndexStore()->GetCount();
   const QString shape = Shape(Tree(program).GetTreeCtrl());
@@ -213,7 +213,8 @@ void TreeRangeTest::dateRangeDismissedChangesNothing() {
   program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
   QVERIFY(seen);
   QVERIFY(!Tree(program).IsLoading());  // a load would be queued by now
-  QTest::qWait(300);
+  QVERIFY(marvik::test::WaitForPostedWork());  // nor later, once what the dialog's end posted has run
+  QVERIFY(!Tree(program).IsLoading());
   QCOMPARE(Range(program), range);
   QCOMPARE(program.Frame().GetIndexStore()->GetCount(), count);
   QCOMPARE(Shape(Tree(program).GetTreeCtrl()), shape);

@@ -103,7 +103,8 @@ void TreeReloadTest::closingMidLoadEndsQuickly() {
   CProgramFixture program(DataIni(""), {"--fault", "/orvantis/=stall:20000"});
   QVERIFY(program.Start());
   QVERIFY(WaitFor([&] { return Tree(program).IsLoading(); }));
-  QTest::qWait(200);
+  // The top page's request has reached the site, which holds it.
+  QVERIFY(WaitFor([&] { return program.Site().RequestCount("/orvantis/") >= 1; }));
   QElapsedTimer timer;
   timer.start();
   program.Frame().close();

@@ -4,13 +4,12 @@
 #include "marvik/state/statedatabase.h"
 #include "marvik/state/stateschema.h"
 
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using marvik::test::CSmallDisk;
 using marvik::test::CTempDir;
 using marvik::test::ReadFileBytes;
 
@@ -190,34 +190,6 @@ TEST(UnwritableStateTest, AReadOnlyFileOrFolderIsReportedOnceAndTheRunGoesOn) {
   }
 }
 
-// A small file system of its own, unmounted with the object; Mounted() false where the sandbox
-// allows no mount.
-class CSmallDisk final {
- public:
-  explicit CSmallDisk(const char* size) {
-    m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_dir.Path().c_str(), "tmpfs", 0, size) == 0;
-  }
-  ~CSmallDisk() {
-    if (m_mounted) ::umount2(m_dir.Path().c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return m_mounted; }
-  std::string File(const std::string& name) const { return m_dir.File(name); }
-
- private:
-  CTempDir m_dir;
-  bool m_mounted = false;
-};
-
-// Fills the rest of the disk with one file.
-void FillDisk(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  const std::string block(4096, 'x');
-  while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
-  }
-  std::fclose(file);
-}
-
 // A full disk: the changes that cannot be written are reported once, and once there is room
 // again the later ones are written.
 TEST(UnwritableStateTest, AFullDiskIsReportedOnce) {
@@ -230,7 +202,7 @@ TEST(UnwritableStateTest, AFullDiskIsReportedOnce) {
     CStateDatabase db(path);
     reports.Listen(db);
     db.WaitForMarks();
-    FillDisk(disk.File("filler"));
+    ASSERT_TRUE(disk.Fill("filler"));
     const std::string padding(1000, 'p');
     for (int i = 0; i < 3000; ++i) {
       db.SetRead("http://site.example/" + std::to_string(i) + "/" + padding, true);

@@ -122,6 +122,23 @@ int CIndexSiteProcess::Port() const {
 
 std::string CIndexSiteProcess::ReadLog() const { return ReadFileBytes(m_logPath); }
 
+size_t CIndexSiteProcess::RequestCount(const std::string& path) const {
+  const std::string log = ReadLog();
+  const std::string key = "\"path\":\"" + path + "\"";
+  size_t count = 0;
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + key.size())) ++count;
+  return count;
+}
+
+bool CIndexSiteProcess::WaitForRequestCount(const std::string& path, size_t count) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (RequestCount(path) < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 std::string CIndexSiteProcess::Get(const std::string& path, int* status) const {
   if (status != nullptr) *status = 0;
   if (!IsRunning()) return {};

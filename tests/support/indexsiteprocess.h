@@ -31,6 +31,12 @@ class CIndexSiteProcess final {
   // The request log (one JSON line per request).
   const std::string& LogPath() const { return m_logPath; }
   std::string ReadLog() const;
+  // How many requests for `path` ("/orvantis/") the log holds. A request is logged as it
+  // arrives, before any fault holds it back.
+  size_t RequestCount(const std::string& path) const;
+  // Waits, up to 20 seconds, until the log holds `count` requests for `path`; false if it does
+  // not by then.
+  bool WaitForRequestCount(const std::string& path, size_t count) const;
 
   // Sets the fault of `path` (see index-site --help: drop, reset, endless, status:N, redirect:URL,
   // drip:MS, trickle:MS, trickle-headers:MS, empty, big:BYTES, stall:MS); an empty mode clears it.

@@ -10,6 +10,7 @@
 #include "marvik/tree/indextreebuilder.h"
 #include "marvik/tree/treerefresher.h"
 #include "tests/support/indexsiteprocess.h"
+#include "tests/support/indexsitetest.h"
 #include "tests/support/tempdir.h"
 #include "tools/index-site/sitegenerator.h"
 
@@ -37,7 +38,7 @@ using marvik::site::SiteArticle;
 using marvik::site::SiteMonth;
 using marvik::site::SiteOptions;
 using marvik::test::CIndexSiteProcess;
-using marvik::test::CScopedDataDir;
+using marvik::test::CIndexSiteTest;
 
 constexpr int kTopArticles = 3000;  // enough that a build takes a while, so views change during it
 const std::vector<std::string> kSiteArgs = {"--last-month", "2003-06", "--months", "12", "--articles",
@@ -167,24 +168,17 @@ class CUiSink final : public ITreeRefreshSink {
   std::atomic<int> m_progressDone{0};
 };
 
-class TreeRefresherTest : public testing::Test {
+class TreeRefresherTest : public CIndexSiteTest {
  protected:
-  static void SetUpTestSuite() { s_site = new CIndexSiteProcess(kSiteArgs); }
-  static void TearDownTestSuite() {
-    delete s_site;
-    s_site = nullptr;
-  }
+  static void SetUpTestSuite() { StartSite(kSiteArgs); }
 
   void SetUp() override {
-    ASSERT_TRUE(s_site->IsRunning());
-    s_site->ClearFaults();
-    m_settings.SetZelURL(s_site->TopUrl());
+    CIndexSiteTest::SetUp();
     m_settings.SetDateFormat("%Y/%m/%d");
-    m_logSeen = s_site->ReadLog().size();
   }
   void TearDown() override {
     m_refresher.reset();
-    s_site->ClearFaults();
+    CIndexSiteTest::TearDown();
   }
 
   static int TopArticles() {
@@ -196,12 +190,8 @@ class TreeRefresherTest : public testing::Test {
   // The pages requested since the test began, in order: "top" for the top page, the archive
   // page's name otherwise.
   std::vector<std::string> Requests() const {
-    const std::string log = s_site->ReadLog();
-    const std::string key = "\"path\":\"/orvantis/";
     std::vector<std::string> pages;
-    for (size_t at = log.find(key, m_logSeen); at != std::string::npos; at = log.find(key, at + 1)) {
-      const size_t name = at + key.size();
-      const std::string page = log.substr(name, log.find('"', name) - name);
+    for (const std::string& page : PagesRequested()) {
       if (page.empty()) pages.emplace_back("top");
       if (page.compare(0, 2, "sa") == 0) pages.push_back(page);
     }
@@ -231,16 +221,10 @@ class TreeRefresherTest : public testing::Test {
     EXPECT_EQ(m_sink.ShownOffUiThread(), 0);
   }
 
-  static CIndexSiteProcess* s_site;
-  CScopedDataDir m_data;
-  CAppSettings m_settings{m_data.File("data.ini")};
   CIndexStore m_store;
   CUiSink m_sink;
   std::unique_ptr<CTreeRefresher> m_refresher = std::make_unique<CTreeRefresher>(&m_store, &m_settings, &m_sink);
-  size_t m_logSeen = 0;
 };
-
-CIndexSiteProcess* TreeRefresherTest::s_site = nullptr;
 
 // Reloads asked for while the first load still downloads wait their turn: each load runs whole,
 // one after another, and the store ends with the top page once, not several times over.
@@ -392,7 +376,7 @@ TEST_F(TreeRefresherTest, ATimedReloadKeepsTheDateRangeOrReturnsToTheTopPage) {
     ASSERT_TRUE(ServeUntilIdle());
     const int rangeCount = m_store.GetCount();
     const std::string rangeTree = Render(m_sink.Shown(), CIndexTreeContent::kRoot);
-    m_logSeen = s_site->ReadLog().size();
+    MarkLogRead();
 
     m_refresher->TimedReload(m_settings.GetZelURL(), c.keepRange);
     ASSERT_TRUE(ServeUntilIdle());
