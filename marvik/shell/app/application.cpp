@@ -45,7 +45,7 @@ bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
   if (!OpenCommandLine(arguments)) return false;
   m_pMainWnd->show();
   m_pMainWnd->ReleaseTreeBarAfter(m_pMainWnd->GetActiveView());
-  TraceStartup(m_pMainWnd);
+  TraceStartup(m_pMainWnd, m_pMainWnd->GetActiveView());
   m_bStarted = true;
   for (const CHandOverMessage& message : std::exchange(m_waitingHandOvers, {})) OpenHandedOver(message);
   return true;

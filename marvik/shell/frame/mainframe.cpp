@@ -524,6 +524,15 @@ void CMainFrame::OnReopenTab() {
   if (CMarvik_mView* view = OpenNewTab()) view->RestoreHistory(entry->linkTitle, entry->history);
 }
 
+void CMainFrame::SetPageFullScreen(bool on) { m_fullScreen.SetPage(on); }
+
+void CMainFrame::RememberClosedTab(const QString& linkTitle, const QByteArray& history) {
+  m_closedTabs.Remember({linkTitle, history});
+  RequestIdleUpdate();
+}
+
+CSharedPrinter& CMainFrame::SharedPrinter() { return m_pApp->SharedPrinter(); }
+
 void CMainFrame::ShowHoveredLink(CMarvik_mView* view, const QString& link) {
   if (view != GetActiveView()) return;
   m_wndStatusBar->showMessage(link.isEmpty() ? Text(res::IDS_IDLE) : link);

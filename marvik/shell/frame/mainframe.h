@@ -2,6 +2,7 @@
 
 #include "marvik/shell/frame/commandtarget.h"
 #include "marvik/shell/frame/fullscreen.h"
+#include "marvik/shell/page/tabhost.h"
 #include "marvik/shell/session/closedtabs.h"
 #include "marvik/shell/tabstrip/tabframe.h"
 #include "marvik/tree/treebarhost.h"
@@ -39,7 +40,7 @@ class QToolBar;
 // strip), routes commands, and navigates the active tab to a typed address. It borrows the
 // program's services (settings, index store, state database, session keeper) and hands them on
 // to its tabs.
-class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBarHost {
+class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBarHost, public ITabHost {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMainFrame)
 
@@ -50,18 +51,18 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   // Creates the window's parts in order; false when one of them cannot be created.
   bool LoadFrame();
 
-  virtual CAppSettings* GetSettings();
+  CAppSettings* GetSettings() override;
   // Shows `text` (UTF-8) in status pane 0; from any thread, returning once it is shown.
   int ShowStatusText(const char* text) override;
-  virtual CIndexStore* GetIndexStore();
+  CIndexStore* GetIndexStore() override;
   // The state database (zoom per host, address history, session).
-  CStateDatabase* GetState() { return m_pState; }
+  CStateDatabase* GetState() override { return m_pState; }
   // Keeps and restores the open tabs.
-  CSessionKeeper* SessionKeeper() const;
-  virtual int ToggleNoticeDialog();
+  CSessionKeeper* SessionKeeper() const override;
+  int ToggleNoticeDialog() override;
   // Puts `url` into the address bar's edit field and first in its list (each address is listed
   // once); its index (0), or -1 for an empty text, which is not listed.
-  virtual int SetAddressText(const QString& url);
+  int SetAddressText(const QString& url) override;
   // The tree bar's first index load waits for the first page of the start (see CreateTreeBar).
   virtual int CreateTreeBar();
   // Lets that load go once `view`'s page has loaded (at once without a view).
@@ -75,16 +76,22 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
 
   CMarvik_mApp* App() const { return m_pApp; }
   CChildFrame* MDIGetActive() const;
-  CMarvik_mView* GetActiveView() const;
+  CMarvik_mView* GetActiveView() const override;
   // Opens a new tab (the application's NewTab) and returns its view.
-  CMarvik_mView* OpenNewTab();
+  CMarvik_mView* OpenNewTab() override;
   // Opens a new tab behind the active one, which keeps the focus; returns the new tab's view.
-  CMarvik_mView* OpenBackgroundTab();
+  CMarvik_mView* OpenBackgroundTab() override;
   ITabNavigator* OpenBackgroundNavigator() override;
   // The address of the link under the mouse in `view`'s page, while `view` is the active tab.
-  void ShowHoveredLink(CMarvik_mView* view, const QString& link);
+  void ShowHoveredLink(CMarvik_mView* view, const QString& link) override;
   CClosedTabs& ClosedTabs() { return m_closedTabs; }
   CFullScreen& FullScreen() { return m_fullScreen; }
+  // What else a tab asks of its host.
+  QMdiArea* TabArea() const override { return MdiClient(); }
+  QWidget* DialogParent() override { return this; }
+  void SetPageFullScreen(bool on) override;
+  void RememberClosedTab(const QString& linkTitle, const QByteArray& history) override;
+  CSharedPrinter& SharedPrinter() override;
   QProgressBar* PageProgressWidget() const { return m_pPageProgress; }
   // Reopens the most recently closed tab with its history (Ctrl+Shift+T).
   void OnReopenTab();
@@ -97,16 +104,16 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void ReadOn(bool back) override;
   // Opens the next article to read after the tree's selection, in tree order, in the current
   // tab, and selects it; says so in the status bar when there is none.
-  void OpenNextUnread();
+  void OpenNextUnread() override;
   // Marks the tree's article at `address` read, when the tree lists one there.
-  void MarkVisited(const QUrl& address);
+  void MarkVisited(const QUrl& address) override;
 
   // Runs a command along the route: active view, its document, its child frame, the
   // application, then this frame (without a tab: this frame, then the application).
   bool RouteCommand(int id);
   bool RouteUpdate(int id, CCmdUI& ui);
   // Brings command states, menus, tabs and caption up to date at the next idle moment.
-  void RequestIdleUpdate();
+  void RequestIdleUpdate() override;
   void OnIdle();
 
   CCommandActions& Commands() const { return *m_pCommands; }

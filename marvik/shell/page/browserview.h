@@ -11,10 +11,10 @@
 class CChildFrame;
 class CCrashRecovery;
 class CFindBar;
-class CMainFrame;
 class CMarvik_mDoc;
 class CPageZoom;
 class CPopupBlocker;
+class ITabHost;
 class QPrinter;
 class QWebEngineFullScreenRequest;
 class QWebEnginePage;
@@ -37,7 +37,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   static constexpr const char* kSystemStartPage = "about:blank";
   static constexpr const char* kNewTabTitle = "Marvikβ5";
 
-  CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document);
+  CMarvik_mView(ITabHost* host, CChildFrame* frame, CMarvik_mDoc* document);
   ~CMarvik_mView() override;
 
   // Title of the link that opened the page in this tab. Returns 0.
@@ -110,7 +110,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void OnFileSaveAs();
   void HandleFocusChanged(QWidget* old, QWidget* now);
 
-  CMainFrame* m_pMainFrame;
+  ITabHost* m_pHost;
   CChildFrame* m_pFrame;
   CMarvik_mDoc* m_pDocument;
   QString m_strLinkTitle;

@@ -6,9 +6,9 @@
 #include <QTimer>
 
 class CAppSettings;
-class CMainFrame;
 class CMarvik_mView;
 class CMultiDocTemplate;
+class ITabHost;
 
 // Keeps the open tabs (address, title, back and forward history, which one is active) in the
 // state database while "Session" / "Restore" is enabled, and brings them back at start. A save
@@ -21,8 +21,8 @@ class CSessionKeeper final : public QObject {
  public:
   static constexpr int kSaveDelayMs = 300;
 
-  // `frame`'s tabs, borrowed stores.
-  CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings);
+  // `host`'s tabs, borrowed stores.
+  CSessionKeeper(ITabHost* host, CStateDatabase* state, CAppSettings* settings);
 
   // Opens the saved tabs in their order: the active one loads at once, the others when first
   // shown; the tabs after the active one open once the active page has loaded, unless `allNow`.
@@ -39,7 +39,7 @@ class CSessionKeeper final : public QObject {
   void Save();
   CSavedSession Collect() const;
 
-  CMainFrame* m_pFrame;
+  ITabHost* m_pHost;
   CStateDatabase* m_pState;
   CAppSettings* m_pSettings;
   QTimer m_saveTimer;
