@@ -21,14 +21,15 @@
 #include "marvik/shell/downloads/downloaditem.h"
 #include "marvik/shell/downloads/downloadmanager.h"
 #include "marvik/shell/downloads/downloadwindow.h"
+#include "marvik/shell/frame/addressrow.h"
 #include "marvik/shell/frame/childframe.h"
 #include "marvik/shell/frame/commandactions.h"
 #include "marvik/shell/frame/problembox.h"
+#include "marvik/shell/frame/statuspanes.h"
 #include "marvik/shell/page/browserview.h"
 #include "marvik/shell/page/document.h"
 #include "marvik/shell/page/popupblocker.h"
 #include "marvik/shell/page/spacereader.h"
-#include "marvik/shell/session/addresshistory.h"
 #include "marvik/shell/session/sessionkeeper.h"
 #include "marvik/shell/session/windowplacement.h"
 #include "marvik/shell/tabstrip/tabbar.h"
@@ -147,82 +148,18 @@ bool CMainFrame::CreateReBar() {
 }
 
 bool CMainFrame::CreateStatusBar() {
-  m_wndStatusBar = statusBar();
-  m_wndStatusBar->setObjectName(QString::number(res::AFX_IDW_STATUS_BAR));
-  // Beside the message pane, so that status texts do not hide it.
-  m_pProgress = new QProgressBar(m_wndStatusBar);
-  m_pProgress->setObjectName(QStringLiteral("progress"));
-  m_pProgress->setFormat(QStringLiteral("%v / %m"));
-  m_pProgress->setMaximumWidth(160);
-  m_pProgress->hide();
-  m_wndStatusBar->addPermanentWidget(m_pProgress);
-  // Cancels the range load whose months the progress bar counts; shown with the bar.
-  m_pCancelRange = new QToolButton(m_wndStatusBar);
-  m_pCancelRange->setObjectName(QStringLiteral("cancelrange"));
-  m_pCancelRange->setText(QStringLiteral("中止"));
-  m_pCancelRange->setToolTip(QStringLiteral("インデックスの読み込みを中止します (ツリーでは Esc)"));
-  m_pCancelRange->setAccessibleName(QStringLiteral("読み込みの中止"));
-  m_pCancelRange->setAutoRaise(true);
-  m_pCancelRange->hide();
-  connect(m_pCancelRange, &QToolButton::clicked, this, [this] {
+  m_pStatus = new CStatusPanes(statusBar());
+  connect(m_pStatus, &CStatusPanes::cancelLoadClicked, this, [this] {
     if (m_wndTreeBar != nullptr) m_wndTreeBar->CancelLoad();
   });
-  m_wndStatusBar->addPermanentWidget(m_pCancelRange);
-  m_pPageProgress = new QProgressBar(m_wndStatusBar);
-  m_pPageProgress->setObjectName(QStringLiteral("pageprogress"));
-  m_pPageProgress->setAccessibleName(QStringLiteral("ページの読み込み状況"));
-  m_pPageProgress->setRange(0, 100);
-  m_pPageProgress->setMaximumWidth(120);
-  m_pPageProgress->hide();
-  m_wndStatusBar->addPermanentWidget(m_pPageProgress);
-  // The active tab's zoom, shown while it is not 100 %.
-  m_pZoomPane = new QLabel(m_wndStatusBar);
-  m_pZoomPane->setObjectName(QStringLiteral("zoom"));
-  m_pZoomPane->setAccessibleName(QStringLiteral("拡大率"));
-  m_pZoomPane->hide();
-  m_wndStatusBar->addPermanentWidget(m_pZoomPane);
-  // Shown while the active tab's page has had pop-ups blocked: kept there rather than in pane 0,
-  // which the next hovered link or progress text would take.
-  m_pPopupsBlocked = new QLabel(QString::fromUtf8(CPopupBlocker::kBlockedText), m_wndStatusBar);
-  m_pPopupsBlocked->setObjectName(QStringLiteral("popupsblocked"));
-  m_pPopupsBlocked->setAccessibleName(m_pPopupsBlocked->text());
-  m_pPopupsBlocked->hide();
-  m_wndStatusBar->addPermanentWidget(m_pPopupsBlocked);
-  m_pAllowPopups = new QToolButton(m_wndStatusBar);
-  m_pAllowPopups->setObjectName(QStringLiteral("allowpopups"));
-  m_pAllowPopups->setText(QStringLiteral("このサイトを許可"));
-  m_pAllowPopups->setToolTip(QStringLiteral("このサイトがクリックなしで開くウィンドウを許可して、ページを再読み込みします"));
-  m_pAllowPopups->setAccessibleName(QStringLiteral("このサイトのポップアップを許可"));
-  m_pAllowPopups->setAutoRaise(true);
-  m_pAllowPopups->hide();
-  connect(m_pAllowPopups, &QToolButton::clicked, this, [this] { RouteCommand(res::ID_POPUP_ALLOW); });
-  m_wndStatusBar->addPermanentWidget(m_pAllowPopups);
-  for (int id : {res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM, res::ID_INDICATOR_SCRL}) {
-    auto* pane = new QLabel(Text(id), m_wndStatusBar);
-    pane->setObjectName(QString::number(id));
-    pane->setFrameShape(QFrame::StyledPanel);
-    pane->setEnabled(false);  // lock-key states are not available here; the panes show greyed
-    m_wndStatusBar->addPermanentWidget(pane);
-  }
-  m_wndStatusBar->showMessage(Text(res::IDS_IDLE));
+  connect(m_pStatus, &CStatusPanes::allowPopupsClicked, this, [this] { RouteCommand(res::ID_POPUP_ALLOW); });
   return true;
 }
 
 bool CMainFrame::CreateAddressBar() {
-  m_wndReBar->addWidget(new QLabel(QStringLiteral("URL:"), m_wndReBar));
-  m_wndAddress = new QComboBox(m_wndReBar);
-  m_wndAddress->setObjectName(QString::number(res::IDC_ADDRESS));
-  m_wndAddress->setEditable(true);
-  m_wndAddress->setInsertPolicy(QComboBox::NoInsert);  // the history adds, each address once
-  m_wndAddress->setAccessibleName(QStringLiteral("アドレス"));
-  m_pAddressHistory = new CAddressHistory(m_wndAddress, m_pState, [this](const QString& url) {
-    m_wndAddress->setEditText(url);
-    NavigateToAddress();
-  });
-  m_wndAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  m_wndAddress->setMinimumWidth(200);
-  m_wndReBar->addWidget(m_wndAddress);
-  connect(m_wndAddress->lineEdit(), &QLineEdit::returnPressed, this, [this] { RouteCommand(res::IDOK); });
+  m_pAddress = new CAddressRow(m_wndReBar, m_pState);
+  connect(m_pAddress, &CAddressRow::addressChosen, this, [this] { NavigateToAddress(); });
+  connect(m_pAddress, &CAddressRow::enterPressed, this, [this] { RouteCommand(res::IDOK); });
   return true;
 }
 
@@ -249,7 +186,7 @@ void CMainFrame::CreateMenus() {
 
 void CMainFrame::RegisterCommands() {
   OnCommand(res::IDOK, [this] { NavigateToAddress(); });
-  OnCommand(res::ID_ADDRESS_FOCUS, [this] { FocusAddressBar(); });
+  OnCommand(res::ID_ADDRESS_FOCUS, [this] { m_pAddress->Focus(); });
   OnCommand(res::ID_NEXT_TAB, [this] { OnNextTab(); });
   OnCommand(res::ID_PREV_TAB, [this] { OnPrevTab(); });
   OnCommand(res::ID_APP_EXIT, [this] { close(); });
@@ -258,8 +195,8 @@ void CMainFrame::RegisterCommands() {
       res::ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); },
       [this](CCmdUI& ui) { ui.SetCheck(m_wndToolBar->isVisible()); });
   OnCommand(
-      res::ID_VIEW_STATUS_BAR, [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); },
-      [this](CCmdUI& ui) { ui.SetCheck(m_wndStatusBar->isVisible()); });
+      res::ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
+      [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
   OnCommand(res::ID_VIEW_TREEBAR, [this] { OnViewTreeBar(); },
             [this](CCmdUI& ui) { ui.SetCheck(m_bTreeBarVisible == 1); });
   OnCommand(res::ID_SETTINGS, [this] { OnSettings(); });
@@ -313,10 +250,7 @@ int CMainFrame::ShowStatusText(const char* text) {
   return 1;
 }
 
-void CMainFrame::ShowStatusTextHere(const QString& text) {
-  m_wndStatusBar->showMessage(text);
-  m_wndStatusBar->repaint();
-}
+void CMainFrame::ShowStatusTextHere(const QString& text) { m_pStatus->ShowText(text); }
 
 // Opens the notices window once info.dat has been fetched (in the background), or closes the
 // open one, keeping its place for the next time.
@@ -360,13 +294,7 @@ void CMainFrame::OnDebugDialog() {
   m_pDebugDlg->Open();
 }
 
-int CMainFrame::SetAddressText(const QString& url) { return m_pAddressHistory->Add(url); }
-
-// The whole address is selected, so that typing replaces it.
-void CMainFrame::FocusAddressBar() {
-  m_wndAddress->setFocus(Qt::ShortcutFocusReason);
-  m_wndAddress->lineEdit()->selectAll();
-}
+int CMainFrame::SetAddressText(const QString& url) { return m_pAddress->SetAddressText(url); }
 
 // The tree bar docks at the left; its width is the low 16 bits of TreeRight, sign-extended
 // (0 leaves the dock at its own minimum).
@@ -418,28 +346,11 @@ void CMainFrame::StoreTreeBarSize() {
 void CMainFrame::NewTab() { m_pApp->NewTab(); }
 
 void CMainFrame::ShowProgress(int done, int total) {
-  res::PostToUiThread(this, [this, done, total] {
-    m_pProgress->setRange(0, total > 0 ? total : 1);
-    m_pProgress->setValue(done);
-    m_pProgress->setVisible(total > 0);
-    m_pCancelRange->setVisible(total > 0);
-  });
+  res::PostToUiThread(this, [this, done, total] { m_pStatus->ShowRangeProgress(done, total); });
 }
 
-// The top page's download: the cancel button, once the download has taken a moment (a quick
-// load does not flash it in the status bar), and kept while a range's progress shows.
 void CMainFrame::ShowLoadCancel(bool shown) {
-  constexpr int kShowAfterMs = 1000;
-  res::PostToUiThread(this, [this, shown] {
-    m_bTopLoadCancellable = shown;
-    if (!shown) {
-      m_pCancelRange->setVisible(!m_pProgress->isHidden());
-      return;
-    }
-    QTimer::singleShot(kShowAfterMs, this, [this] {
-      if (m_bTopLoadCancellable) m_pCancelRange->setVisible(true);
-    });
-  });
+  res::PostToUiThread(this, [this, shown] { m_pStatus->ShowLoadCancel(shown); });
 }
 
 ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }
@@ -468,12 +379,12 @@ void CMainFrame::MarkVisited(const QUrl& address) {
 
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.
 void CMainFrame::NavigateToAddress() {
-  const QString text = m_wndAddress->lineEdit()->text();
+  const QString text = m_pAddress->Text();
   if (text.isEmpty()) return;
   CMarvik_mView* view = GetActiveView();
   if (view == nullptr) view = OpenNewTab();
   if (view != nullptr) view->Navigate2(text);
-  m_pAddressHistory->Add(text);
+  m_pAddress->SetAddressText(text);
 }
 
 int CMainFrame::ApplySettingSheet(CSettingSheet* sheet) { return ApplySettingSheetTo(*sheet, *m_pSettings); }
@@ -490,6 +401,16 @@ void CMainFrame::OnSettings() {
   m_wndTreeBar->ApplyRefreshSettings();
   m_wndTreeBar->SetNewestFirst(m_pSettings->GetNewestFirst());
 }
+
+QComboBox* CMainFrame::AddressBar() const { return m_pAddress->Combo(); }
+
+QStatusBar* CMainFrame::StatusBarWidget() const { return m_pStatus->Bar(); }
+
+QProgressBar* CMainFrame::ProgressWidget() const { return m_pStatus->RangeProgress(); }
+
+QProgressBar* CMainFrame::PageProgressWidget() const { return m_pStatus->PageProgress(); }
+
+QToolButton* CMainFrame::CancelRangeWidget() const { return m_pStatus->CancelButton(); }
 
 CChildFrame* CMainFrame::MDIGetActive() const {
   return qobject_cast<CChildFrame*>(MdiClient()->currentSubWindow());
@@ -534,24 +455,11 @@ void CMainFrame::RememberClosedTab(const QString& linkTitle, const QByteArray& h
 CSharedPrinter& CMainFrame::SharedPrinter() { return m_pApp->SharedPrinter(); }
 
 void CMainFrame::ShowHoveredLink(CMarvik_mView* view, const QString& link) {
-  if (view != GetActiveView()) return;
-  m_wndStatusBar->showMessage(link.isEmpty() ? Text(res::IDS_IDLE) : link);
+  if (view == GetActiveView()) m_pStatus->ShowPrompt(link);
 }
 
-// The note and the button follow the active tab.
-void CMainFrame::UpdatePopupPane() {
-  const CMarvik_mView* view = GetActiveView();
-  const bool blocked = view != nullptr && view->HasBlockedPopups();
-  m_pPopupsBlocked->setVisible(blocked);
-  m_pAllowPopups->setVisible(blocked);
-}
-
-// The active tab's load in the status bar, and a busy mark on every tab whose page loads.
+// A busy mark on every tab whose page loads.
 void CMainFrame::SyncLoadState() {
-  const CMarvik_mView* active = GetActiveView();
-  const bool loading = active != nullptr && active->IsLoading();
-  if (loading) m_pPageProgress->setValue(active->LoadProgress());
-  m_pPageProgress->setVisible(loading);
   CTabBarCtrl& tabs = TabBar()->TabCtrl();
   for (int i = 0; i < TabBar()->TabCount(); ++i) {
     const auto* child = qobject_cast<CChildFrame*>(TabBar()->TabChild(i));
@@ -600,15 +508,11 @@ void CMainFrame::OnIdle() {
   m_pCommands->UpdateAll();
   TabBar()->SyncTabs();
   SyncLoadState();
-  UpdateZoomPane();
-  UpdatePopupPane();
-}
-
-void CMainFrame::UpdateZoomPane() {
+  // The active tab's load, zoom and blocked pop-ups in the status bar.
   const CMarvik_mView* view = GetActiveView();
-  const int percent = view != nullptr ? view->ZoomPercent() : 100;
-  m_pZoomPane->setText(QStringLiteral("%1%").arg(percent));
-  m_pZoomPane->setVisible(percent != 100);
+  m_pStatus->ShowPageLoad(view != nullptr && view->IsLoading(), view != nullptr ? view->LoadProgress() : 0);
+  m_pStatus->ShowZoom(view != nullptr ? view->ZoomPercent() : 100);
+  m_pStatus->ShowBlockedPopups(view != nullptr && view->HasBlockedPopups());
 }
 
 void CMainFrame::UpdateMenus() {
@@ -696,8 +600,7 @@ void CMainFrame::OnOfficialPage() {
 // Fly-by prompts of menus and buttons go to pane 0; the idle text returns when they end.
 bool CMainFrame::event(QEvent* event) {
   if (event->type() == QEvent::StatusTip) {
-    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    m_wndStatusBar->showMessage(tip.isEmpty() ? Text(res::IDS_IDLE) : tip);
+    m_pStatus->ShowPrompt(static_cast<QStatusTipEvent*>(event)->tip());
     return true;
   }
   return CMDITabFrameWnd::event(event);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class CAddressHistory;
+class CAddressRow;
 class CAppSettings;
 class CChildFrame;
 class CCommandActions;
@@ -32,6 +32,7 @@ class QProgressBar;
 class QToolButton;
 class QStatusBar;
 class CSessionKeeper;
+class CStatusPanes;
 class CSettingSheet;
 class CStateDatabase;
 class QToolBar;
@@ -92,7 +93,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void SetPageFullScreen(bool on) override;
   void RememberClosedTab(const QString& linkTitle, const QByteArray& history) override;
   CSharedPrinter& SharedPrinter() override;
-  QProgressBar* PageProgressWidget() const { return m_pPageProgress; }
   // Reopens the most recently closed tab with its history (Ctrl+Shift+T).
   void OnReopenTab();
   CIndexTreeBar* TreeBar() const { return m_wndTreeBar; }
@@ -117,11 +117,11 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void OnIdle();
 
   CCommandActions& Commands() const { return *m_pCommands; }
-  QComboBox* AddressBar() const { return m_wndAddress; }
-  QStatusBar* StatusBarWidget() const { return m_wndStatusBar; }
-  QProgressBar* ProgressWidget() const { return m_pProgress; }
-  QToolButton* CancelRangeWidget() const { return m_pCancelRange; }
-  QToolButton* AllowPopupsWidget() const { return m_pAllowPopups; }
+  QComboBox* AddressBar() const;
+  QStatusBar* StatusBarWidget() const;
+  QProgressBar* ProgressWidget() const;
+  QProgressBar* PageProgressWidget() const;
+  QToolButton* CancelRangeWidget() const;
   QToolBar* ToolBarWidget() const { return m_wndToolBar; }
   // The downloads window, null until it is first shown.
   CDownloadWindow* DownloadWindow() const { return m_pDownloadWnd; }
@@ -154,25 +154,14 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void ShowStatusTextHere(const QString& text);
   void SyncLoadState();
   void ShowDownloads();
-  void FocusAddressBar();
-  void UpdateZoomPane();
-  void UpdatePopupPane();
 
   CProgramServices& m_services;
   CIndexStore* m_pIndexStore;
   CIndexTreeBar* m_wndTreeBar = nullptr;
-  QComboBox* m_wndAddress = nullptr;
-  QStatusBar* m_wndStatusBar = nullptr;
-  QProgressBar* m_pProgress = nullptr;  // months of a range load, while it runs
-  QToolButton* m_pCancelRange = nullptr;  // cancels the range load, shown with m_pProgress
-  bool m_bTopLoadCancellable = false;     // the top page's download runs (ShowLoadCancel)
-  QProgressBar* m_pPageProgress = nullptr;  // the active tab's page load, while it runs
+  CAddressRow* m_pAddress = nullptr;  // a child of the address row's bar
+  CStatusPanes* m_pStatus = nullptr;  // a child of the status bar
   CClosedTabs m_closedTabs;
   CFullScreen m_fullScreen{this};
-  QLabel* m_pZoomPane = nullptr;
-  QLabel* m_pPopupsBlocked = nullptr;  // says that the active tab's page had pop-ups blocked
-  QToolButton* m_pAllowPopups = nullptr;  // allows its site pop-ups; shown with m_pPopupsBlocked
-  CAddressHistory* m_pAddressHistory = nullptr;  // owned by the address bar
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
   CDebugDlg* m_pDebugDlg = nullptr;
