@@ -3,8 +3,6 @@
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/index/netdownloader.h"
-#include "marvik/dialogs/debugdlg.h"
-#include "marvik/dialogs/noticedlg.h"
 #include "marvik/res/images.h"
 #include "marvik/res/menus.h"
 #include "marvik/res/qcodepage.h"
@@ -18,17 +16,15 @@
 #include "marvik/shell/app/programservices.h"
 #include "marvik/shell/app/recentfilelist.h"
 #include "marvik/shell/app/userguide.h"
-#include "marvik/shell/downloads/downloaditem.h"
-#include "marvik/shell/downloads/downloadmanager.h"
-#include "marvik/shell/downloads/downloadwindow.h"
 #include "marvik/shell/frame/addressrow.h"
 #include "marvik/shell/frame/childframe.h"
 #include "marvik/shell/frame/commandactions.h"
+#include "marvik/shell/frame/framemenus.h"
 #include "marvik/shell/frame/problembox.h"
 #include "marvik/shell/frame/statuspanes.h"
+#include "marvik/shell/frame/toolwindows.h"
 #include "marvik/shell/page/browserview.h"
 #include "marvik/shell/page/document.h"
-#include "marvik/shell/page/popupblocker.h"
 #include "marvik/shell/page/spacereader.h"
 #include "marvik/shell/session/sessionkeeper.h"
 #include "marvik/shell/session/windowplacement.h"
@@ -40,19 +36,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
-#include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeView>
 #include <chrono>
 #include <optional>
@@ -102,11 +92,12 @@ bool CMainFrame::LoadFrame() {
   setWindowIcon(QApplication::windowIcon().isNull() ? res::ApplicationIcon() : QApplication::windowIcon());
   m_pCommands = new CCommandActions(
       this, [this](int id) { return RouteCommand(id); }, [this](int id, CCmdUI& ui) { return RouteUpdate(id, ui); });
+  m_pToolWindows = new CToolWindows(this, m_pSettings, m_pIndexStore, [this](const QString& url) { OpenInNewTab(url); });
   RegisterCommands();
   if (!CreateToolBar() || !CreateReBar() || !CreateStatusBar() || CreateTabBar() != 0 || !CreateAddressBar()) {
     return false;
   }
-  CreateMenus();
+  m_pMenus = new CFrameMenus(menuBar(), *m_pCommands, MdiClient(), [this] { return m_pApp->RecentFiles().Files(); });
   m_pCommands->BuildAccelerators(res::Accelerators());
   TabBar()->TabCtrl().SetBrowserLayout(kMaxTabWidth);
   connect(TabBar(), &CTabBar::newTabRequested, this, [this] { RouteCommand(res::ID_FILE_NEW); });
@@ -163,27 +154,6 @@ bool CMainFrame::CreateAddressBar() {
   return true;
 }
 
-void CMainFrame::CreateMenus() {
-  QMenuBar* bar = menuBar();
-  m_mainMenus = m_pCommands->BuildMenuBar(bar, res::MainFrameMenu());
-  m_tabMenus = m_pCommands->BuildMenuBar(bar, res::TabMenu());
-  for (QMenu* menu : m_mainMenus) menu->setObjectName(QStringLiteral("128"));
-  for (QMenu* menu : m_tabMenus) menu->setObjectName(QStringLiteral("129"));
-  for (const auto* menus : {&m_mainMenus, &m_tabMenus}) {
-    for (QMenu* menu : *menus) {
-      const auto& actions = menu->actions();
-      for (QAction* action : actions) {
-        const int id = action->data().toInt();
-        if (id == res::ID_FILE_MRU_FILE1) {
-          connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateRecentFileMenu(menu); });
-        } else if (id == res::ID_WINDOW_NEW) {
-          connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateWindowMenu(menu); });
-        }
-      }
-    }
-  }
-}
-
 void CMainFrame::RegisterCommands() {
   OnCommand(res::IDOK, [this] { NavigateToAddress(); });
   OnCommand(res::ID_ADDRESS_FOCUS, [this] { m_pAddress->Focus(); });
@@ -201,12 +171,11 @@ void CMainFrame::RegisterCommands() {
             [this](CCmdUI& ui) { ui.SetCheck(m_bTreeBarVisible == 1); });
   OnCommand(res::ID_SETTINGS, [this] { OnSettings(); });
   OnCommand(res::ID_NOTICES, [this] { ToggleNoticeDialog(); });
-  OnCommand(res::ID_DEBUG_DIALOG, [this] { OnDebugDialog(); });
+  OnCommand(res::ID_DEBUG_DIALOG, [this] { m_pToolWindows->ToggleDebug(); });
   OnCommand(res::ID_REOPEN_TAB, [this] { OnReopenTab(); }, [this](CCmdUI& ui) { ui.Enable(!m_closedTabs.IsEmpty()); });
   OnCommand(res::ID_FULL_SCREEN, [this] { m_fullScreen.ToggleWindow(); },
             [this](CCmdUI& ui) { ui.SetCheck(m_fullScreen.IsWindowFullScreen()); });
-  OnCommand(res::ID_VIEW_DOWNLOADS, [this] { ShowDownloads(); });
-  connect(CDownloadManager::Instance(), &CDownloadManager::DownloadAdded, this, &CMainFrame::ShowDownloads);
+  OnCommand(res::ID_VIEW_DOWNLOADS, [this] { m_pToolWindows->ShowDownloads(); });
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
@@ -252,47 +221,16 @@ int CMainFrame::ShowStatusText(const char* text) {
 
 void CMainFrame::ShowStatusTextHere(const QString& text) { m_pStatus->ShowText(text); }
 
-// Opens the notices window once info.dat has been fetched (in the background), or closes the
-// open one, keeping its place for the next time.
-int CMainFrame::ToggleNoticeDialog() {
-  if (m_pNoticeDlg != nullptr) {
-    const QRect g = m_pNoticeDlg->isVisible() ? m_pNoticeDlg->geometry() : QRect();
-    const CRect place = g.isValid() ? CRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}
-                                    : m_pNoticeDlg->WindowRect();
-    if (place.right > place.left && place.bottom > place.top) m_pSettings->SetInfoRect(place);
-    delete std::exchange(m_pNoticeDlg, nullptr);
-    return 0;
-  }
-  m_pNoticeDlg = new CNoticeDlg(this, [this](const QString& url) { OpenInNewTab(url); });
-  m_pNoticeDlg->SetWindowRect(m_pSettings->GetInfoRect());
-  m_pNoticeDlg->SetCancelHandler([this] { ToggleNoticeDialog(); });
-  CNoticeDlg* dialog = m_pNoticeDlg;
-  CNoticeDlg::FetchInBackground(m_pSettings->GetHeadlineURL(), dialog, [dialog] { dialog->Open(); });
-  return 0;
-}
+int CMainFrame::ToggleNoticeDialog() { return m_pToolWindows->ToggleNotices(); }
 
 // A link of the notices opens in a new tab, without a link title.
 void CMainFrame::OpenInNewTab(const QString& url) {
   if (CMarvik_mView* view = OpenNewTab()) view->Navigate2(url);
 }
 
-// The downloads window comes forward by its command and whenever a download starts.
-void CMainFrame::ShowDownloads() {
-  if (m_pDownloadWnd == nullptr) m_pDownloadWnd = new CDownloadWindow(CDownloadManager::Instance(), this);
-  m_pDownloadWnd->show();
-  m_pDownloadWnd->raise();
-}
+CDownloadWindow* CMainFrame::DownloadWindow() const { return m_pToolWindows->DownloadWindow(); }
 
-// The debug window comes and goes with its command; Esc and its close box end it at once.
-void CMainFrame::OnDebugDialog() {
-  if (m_pDebugDlg != nullptr) {
-    delete std::exchange(m_pDebugDlg, nullptr);
-    return;
-  }
-  m_pDebugDlg = new CDebugDlg(this, m_pIndexStore);
-  m_pDebugDlg->SetCloseHandler([this] { delete std::exchange(m_pDebugDlg, nullptr); });
-  m_pDebugDlg->Open();
-}
+int CMainFrame::CurrentMenuId() const { return m_pMenus->CurrentMenuId(); }
 
 int CMainFrame::SetAddressText(const QString& url) { return m_pAddress->SetAddressText(url); }
 
@@ -504,7 +442,7 @@ void CMainFrame::RequestIdleUpdate() {
 }
 
 void CMainFrame::OnIdle() {
-  UpdateMenus();
+  m_pMenus->Update(MDIGetActive() != nullptr);
   m_pCommands->UpdateAll();
   TabBar()->SyncTabs();
   SyncLoadState();
@@ -513,61 +451,6 @@ void CMainFrame::OnIdle() {
   m_pStatus->ShowPageLoad(view != nullptr && view->IsLoading(), view != nullptr ? view->LoadProgress() : 0);
   m_pStatus->ShowZoom(view != nullptr ? view->ZoomPercent() : 100);
   m_pStatus->ShowBlockedPopups(view != nullptr && view->HasBlockedPopups());
-}
-
-void CMainFrame::UpdateMenus() {
-  const int id = MDIGetActive() != nullptr ? res::IDR_MARVIKTYPE : res::IDR_MAINFRAME;
-  if (id == m_nMenuId) return;
-  m_nMenuId = id;
-  // Only the menu in use sits in the bar: the bar's Alt+letter keys belong to every popup it
-  // holds, hidden or not, and the two menus share their letters.
-  QMenuBar* bar = menuBar();
-  for (QMenu* menu : id == res::IDR_MAINFRAME ? m_tabMenus : m_mainMenus) bar->removeAction(menu->menuAction());
-  for (QMenu* menu : id == res::IDR_MAINFRAME ? m_mainMenus : m_tabMenus) bar->addAction(menu->menuAction());
-}
-
-// The recent files take the place of the grayed placeholder while there are any.
-void CMainFrame::UpdateRecentFileMenu(QMenu* menu) {
-  for (QAction* action : m_recentFileActions) {
-    menu->removeAction(action);
-    m_pCommands->Remove(action);
-  }
-  m_recentFileActions.clear();
-  QAction* placeholder = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->data().toInt() == res::ID_FILE_MRU_FILE1) placeholder = action;
-  }
-  if (placeholder == nullptr) return;
-  const QStringList files = m_pApp->RecentFiles().Files();
-  for (int i = 0; i < files.size(); ++i) {
-    QAction* action = m_pCommands->Create(res::ID_FILE_MRU_FILE1 + i, QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
-    menu->insertAction(placeholder, action);
-    m_recentFileActions.push_back(action);
-  }
-  placeholder->setVisible(files.isEmpty());
-  m_pCommands->UpdateAll();
-}
-
-// The list of open windows at the end of the window menu; the active one is checked.
-void CMainFrame::UpdateWindowMenu(QMenu* menu) {
-  for (QAction* action : m_windowListActions) {
-    menu->removeAction(action);
-    action->deleteLater();
-  }
-  m_windowListActions.clear();
-  const QList<QMdiSubWindow*> windows = MdiClient()->subWindowList();
-  if (windows.isEmpty()) return;
-  m_windowListActions.push_back(menu->addSeparator());
-  for (int i = 0; i < windows.size(); ++i) {
-    QMdiSubWindow* window = windows[i];
-    QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
-    action->setCheckable(true);
-    action->setChecked(window == MdiClient()->currentSubWindow());
-    connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
-      if (window) MdiClient()->setActiveSubWindow(window);
-    });
-    m_windowListActions.push_back(action);
-  }
 }
 
 void CMainFrame::OnWindowNew() {

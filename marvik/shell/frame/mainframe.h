@@ -16,13 +16,12 @@ class CAddressRow;
 class CAppSettings;
 class CChildFrame;
 class CCommandActions;
-class CDebugDlg;
 class CDownloadWindow;
+class CFrameMenus;
 class CIndexStore;
 class CIndexTreeBar;
 class CMarvik_mApp;
 class CMarvik_mView;
-class CNoticeDlg;
 class CProblemBox;
 class CProgramServices;
 class QComboBox;
@@ -36,6 +35,7 @@ class CStatusPanes;
 class CSettingSheet;
 class CStateDatabase;
 class QToolBar;
+class CToolWindows;
 
 // The program's top-level window: it holds the bars (toolbar, address row, status bar, tab
 // strip), routes commands, and navigates the active tab to a typed address. It borrows the
@@ -124,9 +124,9 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QToolButton* CancelRangeWidget() const;
   QToolBar* ToolBarWidget() const { return m_wndToolBar; }
   // The downloads window, null until it is first shown.
-  CDownloadWindow* DownloadWindow() const { return m_pDownloadWnd; }
+  CDownloadWindow* DownloadWindow() const;
   // The menu bar shows menu 129 while a tab is active, menu 128 otherwise.
-  int CurrentMenuId() const { return m_nMenuId; }
+  int CurrentMenuId() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -138,22 +138,16 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   bool CreateReBar();
   bool CreateStatusBar();
   bool CreateAddressBar();
-  void CreateMenus();
   void RegisterCommands();
-  void UpdateMenus();
-  void UpdateRecentFileMenu(QMenu* menu);
-  void UpdateWindowMenu(QMenu* menu);
   void OnWindowNew();
   void OnWindowArrange();
   void OnOfficialPage();
   void OnViewTreeBar();
   void OnSettings();
-  void OnDebugDialog();
   void OpenInNewTab(const QString& url);
   void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
   void SyncLoadState();
-  void ShowDownloads();
 
   CProgramServices& m_services;
   CIndexStore* m_pIndexStore;
@@ -164,9 +158,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CFullScreen m_fullScreen{this};
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
-  CDebugDlg* m_pDebugDlg = nullptr;
-  CNoticeDlg* m_pNoticeDlg = nullptr;
-  CDownloadWindow* m_pDownloadWnd = nullptr;  // made when first shown, a child of this window
+  CToolWindows* m_pToolWindows = nullptr;  // a child of this window
   int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
   CAppSettings* m_pSettings;
   CStateDatabase* m_pState;
@@ -174,10 +166,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CMarvik_mApp* m_pApp;
   std::unique_ptr<CProblemBox> m_pProblems;  // state.db's and data.ini's
   CCommandActions* m_pCommands = nullptr;
-  std::vector<QMenu*> m_mainMenus;  // menu 128
-  std::vector<QMenu*> m_tabMenus;   // menu 129
-  std::vector<QAction*> m_windowListActions;
-  std::vector<QAction*> m_recentFileActions;
-  int m_nMenuId = 0;
+  CFrameMenus* m_pMenus = nullptr;  // a child of the menu bar
   QTimer m_idleTimer;
 };
