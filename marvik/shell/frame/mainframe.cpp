@@ -23,9 +23,9 @@
 #include "marvik/shell/frame/problembox.h"
 #include "marvik/shell/frame/statuspanes.h"
 #include "marvik/shell/frame/toolwindows.h"
+#include "marvik/shell/frame/treebardock.h"
 #include "marvik/shell/page/browserview.h"
 #include "marvik/shell/page/document.h"
-#include "marvik/shell/page/spacereader.h"
 #include "marvik/shell/session/sessionkeeper.h"
 #include "marvik/shell/session/windowplacement.h"
 #include "marvik/shell/tabstrip/tabbar.h"
@@ -78,7 +78,7 @@ CMainFrame::~CMainFrame() {
   // The MDI area reports activations, and the tree bar its hiding, while they are torn down;
   // this frame no longer listens.
   disconnect(MdiClient(), nullptr, this, nullptr);
-  if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, this, nullptr);
+  if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, m_pTreeDock, nullptr);
   m_idleTimer.stop();
   m_pSettings->OnSaveProblem(nullptr);  // writes that fail from here on have no window to be told in
   m_services.Close();
@@ -167,8 +167,8 @@ void CMainFrame::RegisterCommands() {
   OnCommand(
       res::ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
       [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
-  OnCommand(res::ID_VIEW_TREEBAR, [this] { OnViewTreeBar(); },
-            [this](CCmdUI& ui) { ui.SetCheck(m_bTreeBarVisible == 1); });
+  OnCommand(res::ID_VIEW_TREEBAR, [this] { m_pTreeDock->Toggle(); },
+            [this](CCmdUI& ui) { ui.SetCheck(m_pTreeDock->IsShown() == 1); });
   OnCommand(res::ID_SETTINGS, [this] { OnSettings(); });
   OnCommand(res::ID_NOTICES, [this] { ToggleNoticeDialog(); });
   OnCommand(res::ID_DEBUG_DIALOG, [this] { m_pToolWindows->ToggleDebug(); });
@@ -234,85 +234,19 @@ int CMainFrame::CurrentMenuId() const { return m_pMenus->CurrentMenuId(); }
 
 int CMainFrame::SetAddressText(const QString& url) { return m_pAddress->SetAddressText(url); }
 
-// The tree bar docks at the left; its width is the low 16 bits of TreeRight, sign-extended
-// (0 leaves the dock at its own minimum).
 int CMainFrame::CreateTreeBar() {
-  m_wndTreeBar = new CIndexTreeBar(this, m_pIndexStore, m_pSettings, this);
-  addDockWidget(Qt::LeftDockWidgetArea, m_wndTreeBar);
-  // The bar's own close box hides it too: the flag, and with it F9 and the check mark, follow.
-  connect(m_wndTreeBar->toggleViewAction(), &QAction::toggled, this, [this](bool shown) {
-    m_bTreeBarVisible = shown ? 1 : 0;
-    RequestIdleUpdate();
-  });
-  const int width = static_cast<std::int16_t>(m_pSettings->GetTreeRect().right & 0xFFFF);
-  if (width > 0) resizeDocks({m_wndTreeBar}, {width}, Qt::Horizontal);
-  m_wndTreeBar->SetIndexUrl(m_pSettings->GetZelURL());
-  m_wndTreeBar->SetViewMode(m_pSettings->GetTreeView());
-  // Held until the first page has loaded, at most as long as other work waits for it.
-  m_wndTreeBar->HoldFirstLoad(std::chrono::milliseconds(CMarvik_mView::kFirstLoadWaitMs));
-  auto* treeMenu = new QMenu(this);
-  treeMenu->setAccessibleName(QStringLiteral("記事のメニュー"));
-  m_pCommands->BuildMenu(treeMenu, res::TreeContextMenu());
-  connect(m_wndTreeBar, &CIndexTreeBar::contextMenuRequested, treeMenu, [this, treeMenu](const QPoint& global) {
-    m_pCommands->UpdateAll();
-    treeMenu->popup(global);
-  });
-  m_wndTreeBar->SetReadMarks(&m_services.ReadMarks());
-  return m_wndTreeBar->Initialize();
+  m_pTreeDock = new CTreeBarDock(this, *this, *m_pStatus, m_pIndexStore, m_pSettings, m_services.ReadMarks());
+  const int result = m_pTreeDock->Create(*m_pCommands);
+  m_wndTreeBar = m_pTreeDock->Bar();
+  return result;
 }
 
-void CMainFrame::ReleaseTreeBarAfter(CMarvik_mView* view) {
-  CIndexTreeBar* bar = m_wndTreeBar;
-  if (view == nullptr) {
-    bar->ReleaseFirstLoad();
-    return;
-  }
-  view->RunAfterFirstLoad(bar, [bar] { bar->ReleaseFirstLoad(); });
-}
+void CMainFrame::ReleaseTreeBarAfter(CMarvik_mView* view) { m_pTreeDock->ReleaseAfter(view); }
 
-void CMainFrame::OnViewTreeBar() {
-  m_bTreeBarVisible = m_bTreeBarVisible == 1 ? 0 : 1;
-  m_wndTreeBar->setVisible(m_bTreeBarVisible == 1);
-}
+void CMainFrame::OpenNextUnread() { m_pTreeDock->OpenNextUnread(); }
 
-// The client size of the tree bar, kept for the next start.
-void CMainFrame::StoreTreeBarSize() {
-  const QWidget* client = m_wndTreeBar->widget();
-  m_pSettings->SetTreeRect({0, 0, client->width(), client->height()});
-}
-
-void CMainFrame::NewTab() { m_pApp->NewTab(); }
-
-void CMainFrame::ShowProgress(int done, int total) {
-  res::PostToUiThread(this, [this, done, total] { m_pStatus->ShowRangeProgress(done, total); });
-}
-
-void CMainFrame::ShowLoadCancel(bool shown) {
-  res::PostToUiThread(this, [this, shown] { m_pStatus->ShowLoadCancel(shown); });
-}
-
-ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }
-
-// Without a tab there is no page to read on in: its end is reached at once.
-void CMainFrame::ReadOn(bool back) {
-  CMarvik_mView* view = GetActiveView();
-  if (view == nullptr) {
-    if (!back) OpenNextUnread();
-    return;
-  }
-  CSpaceReader::ReadOn(view, back, [this] { OpenNextUnread(); });
-}
-
-void CMainFrame::OpenNextUnread() {
-  if (!m_wndTreeBar->OpenNextArticle(true)) ShowStatusTextHere(QStringLiteral("未読の記事はありません"));
-}
-
-// A tab that reaches an article's address by any way (a link, the address bar, history) has
-// opened the article. One the tree opened is marked already, and is not marked again.
 void CMainFrame::MarkVisited(const QUrl& address) {
-  if (m_wndTreeBar == nullptr || !address.isValid()) return;
-  const std::string url = res::ToCp932(address.toString());
-  if (!m_services.ReadMarks().IsRead(url)) m_wndTreeBar->MarkArticle(url, true);
+  if (m_pTreeDock != nullptr) m_pTreeDock->MarkVisited(address);
 }
 
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.
@@ -374,8 +308,6 @@ CMarvik_mView* CMainFrame::OpenBackgroundTab() {
   }
   return view;
 }
-
-ITabNavigator* CMainFrame::OpenBackgroundNavigator() { return OpenBackgroundTab(); }
 
 void CMainFrame::OnReopenTab() {
   std::optional<CClosedTabs::Entry> entry = m_closedTabs.TakeLast();
@@ -493,7 +425,7 @@ bool CMainFrame::event(QEvent* event) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   // The window is going: a box for the sizes written now would come after it (stderr has it).
   m_pSettings->OnSaveProblem(nullptr);
-  StoreTreeBarSize();
+  m_pTreeDock->StoreSize();
   window_placement::Store(*this, *m_pSettings);
   CNetDownloader::Shutdown();
   m_wndTreeBar->Shutdown();

@@ -5,7 +5,6 @@
 #include "marvik/shell/page/tabhost.h"
 #include "marvik/shell/session/closedtabs.h"
 #include "marvik/shell/tabstrip/tabframe.h"
-#include "marvik/tree/treebarhost.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -36,12 +35,13 @@ class CSettingSheet;
 class CStateDatabase;
 class QToolBar;
 class CToolWindows;
+class CTreeBarDock;
 
 // The program's top-level window: it holds the bars (toolbar, address row, status bar, tab
 // strip), routes commands, and navigates the active tab to a typed address. It borrows the
 // program's services (settings, index store, state database, session keeper) and hands them on
 // to its tabs.
-class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBarHost, public ITabHost {
+class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHost {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMainFrame)
 
@@ -54,7 +54,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
 
   CAppSettings* GetSettings() override;
   // Shows `text` (UTF-8) in status pane 0; from any thread, returning once it is shown.
-  int ShowStatusText(const char* text) override;
+  int ShowStatusText(const char* text);
   CIndexStore* GetIndexStore() override;
   // The state database (zoom per host, address history, session).
   CStateDatabase* GetState() override { return m_pState; }
@@ -82,7 +82,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   CMarvik_mView* OpenNewTab() override;
   // Opens a new tab behind the active one, which keeps the focus; returns the new tab's view.
   CMarvik_mView* OpenBackgroundTab() override;
-  ITabNavigator* OpenBackgroundNavigator() override;
   // The address of the link under the mouse in `view`'s page, while `view` is the active tab.
   void ShowHoveredLink(CMarvik_mView* view, const QString& link) override;
   CClosedTabs& ClosedTabs() { return m_closedTabs; }
@@ -96,12 +95,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   // Reopens the most recently closed tab with its history (Ctrl+Shift+T).
   void OnReopenTab();
   CIndexTreeBar* TreeBar() const { return m_wndTreeBar; }
-  // What the tree bar asks of its host.
-  void NewTab() override;
-  ITabNavigator* ActiveNavigator() override;
-  void ShowProgress(int done, int total) override;
-  void ShowLoadCancel(bool shown) override;
-  void ReadOn(bool back) override;
   // Opens the next article to read after the tree's selection, in tree order, in the current
   // tab, and selects it; says so in the status bar when there is none.
   void OpenNextUnread() override;
@@ -142,16 +135,15 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   void OnWindowNew();
   void OnWindowArrange();
   void OnOfficialPage();
-  void OnViewTreeBar();
   void OnSettings();
   void OpenInNewTab(const QString& url);
-  void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
   void SyncLoadState();
 
   CProgramServices& m_services;
   CIndexStore* m_pIndexStore;
-  CIndexTreeBar* m_wndTreeBar = nullptr;
+  CTreeBarDock* m_pTreeDock = nullptr;  // a child of this window
+  CIndexTreeBar* m_wndTreeBar = nullptr;  // the dock's bar
   CAddressRow* m_pAddress = nullptr;  // a child of the address row's bar
   CStatusPanes* m_pStatus = nullptr;  // a child of the status bar
   CClosedTabs m_closedTabs;
@@ -159,7 +151,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
   CToolWindows* m_pToolWindows = nullptr;  // a child of this window
-  int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
   CAppSettings* m_pSettings;
   CStateDatabase* m_pState;
 
