@@ -38,15 +38,12 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <chrono>
 #include <optional>
-#include <cstdint>
 #include <utility>
 
 namespace {
@@ -92,7 +89,8 @@ bool CMainFrame::LoadFrame() {
   setWindowIcon(QApplication::windowIcon().isNull() ? res::ApplicationIcon() : QApplication::windowIcon());
   m_pCommands = new CCommandActions(
       this, [this](int id) { return RouteCommand(id); }, [this](int id, CCmdUI& ui) { return RouteUpdate(id, ui); });
-  m_pToolWindows = new CToolWindows(this, m_pSettings, m_pIndexStore, [this](const QString& url) { OpenInNewTab(url); });
+  m_pToolWindows =
+      new CToolWindows(this, m_pSettings, m_pIndexStore, [this](const QString& url) { OpenInNewTab(url); });
   RegisterCommands();
   if (!CreateToolBar() || !CreateReBar() || !CreateStatusBar() || CreateTabBar() != 0 || !CreateAddressBar()) {
     return false;

@@ -23,24 +23,23 @@ class CMarvik_mApp;
 class CMarvik_mView;
 class CProblemBox;
 class CProgramServices;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QToolButton;
-class QStatusBar;
 class CSessionKeeper;
-class CStatusPanes;
 class CSettingSheet;
 class CStateDatabase;
-class QToolBar;
+class CStatusPanes;
 class CToolWindows;
 class CTreeBarDock;
+class QComboBox;
+class QProgressBar;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
 
-// The program's top-level window: it holds the bars (toolbar, address row, status bar, tab
-// strip), routes commands, and navigates the active tab to a typed address. It borrows the
-// program's services (settings, index store, state database, session keeper) and hands them on
-// to its tabs.
+// The program's top-level window: it puts the bars together (toolbar, address row, status bar,
+// tab strip, tree bar), routes commands, and navigates the active tab to a typed address. It
+// borrows the program's services (settings, index store, state database, session keeper) and
+// hands them on to its tabs. Larger than its parts: it is the host of every tab (ITabHost) and
+// the end of the command route, and its handles on the bars are what the window's tests look at.
 class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHost {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMainFrame)
@@ -64,8 +63,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHos
   // Puts `url` into the address bar's edit field and first in its list (each address is listed
   // once); its index (0), or -1 for an empty text, which is not listed.
   int SetAddressText(const QString& url) override;
-  // The tree bar's first index load waits for the first page of the start (see CreateTreeBar).
-  virtual int CreateTreeBar();
   // Lets that load go once `view`'s page has loaded (at once without a view).
   void ReleaseTreeBarAfter(CMarvik_mView* view);
   // Navigates the active tab to the text of the address bar (command 1, Enter).
@@ -84,7 +81,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHos
   CMarvik_mView* OpenBackgroundTab() override;
   // The address of the link under the mouse in `view`'s page, while `view` is the active tab.
   void ShowHoveredLink(CMarvik_mView* view, const QString& link) override;
-  CClosedTabs& ClosedTabs() { return m_closedTabs; }
   CFullScreen& FullScreen() { return m_fullScreen; }
   // What else a tab asks of its host.
   QMdiArea* TabArea() const override { return MdiClient(); }
@@ -92,8 +88,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHos
   void SetPageFullScreen(bool on) override;
   void RememberClosedTab(const QString& linkTitle, const QByteArray& history) override;
   CSharedPrinter& SharedPrinter() override;
-  // Reopens the most recently closed tab with its history (Ctrl+Shift+T).
-  void OnReopenTab();
   CIndexTreeBar* TreeBar() const { return m_wndTreeBar; }
   // Opens the next article to read after the tree's selection, in tree order, in the current
   // tab, and selects it; says so in the status bar when there is none.
@@ -126,6 +120,11 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHos
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The tree bar's first index load waits for the first page of the start (see
+  // ReleaseTreeBarAfter).
+  virtual int CreateTreeBar();
+  // Reopens the most recently closed tab with its history (Ctrl+Shift+T).
+  void OnReopenTab();
   std::vector<CCommandTarget*> Route() const;
   bool CreateToolBar();
   bool CreateReBar();

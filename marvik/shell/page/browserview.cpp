@@ -14,6 +14,7 @@
 #include "marvik/shell/page/findbar.h"
 #include "marvik/shell/page/linkmenu.h"
 #include "marvik/shell/page/openfiledialog.h"
+#include "marvik/shell/page/pageloadstate.h"
 #include "marvik/shell/page/pageprompts.h"
 #include "marvik/shell/page/pagezoom.h"
 #include "marvik/shell/page/popupblocker.h"
@@ -55,9 +56,7 @@ CMarvik_mView::CMarvik_mView(ITabHost* host, CChildFrame* frame, CMarvik_mDoc* d
   connect(this, &QWebEngineView::titleChanged, this, &CMarvik_mView::OnTitleChange);
   connect(this, &QWebEngineView::urlChanged, this, &CMarvik_mView::OnNavigateComplete);
   connect(qApp, &QApplication::focusChanged, this, &CMarvik_mView::HandleFocusChanged);
-  connect(this, &QWebEngineView::loadStarted, this, [this] { OnLoadState(true, 0); });
-  connect(this, &QWebEngineView::loadProgress, this, [this](int progress) { OnLoadState(m_bLoading, progress); });
-  connect(this, &QWebEngineView::loadFinished, this, [this] { OnLoadState(false, 100); });
+  m_pLoad = new CPageLoadState(this, [host] { host->RequestIdleUpdate(); });
   connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& link) {
     m_pHost->ShowHoveredLink(this, link);
   });
@@ -77,7 +76,7 @@ CMarvik_mView::CMarvik_mView(ITabHost* host, CChildFrame* frame, CMarvik_mDoc* d
           stop();
         }
       },
-      [this](CCmdUI& ui) { ui.Enable(m_bLoading || m_bPageFullScreen); });
+      [this](CCmdUI& ui) { ui.Enable(IsLoading() || m_bPageFullScreen); });
   OnCommand(res::ID_FIND, [this] { FindBar()->Open(); });
   OnCommand(res::ID_FIND_NEXT, [this] { FindBar()->FindAgain(false); });
   OnCommand(res::ID_FIND_PREV, [this] { FindBar()->FindAgain(true); });
@@ -113,9 +112,13 @@ CMarvik_mView::CMarvik_mView(ITabHost* host, CChildFrame* frame, CMarvik_mDoc* d
 CMarvik_mView::~CMarvik_mView() = default;
 
 int CMarvik_mView::SetLinkTitle(const QString& title) {
-  m_strLinkTitle = title;
+  m_title.SetLinkTitle(title);
   return 0;
 }
+
+bool CMarvik_mView::IsLoading() const { return m_pLoad->IsLoading(); }
+
+int CMarvik_mView::LoadProgress() const { return m_pLoad->Progress(); }
 
 int CMarvik_mView::ZoomPercent() const { return m_pZoom->Percent(); }
 
@@ -257,24 +260,7 @@ void CMarvik_mView::OnGoHome() {
   }
 }
 
-// While a link title is set, a title that is only the page's address gives way to it.
-void CMarvik_mView::OnTitleChange(const QString& text) {
-  if (!m_strLinkTitle.isEmpty() && (text.startsWith(QStringLiteral("http://")) || IsUrlTitle(text))) {
-    m_pDocument->SetFrameTitle(m_pFrame, m_strLinkTitle);
-  } else {
-    m_pDocument->SetFrameTitle(m_pFrame, text);
-  }
-}
-
-// The engine titles a page with its address (scheme left out) until the page's own title is
-// known.
-bool CMarvik_mView::IsUrlTitle(const QString& text) const {
-  const QUrl address = url();
-  if (text == address.toString() || text == address.toDisplayString()) return true;
-  QString bare = address.toDisplayString(QUrl::RemoveScheme);
-  if (bare.startsWith(QStringLiteral("//"))) bare.remove(0, 2);
-  return text == bare;
-}
+void CMarvik_mView::OnTitleChange(const QString& text) { m_pDocument->SetFrameTitle(m_pFrame, m_title.For(text, url())); }
 
 // The history has its new entry by now: back and forward get their state.
 void CMarvik_mView::OnNavigateComplete(const QUrl& address) {
@@ -300,12 +286,6 @@ QWebEnginePage* CMarvik_mView::OnNewWindow(QWebEnginePage::WebWindowType type) {
   return view != nullptr ? view->page() : nullptr;
 }
 
-void CMarvik_mView::OnLoadState(bool loading, int progress) {
-  m_bLoading = loading;
-  m_nProgress = progress;
-  m_pHost->RequestIdleUpdate();
-}
-
 CFindBar* CMarvik_mView::FindBar() {
   if (m_pFindBar == nullptr) {
     m_pFindBar = new CFindBar(this);
@@ -328,7 +308,7 @@ void CMarvik_mView::OnTabClosing() {
     m_pHost->SetPageFullScreen(false);
   }
   if (history()->count() == 0) return;
-  m_pHost->RememberClosedTab(m_strLinkTitle, HistoryBytes());
+  m_pHost->RememberClosedTab(m_title.LinkTitle(), HistoryBytes());
 }
 
 void CMarvik_mView::RestoreHistory(const QString& linkTitle, const QByteArray& bytes) {
