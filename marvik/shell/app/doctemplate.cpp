@@ -4,6 +4,7 @@
 #include "marvik/shell/page/browserview.h"
 #include "marvik/shell/page/document.h"
 #include "marvik/shell/page/tabhost.h"
+#include "marvik/shell/session/sessionkeeper.h"
 
 #include <QMdiArea>
 
@@ -31,6 +32,8 @@ CChildFrame* CMultiDocTemplate::OpenRestoredTab(ITabHost* host, const CSavedTab&
 CChildFrame* CMultiDocTemplate::CreateFrame(ITabHost* host, CMarvik_mDoc* document, const CSavedTab* restored) {
   auto* frame = new CChildFrame(document);
   auto* view = new CMarvik_mView(host, frame, document);
+  // A change of the tab (address, title, history) asks for a save of the session.
+  if (CSessionKeeper* keeper = host->SessionKeeper()) keeper->Watch(view);
   if (restored != nullptr) view->SetRestoredTab(*restored);
   frame->SetView(view);
   host->TabArea()->addSubWindow(frame);

@@ -22,7 +22,6 @@
 #include "marvik/shell/page/sharedprinter.h"
 #include "marvik/shell/page/spacereader.h"
 #include "marvik/shell/page/tabhost.h"
-#include "marvik/shell/session/sessionkeeper.h"
 #include "marvik/state/statedatabase.h"
 
 #include <QApplication>
@@ -61,6 +60,7 @@ CMarvik_mView::CMarvik_mView(ITabHost* host, CChildFrame* frame, CMarvik_mDoc* d
     m_pHost->ShowHoveredLink(this, link);
   });
   connect(page, &QWebEnginePage::fullScreenRequested, this, &CMarvik_mView::OnFullScreenRequested);
+  connect(frame, &CChildFrame::closing, this, &CMarvik_mView::OnTabClosing);
   new CSpaceReader(this, [host] { host->OpenNextUnread(); });
 
   OnCommand(res::ID_GO_BACK, [this] { back(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoBack()); });
@@ -105,7 +105,6 @@ CMarvik_mView::CMarvik_mView(ITabHost* host, CChildFrame* frame, CMarvik_mDoc* d
         ui.Enable(m_pPopups->CanAllow());
         ui.SetCheck(m_pPopups->IsAllowed());
       });
-  if (CSessionKeeper* keeper = host->SessionKeeper()) keeper->Watch(this);
   connect(this, &QWebEngineView::urlChanged, this, [host](const QUrl& address) { host->MarkVisited(address); });
 }
 
