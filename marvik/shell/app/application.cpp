@@ -51,6 +51,10 @@ bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
   return true;
 }
 
+void CMarvik_mApp::OpenFrameOn(ITabHost* host, CMarvik_mDoc* document) {
+  m_pDocTemplate->CreateNewFrame(host, document);
+}
+
 void CMarvik_mApp::NewTab() {
   if (m_pMainWnd) m_pDocTemplate->OpenDocumentFile(m_pMainWnd, QString());
 }
@@ -59,7 +63,8 @@ void CMarvik_mApp::NewTab() {
 // the program goes on while at least one tab did.
 bool CMarvik_mApp::OpenCommandLine(const QStringList& arguments) {
   // The command line's tabs go after every restored one.
-  const bool restored = m_pServices->SessionKeeper()->Restore(*m_pDocTemplate, !arguments.isEmpty());
+  const auto openTab = [this](const CSavedTab& tab) { return m_pDocTemplate->OpenRestoredTab(m_pMainWnd, tab); };
+  const bool restored = m_pServices->SessionKeeper()->Restore(openTab, !arguments.isEmpty());
   if (arguments.isEmpty()) {
     if (!restored) NewTab();
     return m_pMainWnd->MDIGetActive() != nullptr;

@@ -11,10 +11,8 @@
 #include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/settings/sheet/settingsheet.h"
-#include "marvik/shell/app/application.h"
 #include "marvik/shell/app/browserprofile.h"
 #include "marvik/shell/app/programservices.h"
-#include "marvik/shell/app/recentfilelist.h"
 #include "marvik/shell/app/userguide.h"
 #include "marvik/shell/frame/addressrow.h"
 #include "marvik/shell/frame/childframe.h"
@@ -55,12 +53,12 @@ constexpr int kMaxTabWidth = 100;
 
 }  // namespace
 
-CMainFrame::CMainFrame(CMarvik_mApp* app, CProgramServices& services)
+CMainFrame::CMainFrame(IFrameOwner* owner, CProgramServices& services)
     : m_services(services),
       m_pIndexStore(&services.IndexStore()),
       m_pSettings(&services.Settings()),
       m_pState(&services.State()),
-      m_pApp(app) {
+      m_pOwner(owner) {
   setAttribute(Qt::WA_DeleteOnClose);
   CNetDownloader::Resume();  // a window closed earlier in this process cut downloads off
   m_idleTimer.setSingleShot(true);
@@ -95,7 +93,7 @@ bool CMainFrame::LoadFrame() {
   if (!CreateToolBar() || !CreateReBar() || !CreateStatusBar() || CreateTabBar() != 0 || !CreateAddressBar()) {
     return false;
   }
-  m_pMenus = new CFrameMenus(menuBar(), *m_pCommands, MdiClient(), [this] { return m_pApp->RecentFiles().Files(); });
+  m_pMenus = new CFrameMenus(menuBar(), *m_pCommands, MdiClient(), [this] { return m_pOwner->RecentFileNames(); });
   m_pCommands->BuildAccelerators(res::Accelerators());
   TabBar()->TabCtrl().SetBrowserLayout(kMaxTabWidth);
   connect(TabBar(), &CTabBar::newTabRequested, this, [this] { RouteCommand(res::ID_FILE_NEW); });
@@ -292,7 +290,7 @@ CMarvik_mView* CMainFrame::GetActiveView() const {
 }
 
 CMarvik_mView* CMainFrame::OpenNewTab() {
-  m_pApp->NewTab();
+  m_pOwner->NewTab();
   return GetActiveView();
 }
 
@@ -320,7 +318,7 @@ void CMainFrame::RememberClosedTab(const QString& linkTitle, const QByteArray& h
   RequestIdleUpdate();
 }
 
-CSharedPrinter& CMainFrame::SharedPrinter() { return m_pApp->SharedPrinter(); }
+CSharedPrinter& CMainFrame::SharedPrinter() { return m_pOwner->SharedPrinter(); }
 
 void CMainFrame::ShowHoveredLink(CMarvik_mView* view, const QString& link) {
   if (view == GetActiveView()) m_pStatus->ShowPrompt(link);
@@ -337,12 +335,12 @@ void CMainFrame::SyncLoadState() {
 
 std::vector<CCommandTarget*> CMainFrame::Route() const {
   CChildFrame* frame = MDIGetActive();
-  if (frame == nullptr) return {const_cast<CMainFrame*>(this), m_pApp};
+  if (frame == nullptr) return {const_cast<CMainFrame*>(this), m_pOwner->CommandTarget()};
   std::vector<CCommandTarget*> route;
   if (frame->GetActiveView() != nullptr) route.push_back(frame->GetActiveView());
   route.push_back(frame->GetDocument());
   route.push_back(frame);
-  route.push_back(m_pApp);
+  route.push_back(m_pOwner->CommandTarget());
   route.push_back(const_cast<CMainFrame*>(this));
   return route;
 }
@@ -385,7 +383,7 @@ void CMainFrame::OnIdle() {
 
 void CMainFrame::OnWindowNew() {
   CChildFrame* frame = MDIGetActive();
-  if (frame != nullptr) m_pApp->DocTemplate().CreateNewFrame(this, frame->GetDocument());
+  if (frame != nullptr) m_pOwner->OpenFrameOn(this, frame->GetDocument());
 }
 
 // Minimised windows line up along the bottom of the MDI area.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marvik/shell/frame/commandtarget.h"
+#include "marvik/shell/frame/frameowner.h"
 #include "marvik/shell/frame/fullscreen.h"
 #include "marvik/shell/page/tabhost.h"
 #include "marvik/shell/session/closedtabs.h"
@@ -19,7 +20,6 @@ class CDownloadWindow;
 class CFrameMenus;
 class CIndexStore;
 class CIndexTreeBar;
-class CMarvik_mApp;
 class CMarvik_mView;
 class CProblemBox;
 class CProgramServices;
@@ -45,7 +45,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHos
   Q_DISABLE_COPY_MOVE(CMainFrame)
 
  public:
-  CMainFrame(CMarvik_mApp* app, CProgramServices& services);
+  CMainFrame(IFrameOwner* owner, CProgramServices& services);
   ~CMainFrame() override;
 
   // Creates the window's parts in order; false when one of them cannot be created.
@@ -72,7 +72,6 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHos
   // Copies the store's values into the pages before the sheet shows; the page count.
   virtual int FillSettingSheet(CSettingSheet* sheet);
 
-  CMarvik_mApp* App() const { return m_pApp; }
   CChildFrame* MDIGetActive() const;
   CMarvik_mView* GetActiveView() const override;
   // Opens a new tab (the application's NewTab) and returns its view.
@@ -153,7 +152,7 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHos
   CAppSettings* m_pSettings;
   CStateDatabase* m_pState;
 
-  CMarvik_mApp* m_pApp;
+  IFrameOwner* m_pOwner;
   std::unique_ptr<CProblemBox> m_pProblems;  // state.db's and data.ini's
   CCommandActions* m_pCommands = nullptr;
   CFrameMenus* m_pMenus = nullptr;  // a child of the menu bar

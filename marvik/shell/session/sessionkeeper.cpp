@@ -1,7 +1,6 @@
 #include "marvik/shell/session/sessionkeeper.h"
 
 #include "marvik/settings/appsettings.h"
-#include "marvik/shell/app/doctemplate.h"
 #include "marvik/shell/frame/childframe.h"
 #include "marvik/shell/page/browserview.h"
 #include "marvik/shell/page/tabhost.h"
@@ -22,7 +21,7 @@ CSessionKeeper::CSessionKeeper(ITabHost* host, CStateDatabase* state, CAppSettin
 // start-up work waits for it), so that a long session holds back neither the window nor that
 // page. Tabs opened after the restore (the command line's) would land among those: with `allNow`
 // every tab opens at once.
-bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
+bool CSessionKeeper::Restore(const TabOpener& openTab, bool allNow) {
   if (!m_pSettings->GetSessionRestore()) return false;
   const CSavedSession session = m_pState->Session();
   if (session.tabs.empty()) return false;
@@ -30,7 +29,7 @@ bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
   m_bRestoring = true;
   CMarvik_mView* activeView = nullptr;
   for (size_t i = 0; i <= active; ++i) {
-    if (CMarvik_mView* view = OpenWaitingTab(documents, session.tabs[i])) activeView = view;
+    if (CMarvik_mView* view = OpenWaitingTab(openTab, session.tabs[i])) activeView = view;
   }
   if (activeView == nullptr) {
     m_bRestoring = false;
@@ -41,8 +40,8 @@ bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
   activeView->CheckNoticesAfterLoad();
   m_lastSaved = session;
   const std::vector<CSavedTab> rest(session.tabs.begin() + static_cast<std::ptrdiff_t>(active) + 1, session.tabs.end());
-  const auto openRest = [this, &documents, rest, frame = QPointer<QMdiSubWindow>(activeView->GetParentFrame())] {
-    for (const CSavedTab& tab : rest) OpenWaitingTab(documents, tab);
+  const auto openRest = [this, openTab, rest, frame = QPointer<QMdiSubWindow>(activeView->GetParentFrame())] {
+    for (const CSavedTab& tab : rest) OpenWaitingTab(openTab, tab);
     if (frame) m_pHost->TabArea()->setActiveSubWindow(frame);
     m_bRestoring = false;
     RequestSave();  // whatever changed meanwhile
@@ -56,8 +55,8 @@ bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
 }
 
 // A restored tab that loads once it is first chosen (the active one is loaded by Restore).
-CMarvik_mView* CSessionKeeper::OpenWaitingTab(CMultiDocTemplate& documents, const CSavedTab& tab) {
-  CChildFrame* frame = documents.OpenRestoredTab(m_pHost, tab);
+CMarvik_mView* CSessionKeeper::OpenWaitingTab(const TabOpener& openTab, const CSavedTab& tab) {
+  CChildFrame* frame = openTab(tab);
   if (frame == nullptr) return nullptr;
   frame->GetActiveView()->LoadRestoredWhenActivated();
   return frame->GetActiveView();
