@@ -45,10 +45,14 @@ bool CMarvik_mApp::InitInstance(const QStringList& arguments) {
   if (!OpenCommandLine(arguments)) return false;
   m_pMainWnd->show();
   m_pMainWnd->ReleaseTreeBarAfter(m_pMainWnd->GetActiveView());
-  TraceStartup(m_pMainWnd);
+  TraceStartup(m_pMainWnd, m_pMainWnd->GetActiveView());
   m_bStarted = true;
   for (const CHandOverMessage& message : std::exchange(m_waitingHandOvers, {})) OpenHandedOver(message);
   return true;
+}
+
+void CMarvik_mApp::OpenFrameOn(ITabHost* host, CMarvik_mDoc* document) {
+  m_pDocTemplate->CreateNewFrame(host, document);
 }
 
 void CMarvik_mApp::NewTab() {
@@ -59,7 +63,8 @@ void CMarvik_mApp::NewTab() {
 // the program goes on while at least one tab did.
 bool CMarvik_mApp::OpenCommandLine(const QStringList& arguments) {
   // The command line's tabs go after every restored one.
-  const bool restored = m_pServices->SessionKeeper()->Restore(*m_pDocTemplate, !arguments.isEmpty());
+  const auto openTab = [this](const CSavedTab& tab) { return m_pDocTemplate->OpenRestoredTab(m_pMainWnd, tab); };
+  const bool restored = m_pServices->SessionKeeper()->Restore(openTab, !arguments.isEmpty());
   if (arguments.isEmpty()) {
     if (!restored) NewTab();
     return m_pMainWnd->MDIGetActive() != nullptr;

@@ -4,6 +4,7 @@
 #include "marvik/shell/app/handovermessage.h"
 #include "marvik/shell/app/recentfilelist.h"
 #include "marvik/shell/frame/commandtarget.h"
+#include "marvik/shell/frame/frameowner.h"
 #include "marvik/shell/page/sharedprinter.h"
 
 #include <QObject>
@@ -20,7 +21,7 @@ class QPrinter;
 // and the main frame that borrows them, carries out the command line and offers NewTab to the
 // rest of the program. It handles the application-level commands: about, new tab, open file,
 // print setup and the recent files.
-class CMarvik_mApp final : public QObject, public CCommandTarget {
+class CMarvik_mApp final : public QObject, public CCommandTarget, public IFrameOwner {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mApp)
 
@@ -34,14 +35,18 @@ class CMarvik_mApp final : public QObject, public CCommandTarget {
   // nothing given could be opened: a missing file says so first).
   bool InitInstance(const QStringList& arguments);
   // Opens a new, empty tab; it becomes the active one.
-  virtual void NewTab();
+  void NewTab() override;
 
   CMainFrame* MainFrame() const;
   CMultiDocTemplate& DocTemplate() { return *m_pDocTemplate; }
   CRecentFileList& RecentFiles() { return m_recentFiles; }
   // The printer that print setup configures and every tab prints on.
   QPrinter& Printer();
-  CSharedPrinter& SharedPrinter() { return m_printer; }
+  CSharedPrinter& SharedPrinter() override { return m_printer; }
+  // What else the main frame asks of the application.
+  void OpenFrameOn(ITabHost* host, CMarvik_mDoc* document) override;
+  QStringList RecentFileNames() const override { return m_recentFiles.Files(); }
+  CCommandTarget* CommandTarget() override { return this; }
 
   // Opens the file at `path` as a tab and enters it in the recent files; false (with a
   // message) when the file does not exist.

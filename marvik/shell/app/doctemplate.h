@@ -3,7 +3,7 @@
 #include <QString>
 
 class CChildFrame;
-class CMainFrame;
+class ITabHost;
 class CMarvik_mDoc;
 class CMarvik_mView;
 struct CSavedTab;
@@ -16,16 +16,16 @@ class CMultiDocTemplate final {
 
   // A new tab: a new document (for the file at `path` when it is not empty), frame and view;
   // the new frame becomes the active one. Returns the document, or null on failure.
-  CMarvik_mDoc* OpenDocumentFile(CMainFrame* mainFrame, const QString& path);
+  CMarvik_mDoc* OpenDocumentFile(ITabHost* host, const QString& path);
   // A further frame and view on an existing document (the window menu's new window).
-  CChildFrame* CreateNewFrame(CMainFrame* mainFrame, CMarvik_mDoc* document);
+  CChildFrame* CreateNewFrame(ITabHost* host, CMarvik_mDoc* document);
   // A new tab for a tab of a saved session: titled, nothing loaded yet (see
   // CMarvik_mView::SetRestoredTab). Returns its frame, or null on failure.
-  CChildFrame* OpenRestoredTab(CMainFrame* mainFrame, const CSavedTab& tab);
+  CChildFrame* OpenRestoredTab(ITabHost* host, const CSavedTab& tab);
   int ResourceId() const { return m_nResourceId; }
 
  private:
-  CChildFrame* CreateFrame(CMainFrame* mainFrame, CMarvik_mDoc* document, const CSavedTab* restored);
+  CChildFrame* CreateFrame(ITabHost* host, CMarvik_mDoc* document, const CSavedTab* restored);
 
   int m_nResourceId;
 };

@@ -19,8 +19,8 @@ CProgramServices::~CProgramServices() { Close(); }
 
 IReadMarks& CProgramServices::ReadMarks() const { return *m_pReadMarks; }
 
-void CProgramServices::StartSession(CMainFrame* frame) {
-  m_pSessionKeeper = std::make_unique<CSessionKeeper>(frame, m_pState.get(), m_pSettings.get());
+void CProgramServices::StartSession(ITabHost* host) {
+  m_pSessionKeeper = std::make_unique<CSessionKeeper>(host, m_pState.get(), m_pSettings.get());
 }
 
 void CProgramServices::StartNotifier(QWidget* owner, std::function<void(const std::string& text)> status) {

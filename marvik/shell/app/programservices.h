@@ -9,7 +9,7 @@ class CGuiNotifier;
 class CStateReadMarks;
 class IReadMarks;
 class CIndexStore;
-class CMainFrame;
+class ITabHost;
 class CSessionKeeper;
 class CStateDatabase;
 class QWidget;
@@ -31,8 +31,8 @@ class CProgramServices final {
   CStateDatabase& State() const { return *m_pState; }
   // The tree's read marks, kept in the state database.
   IReadMarks& ReadMarks() const;
-  // Keeps `frame`'s tabs in the state database from now on.
-  void StartSession(CMainFrame* frame);
+  // Keeps `host`'s tabs in the state database from now on.
+  void StartSession(ITabHost* host);
   // Null before StartSession and after Close.
   CSessionKeeper* SessionKeeper() const { return m_pSessionKeeper.get(); }
   // The core's messages become message boxes over `owner`, its status texts go to `status`.

@@ -44,5 +44,5 @@ void CChildFrame::AddBottomBar(QWidget* bar) {
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
   QMdiSubWindow::closeEvent(event);
-  if (event->isAccepted() && m_pView != nullptr) m_pView->OnTabClosing();
+  if (event->isAccepted()) Q_EMIT closing();
 }

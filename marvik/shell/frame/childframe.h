@@ -10,7 +10,8 @@ class QVBoxLayout;
 
 // The MDI child window of one browser tab: one view inside, on a document it shares with any
 // other frame opened on it by the window menu, and below the view the tab's bars (the find
-// bar). Deleted when closed; the view hears of the close first, so the tab can be reopened.
+// bar). Deleted when closed; the view hears of the close first (closing), so the tab can be
+// reopened.
 class CChildFrame final : public QMdiSubWindow, public CCommandTarget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CChildFrame)
@@ -24,6 +25,10 @@ class CChildFrame final : public QMdiSubWindow, public CCommandTarget {
   void SetView(CMarvik_mView* view);
   // Puts `bar` below the view, across the tab.
   void AddBottomBar(QWidget* bar);
+
+ Q_SIGNALS:
+  // The tab is closing: the frame goes once the event is over.
+  void closing();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -3,8 +3,6 @@
 #include "marvik/index/indexstore.h"
 #include "marvik/platform/notifier.h"
 #include "marvik/index/netdownloader.h"
-#include "marvik/dialogs/debugdlg.h"
-#include "marvik/dialogs/noticedlg.h"
 #include "marvik/res/images.h"
 #include "marvik/res/menus.h"
 #include "marvik/res/qcodepage.h"
@@ -13,22 +11,19 @@
 #include "marvik/res/uithread.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/settings/sheet/settingsheet.h"
-#include "marvik/shell/app/application.h"
 #include "marvik/shell/app/browserprofile.h"
 #include "marvik/shell/app/programservices.h"
-#include "marvik/shell/app/recentfilelist.h"
 #include "marvik/shell/app/userguide.h"
-#include "marvik/shell/downloads/downloaditem.h"
-#include "marvik/shell/downloads/downloadmanager.h"
-#include "marvik/shell/downloads/downloadwindow.h"
+#include "marvik/shell/frame/addressrow.h"
 #include "marvik/shell/frame/childframe.h"
 #include "marvik/shell/frame/commandactions.h"
+#include "marvik/shell/frame/framemenus.h"
 #include "marvik/shell/frame/problembox.h"
+#include "marvik/shell/frame/statuspanes.h"
+#include "marvik/shell/frame/toolwindows.h"
+#include "marvik/shell/frame/treebardock.h"
 #include "marvik/shell/page/browserview.h"
 #include "marvik/shell/page/document.h"
-#include "marvik/shell/page/popupblocker.h"
-#include "marvik/shell/page/spacereader.h"
-#include "marvik/shell/session/addresshistory.h"
 #include "marvik/shell/session/sessionkeeper.h"
 #include "marvik/shell/session/windowplacement.h"
 #include "marvik/shell/tabstrip/tabbar.h"
@@ -39,23 +34,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeView>
-#include <chrono>
 #include <optional>
-#include <cstdint>
 #include <utility>
 
 namespace {
@@ -67,12 +53,12 @@ constexpr int kMaxTabWidth = 100;
 
 }  // namespace
 
-CMainFrame::CMainFrame(CMarvik_mApp* app, CProgramServices& services)
+CMainFrame::CMainFrame(IFrameOwner* owner, CProgramServices& services)
     : m_services(services),
       m_pIndexStore(&services.IndexStore()),
       m_pSettings(&services.Settings()),
       m_pState(&services.State()),
-      m_pApp(app) {
+      m_pOwner(owner) {
   setAttribute(Qt::WA_DeleteOnClose);
   CNetDownloader::Resume();  // a window closed earlier in this process cut downloads off
   m_idleTimer.setSingleShot(true);
@@ -87,7 +73,7 @@ CMainFrame::~CMainFrame() {
   // The MDI area reports activations, and the tree bar its hiding, while they are torn down;
   // this frame no longer listens.
   disconnect(MdiClient(), nullptr, this, nullptr);
-  if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, this, nullptr);
+  if (m_wndTreeBar != nullptr) disconnect(m_wndTreeBar->toggleViewAction(), nullptr, m_pTreeDock, nullptr);
   m_idleTimer.stop();
   m_pSettings->OnSaveProblem(nullptr);  // writes that fail from here on have no window to be told in
   m_services.Close();
@@ -101,11 +87,13 @@ bool CMainFrame::LoadFrame() {
   setWindowIcon(QApplication::windowIcon().isNull() ? res::ApplicationIcon() : QApplication::windowIcon());
   m_pCommands = new CCommandActions(
       this, [this](int id) { return RouteCommand(id); }, [this](int id, CCmdUI& ui) { return RouteUpdate(id, ui); });
+  m_pToolWindows =
+      new CToolWindows(this, m_pSettings, m_pIndexStore, [this](const QString& url) { OpenInNewTab(url); });
   RegisterCommands();
   if (!CreateToolBar() || !CreateReBar() || !CreateStatusBar() || CreateTabBar() != 0 || !CreateAddressBar()) {
     return false;
   }
-  CreateMenus();
+  m_pMenus = new CFrameMenus(menuBar(), *m_pCommands, MdiClient(), [this] { return m_pOwner->RecentFileNames(); });
   m_pCommands->BuildAccelerators(res::Accelerators());
   TabBar()->TabCtrl().SetBrowserLayout(kMaxTabWidth);
   connect(TabBar(), &CTabBar::newTabRequested, this, [this] { RouteCommand(res::ID_FILE_NEW); });
@@ -147,109 +135,24 @@ bool CMainFrame::CreateReBar() {
 }
 
 bool CMainFrame::CreateStatusBar() {
-  m_wndStatusBar = statusBar();
-  m_wndStatusBar->setObjectName(QString::number(res::AFX_IDW_STATUS_BAR));
-  // Beside the message pane, so that status texts do not hide it.
-  m_pProgress = new QProgressBar(m_wndStatusBar);
-  m_pProgress->setObjectName(QStringLiteral("progress"));
-  m_pProgress->setFormat(QStringLiteral("%v / %m"));
-  m_pProgress->setMaximumWidth(160);
-  m_pProgress->hide();
-  m_wndStatusBar->addPermanentWidget(m_pProgress);
-  // Cancels the range load whose months the progress bar counts; shown with the bar.
-  m_pCancelRange = new QToolButton(m_wndStatusBar);
-  m_pCancelRange->setObjectName(QStringLiteral("cancelrange"));
-  m_pCancelRange->setText(QStringLiteral("中止"));
-  m_pCancelRange->setToolTip(QStringLiteral("インデックスの読み込みを中止します (ツリーでは Esc)"));
-  m_pCancelRange->setAccessibleName(QStringLiteral("読み込みの中止"));
-  m_pCancelRange->setAutoRaise(true);
-  m_pCancelRange->hide();
-  connect(m_pCancelRange, &QToolButton::clicked, this, [this] {
+  m_pStatus = new CStatusPanes(statusBar());
+  connect(m_pStatus, &CStatusPanes::cancelLoadClicked, this, [this] {
     if (m_wndTreeBar != nullptr) m_wndTreeBar->CancelLoad();
   });
-  m_wndStatusBar->addPermanentWidget(m_pCancelRange);
-  m_pPageProgress = new QProgressBar(m_wndStatusBar);
-  m_pPageProgress->setObjectName(QStringLiteral("pageprogress"));
-  m_pPageProgress->setAccessibleName(QStringLiteral("ページの読み込み状況"));
-  m_pPageProgress->setRange(0, 100);
-  m_pPageProgress->setMaximumWidth(120);
-  m_pPageProgress->hide();
-  m_wndStatusBar->addPermanentWidget(m_pPageProgress);
-  // The active tab's zoom, shown while it is not 100 %.
-  m_pZoomPane = new QLabel(m_wndStatusBar);
-  m_pZoomPane->setObjectName(QStringLiteral("zoom"));
-  m_pZoomPane->setAccessibleName(QStringLiteral("拡大率"));
-  m_pZoomPane->hide();
-  m_wndStatusBar->addPermanentWidget(m_pZoomPane);
-  // Shown while the active tab's page has had pop-ups blocked: kept there rather than in pane 0,
-  // which the next hovered link or progress text would take.
-  m_pPopupsBlocked = new QLabel(QString::fromUtf8(CPopupBlocker::kBlockedText), m_wndStatusBar);
-  m_pPopupsBlocked->setObjectName(QStringLiteral("popupsblocked"));
-  m_pPopupsBlocked->setAccessibleName(m_pPopupsBlocked->text());
-  m_pPopupsBlocked->hide();
-  m_wndStatusBar->addPermanentWidget(m_pPopupsBlocked);
-  m_pAllowPopups = new QToolButton(m_wndStatusBar);
-  m_pAllowPopups->setObjectName(QStringLiteral("allowpopups"));
-  m_pAllowPopups->setText(QStringLiteral("このサイトを許可"));
-  m_pAllowPopups->setToolTip(QStringLiteral("このサイトがクリックなしで開くウィンドウを許可して、ページを再読み込みします"));
-  m_pAllowPopups->setAccessibleName(QStringLiteral("このサイトのポップアップを許可"));
-  m_pAllowPopups->setAutoRaise(true);
-  m_pAllowPopups->hide();
-  connect(m_pAllowPopups, &QToolButton::clicked, this, [this] { RouteCommand(res::ID_POPUP_ALLOW); });
-  m_wndStatusBar->addPermanentWidget(m_pAllowPopups);
-  for (int id : {res::ID_INDICATOR_KANA, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM, res::ID_INDICATOR_SCRL}) {
-    auto* pane = new QLabel(Text(id), m_wndStatusBar);
-    pane->setObjectName(QString::number(id));
-    pane->setFrameShape(QFrame::StyledPanel);
-    pane->setEnabled(false);  // lock-key states are not available here; the panes show greyed
-    m_wndStatusBar->addPermanentWidget(pane);
-  }
-  m_wndStatusBar->showMessage(Text(res::IDS_IDLE));
+  connect(m_pStatus, &CStatusPanes::allowPopupsClicked, this, [this] { RouteCommand(res::ID_POPUP_ALLOW); });
   return true;
 }
 
 bool CMainFrame::CreateAddressBar() {
-  m_wndReBar->addWidget(new QLabel(QStringLiteral("URL:"), m_wndReBar));
-  m_wndAddress = new QComboBox(m_wndReBar);
-  m_wndAddress->setObjectName(QString::number(res::IDC_ADDRESS));
-  m_wndAddress->setEditable(true);
-  m_wndAddress->setInsertPolicy(QComboBox::NoInsert);  // the history adds, each address once
-  m_wndAddress->setAccessibleName(QStringLiteral("アドレス"));
-  m_pAddressHistory = new CAddressHistory(m_wndAddress, m_pState, [this](const QString& url) {
-    m_wndAddress->setEditText(url);
-    NavigateToAddress();
-  });
-  m_wndAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  m_wndAddress->setMinimumWidth(200);
-  m_wndReBar->addWidget(m_wndAddress);
-  connect(m_wndAddress->lineEdit(), &QLineEdit::returnPressed, this, [this] { RouteCommand(res::IDOK); });
+  m_pAddress = new CAddressRow(m_wndReBar, m_pState);
+  connect(m_pAddress, &CAddressRow::addressChosen, this, [this] { NavigateToAddress(); });
+  connect(m_pAddress, &CAddressRow::enterPressed, this, [this] { RouteCommand(res::IDOK); });
   return true;
-}
-
-void CMainFrame::CreateMenus() {
-  QMenuBar* bar = menuBar();
-  m_mainMenus = m_pCommands->BuildMenuBar(bar, res::MainFrameMenu());
-  m_tabMenus = m_pCommands->BuildMenuBar(bar, res::TabMenu());
-  for (QMenu* menu : m_mainMenus) menu->setObjectName(QStringLiteral("128"));
-  for (QMenu* menu : m_tabMenus) menu->setObjectName(QStringLiteral("129"));
-  for (const auto* menus : {&m_mainMenus, &m_tabMenus}) {
-    for (QMenu* menu : *menus) {
-      const auto& actions = menu->actions();
-      for (QAction* action : actions) {
-        const int id = action->data().toInt();
-        if (id == res::ID_FILE_MRU_FILE1) {
-          connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateRecentFileMenu(menu); });
-        } else if (id == res::ID_WINDOW_NEW) {
-          connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateWindowMenu(menu); });
-        }
-      }
-    }
-  }
 }
 
 void CMainFrame::RegisterCommands() {
   OnCommand(res::IDOK, [this] { NavigateToAddress(); });
-  OnCommand(res::ID_ADDRESS_FOCUS, [this] { FocusAddressBar(); });
+  OnCommand(res::ID_ADDRESS_FOCUS, [this] { m_pAddress->Focus(); });
   OnCommand(res::ID_NEXT_TAB, [this] { OnNextTab(); });
   OnCommand(res::ID_PREV_TAB, [this] { OnPrevTab(); });
   OnCommand(res::ID_APP_EXIT, [this] { close(); });
@@ -258,18 +161,17 @@ void CMainFrame::RegisterCommands() {
       res::ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); },
       [this](CCmdUI& ui) { ui.SetCheck(m_wndToolBar->isVisible()); });
   OnCommand(
-      res::ID_VIEW_STATUS_BAR, [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); },
-      [this](CCmdUI& ui) { ui.SetCheck(m_wndStatusBar->isVisible()); });
-  OnCommand(res::ID_VIEW_TREEBAR, [this] { OnViewTreeBar(); },
-            [this](CCmdUI& ui) { ui.SetCheck(m_bTreeBarVisible == 1); });
+      res::ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
+      [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
+  OnCommand(res::ID_VIEW_TREEBAR, [this] { m_pTreeDock->Toggle(); },
+            [this](CCmdUI& ui) { ui.SetCheck(m_pTreeDock->IsShown() == 1); });
   OnCommand(res::ID_SETTINGS, [this] { OnSettings(); });
   OnCommand(res::ID_NOTICES, [this] { ToggleNoticeDialog(); });
-  OnCommand(res::ID_DEBUG_DIALOG, [this] { OnDebugDialog(); });
+  OnCommand(res::ID_DEBUG_DIALOG, [this] { m_pToolWindows->ToggleDebug(); });
   OnCommand(res::ID_REOPEN_TAB, [this] { OnReopenTab(); }, [this](CCmdUI& ui) { ui.Enable(!m_closedTabs.IsEmpty()); });
   OnCommand(res::ID_FULL_SCREEN, [this] { m_fullScreen.ToggleWindow(); },
             [this](CCmdUI& ui) { ui.SetCheck(m_fullScreen.IsWindowFullScreen()); });
-  OnCommand(res::ID_VIEW_DOWNLOADS, [this] { ShowDownloads(); });
-  connect(CDownloadManager::Instance(), &CDownloadManager::DownloadAdded, this, &CMainFrame::ShowDownloads);
+  OnCommand(res::ID_VIEW_DOWNLOADS, [this] { m_pToolWindows->ShowDownloads(); });
   OnCommand(res::ID_TREE_RELOAD, [this] { m_wndTreeBar->Reload(); });
   OnCommand(res::ID_TREE_FOCUS, [this] { m_wndTreeBar->GetTreeCtrl()->setFocus(Qt::ShortcutFocusReason); });
   OnCommand(res::ID_TREE_DATE_RANGE, [this] { m_wndTreeBar->SelectDateRange(); });
@@ -313,167 +215,44 @@ int CMainFrame::ShowStatusText(const char* text) {
   return 1;
 }
 
-void CMainFrame::ShowStatusTextHere(const QString& text) {
-  m_wndStatusBar->showMessage(text);
-  m_wndStatusBar->repaint();
-}
+void CMainFrame::ShowStatusTextHere(const QString& text) { m_pStatus->ShowText(text); }
 
-// Opens the notices window once info.dat has been fetched (in the background), or closes the
-// open one, keeping its place for the next time.
-int CMainFrame::ToggleNoticeDialog() {
-  if (m_pNoticeDlg != nullptr) {
-    const QRect g = m_pNoticeDlg->isVisible() ? m_pNoticeDlg->geometry() : QRect();
-    const CRect place = g.isValid() ? CRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}
-                                    : m_pNoticeDlg->WindowRect();
-    if (place.right > place.left && place.bottom > place.top) m_pSettings->SetInfoRect(place);
-    delete std::exchange(m_pNoticeDlg, nullptr);
-    return 0;
-  }
-  m_pNoticeDlg = new CNoticeDlg(this, [this](const QString& url) { OpenInNewTab(url); });
-  m_pNoticeDlg->SetWindowRect(m_pSettings->GetInfoRect());
-  m_pNoticeDlg->SetCancelHandler([this] { ToggleNoticeDialog(); });
-  CNoticeDlg* dialog = m_pNoticeDlg;
-  CNoticeDlg::FetchInBackground(m_pSettings->GetHeadlineURL(), dialog, [dialog] { dialog->Open(); });
-  return 0;
-}
+int CMainFrame::ToggleNoticeDialog() { return m_pToolWindows->ToggleNotices(); }
 
 // A link of the notices opens in a new tab, without a link title.
 void CMainFrame::OpenInNewTab(const QString& url) {
   if (CMarvik_mView* view = OpenNewTab()) view->Navigate2(url);
 }
 
-// The downloads window comes forward by its command and whenever a download starts.
-void CMainFrame::ShowDownloads() {
-  if (m_pDownloadWnd == nullptr) m_pDownloadWnd = new CDownloadWindow(CDownloadManager::Instance(), this);
-  m_pDownloadWnd->show();
-  m_pDownloadWnd->raise();
-}
+CDownloadWindow* CMainFrame::DownloadWindow() const { return m_pToolWindows->DownloadWindow(); }
 
-// The debug window comes and goes with its command; Esc and its close box end it at once.
-void CMainFrame::OnDebugDialog() {
-  if (m_pDebugDlg != nullptr) {
-    delete std::exchange(m_pDebugDlg, nullptr);
-    return;
-  }
-  m_pDebugDlg = new CDebugDlg(this, m_pIndexStore);
-  m_pDebugDlg->SetCloseHandler([this] { delete std::exchange(m_pDebugDlg, nullptr); });
-  m_pDebugDlg->Open();
-}
+int CMainFrame::CurrentMenuId() const { return m_pMenus->CurrentMenuId(); }
 
-int CMainFrame::SetAddressText(const QString& url) { return m_pAddressHistory->Add(url); }
+int CMainFrame::SetAddressText(const QString& url) { return m_pAddress->SetAddressText(url); }
 
-// The whole address is selected, so that typing replaces it.
-void CMainFrame::FocusAddressBar() {
-  m_wndAddress->setFocus(Qt::ShortcutFocusReason);
-  m_wndAddress->lineEdit()->selectAll();
-}
-
-// The tree bar docks at the left; its width is the low 16 bits of TreeRight, sign-extended
-// (0 leaves the dock at its own minimum).
 int CMainFrame::CreateTreeBar() {
-  m_wndTreeBar = new CIndexTreeBar(this, m_pIndexStore, m_pSettings, this);
-  addDockWidget(Qt::LeftDockWidgetArea, m_wndTreeBar);
-  // The bar's own close box hides it too: the flag, and with it F9 and the check mark, follow.
-  connect(m_wndTreeBar->toggleViewAction(), &QAction::toggled, this, [this](bool shown) {
-    m_bTreeBarVisible = shown ? 1 : 0;
-    RequestIdleUpdate();
-  });
-  const int width = static_cast<std::int16_t>(m_pSettings->GetTreeRect().right & 0xFFFF);
-  if (width > 0) resizeDocks({m_wndTreeBar}, {width}, Qt::Horizontal);
-  m_wndTreeBar->SetIndexUrl(m_pSettings->GetZelURL());
-  m_wndTreeBar->SetViewMode(m_pSettings->GetTreeView());
-  // Held until the first page has loaded, at most as long as other work waits for it.
-  m_wndTreeBar->HoldFirstLoad(std::chrono::milliseconds(CMarvik_mView::kFirstLoadWaitMs));
-  auto* treeMenu = new QMenu(this);
-  treeMenu->setAccessibleName(QStringLiteral("記事のメニュー"));
-  m_pCommands->BuildMenu(treeMenu, res::TreeContextMenu());
-  connect(m_wndTreeBar, &CIndexTreeBar::contextMenuRequested, treeMenu, [this, treeMenu](const QPoint& global) {
-    m_pCommands->UpdateAll();
-    treeMenu->popup(global);
-  });
-  m_wndTreeBar->SetReadMarks(&m_services.ReadMarks());
-  return m_wndTreeBar->Initialize();
+  m_pTreeDock = new CTreeBarDock(this, *this, *m_pStatus, m_pIndexStore, m_pSettings, m_services.ReadMarks());
+  const int result = m_pTreeDock->Create(*m_pCommands);
+  m_wndTreeBar = m_pTreeDock->Bar();
+  return result;
 }
 
-void CMainFrame::ReleaseTreeBarAfter(CMarvik_mView* view) {
-  CIndexTreeBar* bar = m_wndTreeBar;
-  if (view == nullptr) {
-    bar->ReleaseFirstLoad();
-    return;
-  }
-  view->RunAfterFirstLoad(bar, [bar] { bar->ReleaseFirstLoad(); });
-}
+void CMainFrame::ReleaseTreeBarAfter(CMarvik_mView* view) { m_pTreeDock->ReleaseAfter(view); }
 
-void CMainFrame::OnViewTreeBar() {
-  m_bTreeBarVisible = m_bTreeBarVisible == 1 ? 0 : 1;
-  m_wndTreeBar->setVisible(m_bTreeBarVisible == 1);
-}
+void CMainFrame::OpenNextUnread() { m_pTreeDock->OpenNextUnread(); }
 
-// The client size of the tree bar, kept for the next start.
-void CMainFrame::StoreTreeBarSize() {
-  const QWidget* client = m_wndTreeBar->widget();
-  m_pSettings->SetTreeRect({0, 0, client->width(), client->height()});
-}
-
-void CMainFrame::NewTab() { m_pApp->NewTab(); }
-
-void CMainFrame::ShowProgress(int done, int total) {
-  res::PostToUiThread(this, [this, done, total] {
-    m_pProgress->setRange(0, total > 0 ? total : 1);
-    m_pProgress->setValue(done);
-    m_pProgress->setVisible(total > 0);
-    m_pCancelRange->setVisible(total > 0);
-  });
-}
-
-// The top page's download: the cancel button, once the download has taken a moment (a quick
-// load does not flash it in the status bar), and kept while a range's progress shows.
-void CMainFrame::ShowLoadCancel(bool shown) {
-  constexpr int kShowAfterMs = 1000;
-  res::PostToUiThread(this, [this, shown] {
-    m_bTopLoadCancellable = shown;
-    if (!shown) {
-      m_pCancelRange->setVisible(!m_pProgress->isHidden());
-      return;
-    }
-    QTimer::singleShot(kShowAfterMs, this, [this] {
-      if (m_bTopLoadCancellable) m_pCancelRange->setVisible(true);
-    });
-  });
-}
-
-ITabNavigator* CMainFrame::ActiveNavigator() { return GetActiveView(); }
-
-// Without a tab there is no page to read on in: its end is reached at once.
-void CMainFrame::ReadOn(bool back) {
-  CMarvik_mView* view = GetActiveView();
-  if (view == nullptr) {
-    if (!back) OpenNextUnread();
-    return;
-  }
-  CSpaceReader::ReadOn(view, back, [this] { OpenNextUnread(); });
-}
-
-void CMainFrame::OpenNextUnread() {
-  if (!m_wndTreeBar->OpenNextArticle(true)) ShowStatusTextHere(QStringLiteral("未読の記事はありません"));
-}
-
-// A tab that reaches an article's address by any way (a link, the address bar, history) has
-// opened the article. One the tree opened is marked already, and is not marked again.
 void CMainFrame::MarkVisited(const QUrl& address) {
-  if (m_wndTreeBar == nullptr || !address.isValid()) return;
-  const std::string url = res::ToCp932(address.toString());
-  if (!m_services.ReadMarks().IsRead(url)) m_wndTreeBar->MarkArticle(url, true);
+  if (m_pTreeDock != nullptr) m_pTreeDock->MarkVisited(address);
 }
 
 // With no tab open, a tab is opened first so that a typed address always goes somewhere.
 void CMainFrame::NavigateToAddress() {
-  const QString text = m_wndAddress->lineEdit()->text();
+  const QString text = m_pAddress->Text();
   if (text.isEmpty()) return;
   CMarvik_mView* view = GetActiveView();
   if (view == nullptr) view = OpenNewTab();
   if (view != nullptr) view->Navigate2(text);
-  m_pAddressHistory->Add(text);
+  m_pAddress->SetAddressText(text);
 }
 
 int CMainFrame::ApplySettingSheet(CSettingSheet* sheet) { return ApplySettingSheetTo(*sheet, *m_pSettings); }
@@ -491,6 +270,16 @@ void CMainFrame::OnSettings() {
   m_wndTreeBar->SetNewestFirst(m_pSettings->GetNewestFirst());
 }
 
+QComboBox* CMainFrame::AddressBar() const { return m_pAddress->Combo(); }
+
+QStatusBar* CMainFrame::StatusBarWidget() const { return m_pStatus->Bar(); }
+
+QProgressBar* CMainFrame::ProgressWidget() const { return m_pStatus->RangeProgress(); }
+
+QProgressBar* CMainFrame::PageProgressWidget() const { return m_pStatus->PageProgress(); }
+
+QToolButton* CMainFrame::CancelRangeWidget() const { return m_pStatus->CancelButton(); }
+
 CChildFrame* CMainFrame::MDIGetActive() const {
   return qobject_cast<CChildFrame*>(MdiClient()->currentSubWindow());
 }
@@ -501,7 +290,7 @@ CMarvik_mView* CMainFrame::GetActiveView() const {
 }
 
 CMarvik_mView* CMainFrame::OpenNewTab() {
-  m_pApp->NewTab();
+  m_pOwner->NewTab();
   return GetActiveView();
 }
 
@@ -516,33 +305,27 @@ CMarvik_mView* CMainFrame::OpenBackgroundTab() {
   return view;
 }
 
-ITabNavigator* CMainFrame::OpenBackgroundNavigator() { return OpenBackgroundTab(); }
-
 void CMainFrame::OnReopenTab() {
   std::optional<CClosedTabs::Entry> entry = m_closedTabs.TakeLast();
   if (!entry) return;
   if (CMarvik_mView* view = OpenNewTab()) view->RestoreHistory(entry->linkTitle, entry->history);
 }
 
+void CMainFrame::SetPageFullScreen(bool on) { m_fullScreen.SetPage(on); }
+
+void CMainFrame::RememberClosedTab(const QString& linkTitle, const QByteArray& history) {
+  m_closedTabs.Remember({linkTitle, history});
+  RequestIdleUpdate();
+}
+
+CSharedPrinter& CMainFrame::SharedPrinter() { return m_pOwner->SharedPrinter(); }
+
 void CMainFrame::ShowHoveredLink(CMarvik_mView* view, const QString& link) {
-  if (view != GetActiveView()) return;
-  m_wndStatusBar->showMessage(link.isEmpty() ? Text(res::IDS_IDLE) : link);
+  if (view == GetActiveView()) m_pStatus->ShowPrompt(link);
 }
 
-// The note and the button follow the active tab.
-void CMainFrame::UpdatePopupPane() {
-  const CMarvik_mView* view = GetActiveView();
-  const bool blocked = view != nullptr && view->HasBlockedPopups();
-  m_pPopupsBlocked->setVisible(blocked);
-  m_pAllowPopups->setVisible(blocked);
-}
-
-// The active tab's load in the status bar, and a busy mark on every tab whose page loads.
+// A busy mark on every tab whose page loads.
 void CMainFrame::SyncLoadState() {
-  const CMarvik_mView* active = GetActiveView();
-  const bool loading = active != nullptr && active->IsLoading();
-  if (loading) m_pPageProgress->setValue(active->LoadProgress());
-  m_pPageProgress->setVisible(loading);
   CTabBarCtrl& tabs = TabBar()->TabCtrl();
   for (int i = 0; i < TabBar()->TabCount(); ++i) {
     const auto* child = qobject_cast<CChildFrame*>(TabBar()->TabChild(i));
@@ -552,12 +335,12 @@ void CMainFrame::SyncLoadState() {
 
 std::vector<CCommandTarget*> CMainFrame::Route() const {
   CChildFrame* frame = MDIGetActive();
-  if (frame == nullptr) return {const_cast<CMainFrame*>(this), m_pApp};
+  if (frame == nullptr) return {const_cast<CMainFrame*>(this), m_pOwner->CommandTarget()};
   std::vector<CCommandTarget*> route;
   if (frame->GetActiveView() != nullptr) route.push_back(frame->GetActiveView());
   route.push_back(frame->GetDocument());
   route.push_back(frame);
-  route.push_back(m_pApp);
+  route.push_back(m_pOwner->CommandTarget());
   route.push_back(const_cast<CMainFrame*>(this));
   return route;
 }
@@ -587,79 +370,20 @@ void CMainFrame::RequestIdleUpdate() {
 }
 
 void CMainFrame::OnIdle() {
-  UpdateMenus();
+  m_pMenus->Update(MDIGetActive() != nullptr);
   m_pCommands->UpdateAll();
   TabBar()->SyncTabs();
   SyncLoadState();
-  UpdateZoomPane();
-  UpdatePopupPane();
-}
-
-void CMainFrame::UpdateZoomPane() {
+  // The active tab's load, zoom and blocked pop-ups in the status bar.
   const CMarvik_mView* view = GetActiveView();
-  const int percent = view != nullptr ? view->ZoomPercent() : 100;
-  m_pZoomPane->setText(QStringLiteral("%1%").arg(percent));
-  m_pZoomPane->setVisible(percent != 100);
-}
-
-void CMainFrame::UpdateMenus() {
-  const int id = MDIGetActive() != nullptr ? res::IDR_MARVIKTYPE : res::IDR_MAINFRAME;
-  if (id == m_nMenuId) return;
-  m_nMenuId = id;
-  // Only the menu in use sits in the bar: the bar's Alt+letter keys belong to every popup it
-  // holds, hidden or not, and the two menus share their letters.
-  QMenuBar* bar = menuBar();
-  for (QMenu* menu : id == res::IDR_MAINFRAME ? m_tabMenus : m_mainMenus) bar->removeAction(menu->menuAction());
-  for (QMenu* menu : id == res::IDR_MAINFRAME ? m_mainMenus : m_tabMenus) bar->addAction(menu->menuAction());
-}
-
-// The recent files take the place of the grayed placeholder while there are any.
-void CMainFrame::UpdateRecentFileMenu(QMenu* menu) {
-  for (QAction* action : m_recentFileActions) {
-    menu->removeAction(action);
-    m_pCommands->Remove(action);
-  }
-  m_recentFileActions.clear();
-  QAction* placeholder = nullptr;
-  for (QAction* action : menu->actions()) {
-    if (action->data().toInt() == res::ID_FILE_MRU_FILE1) placeholder = action;
-  }
-  if (placeholder == nullptr) return;
-  const QStringList files = m_pApp->RecentFiles().Files();
-  for (int i = 0; i < files.size(); ++i) {
-    QAction* action = m_pCommands->Create(res::ID_FILE_MRU_FILE1 + i, QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
-    menu->insertAction(placeholder, action);
-    m_recentFileActions.push_back(action);
-  }
-  placeholder->setVisible(files.isEmpty());
-  m_pCommands->UpdateAll();
-}
-
-// The list of open windows at the end of the window menu; the active one is checked.
-void CMainFrame::UpdateWindowMenu(QMenu* menu) {
-  for (QAction* action : m_windowListActions) {
-    menu->removeAction(action);
-    action->deleteLater();
-  }
-  m_windowListActions.clear();
-  const QList<QMdiSubWindow*> windows = MdiClient()->subWindowList();
-  if (windows.isEmpty()) return;
-  m_windowListActions.push_back(menu->addSeparator());
-  for (int i = 0; i < windows.size(); ++i) {
-    QMdiSubWindow* window = windows[i];
-    QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
-    action->setCheckable(true);
-    action->setChecked(window == MdiClient()->currentSubWindow());
-    connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
-      if (window) MdiClient()->setActiveSubWindow(window);
-    });
-    m_windowListActions.push_back(action);
-  }
+  m_pStatus->ShowPageLoad(view != nullptr && view->IsLoading(), view != nullptr ? view->LoadProgress() : 0);
+  m_pStatus->ShowZoom(view != nullptr ? view->ZoomPercent() : 100);
+  m_pStatus->ShowBlockedPopups(view != nullptr && view->HasBlockedPopups());
 }
 
 void CMainFrame::OnWindowNew() {
   CChildFrame* frame = MDIGetActive();
-  if (frame != nullptr) m_pApp->DocTemplate().CreateNewFrame(this, frame->GetDocument());
+  if (frame != nullptr) m_pOwner->OpenFrameOn(this, frame->GetDocument());
 }
 
 // Minimised windows line up along the bottom of the MDI area.
@@ -687,8 +411,7 @@ void CMainFrame::OnOfficialPage() {
 // Fly-by prompts of menus and buttons go to pane 0; the idle text returns when they end.
 bool CMainFrame::event(QEvent* event) {
   if (event->type() == QEvent::StatusTip) {
-    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    m_wndStatusBar->showMessage(tip.isEmpty() ? Text(res::IDS_IDLE) : tip);
+    m_pStatus->ShowPrompt(static_cast<QStatusTipEvent*>(event)->tip());
     return true;
   }
   return CMDITabFrameWnd::event(event);
@@ -698,7 +421,7 @@ bool CMainFrame::event(QEvent* event) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   // The window is going: a box for the sizes written now would come after it (stderr has it).
   m_pSettings->OnSaveProblem(nullptr);
-  StoreTreeBarSize();
+  m_pTreeDock->StoreSize();
   window_placement::Store(*this, *m_pSettings);
   CNetDownloader::Shutdown();
   m_wndTreeBar->Shutdown();

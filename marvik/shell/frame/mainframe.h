@@ -1,69 +1,68 @@
 #pragma once
 
 #include "marvik/shell/frame/commandtarget.h"
+#include "marvik/shell/frame/frameowner.h"
 #include "marvik/shell/frame/fullscreen.h"
+#include "marvik/shell/page/tabhost.h"
 #include "marvik/shell/session/closedtabs.h"
 #include "marvik/shell/tabstrip/tabframe.h"
-#include "marvik/tree/treebarhost.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <vector>
 
-class CAddressHistory;
+class CAddressRow;
 class CAppSettings;
 class CChildFrame;
 class CCommandActions;
-class CDebugDlg;
 class CDownloadWindow;
+class CFrameMenus;
 class CIndexStore;
 class CIndexTreeBar;
-class CMarvik_mApp;
 class CMarvik_mView;
-class CNoticeDlg;
 class CProblemBox;
 class CProgramServices;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QToolButton;
-class QStatusBar;
 class CSessionKeeper;
 class CSettingSheet;
 class CStateDatabase;
+class CStatusPanes;
+class CToolWindows;
+class CTreeBarDock;
+class QComboBox;
+class QProgressBar;
+class QStatusBar;
 class QToolBar;
+class QToolButton;
 
-// The program's top-level window: it holds the bars (toolbar, address row, status bar, tab
-// strip), routes commands, and navigates the active tab to a typed address. It borrows the
-// program's services (settings, index store, state database, session keeper) and hands them on
-// to its tabs.
-class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBarHost {
+// The program's top-level window: it puts the bars together (toolbar, address row, status bar,
+// tab strip, tree bar), routes commands, and navigates the active tab to a typed address. It
+// borrows the program's services (settings, index store, state database, session keeper) and
+// hands them on to its tabs. Larger than its parts: it is the host of every tab (ITabHost) and
+// the end of the command route, and its handles on the bars are what the window's tests look at.
+class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITabHost {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMainFrame)
 
  public:
-  CMainFrame(CMarvik_mApp* app, CProgramServices& services);
+  CMainFrame(IFrameOwner* owner, CProgramServices& services);
   ~CMainFrame() override;
 
   // Creates the window's parts in order; false when one of them cannot be created.
   bool LoadFrame();
 
-  virtual CAppSettings* GetSettings();
+  CAppSettings* GetSettings() override;
   // Shows `text` (UTF-8) in status pane 0; from any thread, returning once it is shown.
-  int ShowStatusText(const char* text) override;
-  virtual CIndexStore* GetIndexStore();
+  int ShowStatusText(const char* text);
+  CIndexStore* GetIndexStore() override;
   // The state database (zoom per host, address history, session).
-  CStateDatabase* GetState() { return m_pState; }
+  CStateDatabase* GetState() override { return m_pState; }
   // Keeps and restores the open tabs.
-  CSessionKeeper* SessionKeeper() const;
-  virtual int ToggleNoticeDialog();
+  CSessionKeeper* SessionKeeper() const override;
+  int ToggleNoticeDialog() override;
   // Puts `url` into the address bar's edit field and first in its list (each address is listed
   // once); its index (0), or -1 for an empty text, which is not listed.
-  virtual int SetAddressText(const QString& url);
-  // The tree bar's first index load waits for the first page of the start (see CreateTreeBar).
-  virtual int CreateTreeBar();
+  int SetAddressText(const QString& url) override;
   // Lets that load go once `view`'s page has loaded (at once without a view).
   void ReleaseTreeBarAfter(CMarvik_mView* view);
   // Navigates the active tab to the text of the address bar (command 1, Enter).
@@ -73,115 +72,89 @@ class CMainFrame : public CMDITabFrameWnd, public CCommandTarget, public ITreeBa
   // Copies the store's values into the pages before the sheet shows; the page count.
   virtual int FillSettingSheet(CSettingSheet* sheet);
 
-  CMarvik_mApp* App() const { return m_pApp; }
   CChildFrame* MDIGetActive() const;
-  CMarvik_mView* GetActiveView() const;
+  CMarvik_mView* GetActiveView() const override;
   // Opens a new tab (the application's NewTab) and returns its view.
-  CMarvik_mView* OpenNewTab();
+  CMarvik_mView* OpenNewTab() override;
   // Opens a new tab behind the active one, which keeps the focus; returns the new tab's view.
-  CMarvik_mView* OpenBackgroundTab();
-  ITabNavigator* OpenBackgroundNavigator() override;
+  CMarvik_mView* OpenBackgroundTab() override;
   // The address of the link under the mouse in `view`'s page, while `view` is the active tab.
-  void ShowHoveredLink(CMarvik_mView* view, const QString& link);
-  CClosedTabs& ClosedTabs() { return m_closedTabs; }
+  void ShowHoveredLink(CMarvik_mView* view, const QString& link) override;
   CFullScreen& FullScreen() { return m_fullScreen; }
-  QProgressBar* PageProgressWidget() const { return m_pPageProgress; }
-  // Reopens the most recently closed tab with its history (Ctrl+Shift+T).
-  void OnReopenTab();
+  // What else a tab asks of its host.
+  QMdiArea* TabArea() const override { return MdiClient(); }
+  QWidget* DialogParent() override { return this; }
+  void SetPageFullScreen(bool on) override;
+  void RememberClosedTab(const QString& linkTitle, const QByteArray& history) override;
+  CSharedPrinter& SharedPrinter() override;
   CIndexTreeBar* TreeBar() const { return m_wndTreeBar; }
-  // What the tree bar asks of its host.
-  void NewTab() override;
-  ITabNavigator* ActiveNavigator() override;
-  void ShowProgress(int done, int total) override;
-  void ShowLoadCancel(bool shown) override;
-  void ReadOn(bool back) override;
   // Opens the next article to read after the tree's selection, in tree order, in the current
   // tab, and selects it; says so in the status bar when there is none.
-  void OpenNextUnread();
+  void OpenNextUnread() override;
   // Marks the tree's article at `address` read, when the tree lists one there.
-  void MarkVisited(const QUrl& address);
+  void MarkVisited(const QUrl& address) override;
 
   // Runs a command along the route: active view, its document, its child frame, the
   // application, then this frame (without a tab: this frame, then the application).
   bool RouteCommand(int id);
   bool RouteUpdate(int id, CCmdUI& ui);
   // Brings command states, menus, tabs and caption up to date at the next idle moment.
-  void RequestIdleUpdate();
+  void RequestIdleUpdate() override;
   void OnIdle();
 
   CCommandActions& Commands() const { return *m_pCommands; }
-  QComboBox* AddressBar() const { return m_wndAddress; }
-  QStatusBar* StatusBarWidget() const { return m_wndStatusBar; }
-  QProgressBar* ProgressWidget() const { return m_pProgress; }
-  QToolButton* CancelRangeWidget() const { return m_pCancelRange; }
-  QToolButton* AllowPopupsWidget() const { return m_pAllowPopups; }
+  QComboBox* AddressBar() const;
+  QStatusBar* StatusBarWidget() const;
+  QProgressBar* ProgressWidget() const;
+  QProgressBar* PageProgressWidget() const;
+  QToolButton* CancelRangeWidget() const;
   QToolBar* ToolBarWidget() const { return m_wndToolBar; }
   // The downloads window, null until it is first shown.
-  CDownloadWindow* DownloadWindow() const { return m_pDownloadWnd; }
+  CDownloadWindow* DownloadWindow() const;
   // The menu bar shows menu 129 while a tab is active, menu 128 otherwise.
-  int CurrentMenuId() const { return m_nMenuId; }
+  int CurrentMenuId() const;
 
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The tree bar's first index load waits for the first page of the start (see
+  // ReleaseTreeBarAfter).
+  virtual int CreateTreeBar();
+  // Reopens the most recently closed tab with its history (Ctrl+Shift+T).
+  void OnReopenTab();
   std::vector<CCommandTarget*> Route() const;
   bool CreateToolBar();
   bool CreateReBar();
   bool CreateStatusBar();
   bool CreateAddressBar();
-  void CreateMenus();
   void RegisterCommands();
-  void UpdateMenus();
-  void UpdateRecentFileMenu(QMenu* menu);
-  void UpdateWindowMenu(QMenu* menu);
   void OnWindowNew();
   void OnWindowArrange();
   void OnOfficialPage();
-  void OnViewTreeBar();
   void OnSettings();
-  void OnDebugDialog();
   void OpenInNewTab(const QString& url);
-  void StoreTreeBarSize();
   void ShowStatusTextHere(const QString& text);
   void SyncLoadState();
-  void ShowDownloads();
-  void FocusAddressBar();
-  void UpdateZoomPane();
-  void UpdatePopupPane();
 
   CProgramServices& m_services;
   CIndexStore* m_pIndexStore;
-  CIndexTreeBar* m_wndTreeBar = nullptr;
-  QComboBox* m_wndAddress = nullptr;
-  QStatusBar* m_wndStatusBar = nullptr;
-  QProgressBar* m_pProgress = nullptr;  // months of a range load, while it runs
-  QToolButton* m_pCancelRange = nullptr;  // cancels the range load, shown with m_pProgress
-  bool m_bTopLoadCancellable = false;     // the top page's download runs (ShowLoadCancel)
-  QProgressBar* m_pPageProgress = nullptr;  // the active tab's page load, while it runs
+  CTreeBarDock* m_pTreeDock = nullptr;  // a child of this window
+  CIndexTreeBar* m_wndTreeBar = nullptr;  // the dock's bar
+  CAddressRow* m_pAddress = nullptr;  // a child of the address row's bar
+  CStatusPanes* m_pStatus = nullptr;  // a child of the status bar
   CClosedTabs m_closedTabs;
   CFullScreen m_fullScreen{this};
-  QLabel* m_pZoomPane = nullptr;
-  QLabel* m_pPopupsBlocked = nullptr;  // says that the active tab's page had pop-ups blocked
-  QToolButton* m_pAllowPopups = nullptr;  // allows its site pop-ups; shown with m_pPopupsBlocked
-  CAddressHistory* m_pAddressHistory = nullptr;  // owned by the address bar
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndReBar = nullptr;  // the address row: "URL:" and the address bar
-  CDebugDlg* m_pDebugDlg = nullptr;
-  CNoticeDlg* m_pNoticeDlg = nullptr;
-  CDownloadWindow* m_pDownloadWnd = nullptr;  // made when first shown, a child of this window
-  int m_bTreeBarVisible = 1;  // 1 while the tree bar is shown, however it was shown or hidden
+  CToolWindows* m_pToolWindows = nullptr;  // a child of this window
   CAppSettings* m_pSettings;
   CStateDatabase* m_pState;
 
-  CMarvik_mApp* m_pApp;
+  IFrameOwner* m_pOwner;
   std::unique_ptr<CProblemBox> m_pProblems;  // state.db's and data.ini's
   CCommandActions* m_pCommands = nullptr;
-  std::vector<QMenu*> m_mainMenus;  // menu 128
-  std::vector<QMenu*> m_tabMenus;   // menu 129
-  std::vector<QAction*> m_windowListActions;
-  std::vector<QAction*> m_recentFileActions;
-  int m_nMenuId = 0;
+  CFrameMenus* m_pMenus = nullptr;  // a child of the menu bar
   QTimer m_idleTimer;
 };

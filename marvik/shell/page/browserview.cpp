@@ -6,24 +6,22 @@
 #include "marvik/res/resourceids.h"
 #include "marvik/res/stringtable.h"
 #include "marvik/settings/appsettings.h"
-#include "marvik/shell/app/application.h"
 #include "marvik/shell/app/browserprofile.h"
 #include "marvik/shell/frame/childframe.h"
-#include "marvik/shell/frame/mainframe.h"
 #include "marvik/shell/page/browserpage.h"
 #include "marvik/shell/page/crashrecovery.h"
 #include "marvik/shell/page/document.h"
 #include "marvik/shell/page/findbar.h"
 #include "marvik/shell/page/linkmenu.h"
 #include "marvik/shell/page/openfiledialog.h"
+#include "marvik/shell/page/pageloadstate.h"
 #include "marvik/shell/page/pageprompts.h"
 #include "marvik/shell/page/pagezoom.h"
 #include "marvik/shell/page/popupblocker.h"
 #include "marvik/shell/page/requestheaders.h"
 #include "marvik/shell/page/sharedprinter.h"
 #include "marvik/shell/page/spacereader.h"
-#include "marvik/shell/session/closedtabs.h"
-#include "marvik/shell/session/sessionkeeper.h"
+#include "marvik/shell/page/tabhost.h"
 #include "marvik/state/statedatabase.h"
 
 #include <QApplication>
@@ -41,8 +39,8 @@
 #include <QWebEngineSettings>
 #include <utility>
 
-CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document)
-    : m_pMainFrame(mainFrame), m_pFrame(frame), m_pDocument(document) {
+CMarvik_mView::CMarvik_mView(ITabHost* host, CChildFrame* frame, CMarvik_mDoc* document)
+    : m_pHost(host), m_pFrame(frame), m_pDocument(document) {
   auto* page = new CBrowserPage(
       BrowserProfile(), [this](QWebEnginePage::WebWindowType type) { return OnNewWindow(type); }, this);
   m_pInterceptor = new CRequestHeaderInterceptor([this] { return m_pDocument->GetRequestHeaders(); }, page);
@@ -52,19 +50,18 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   // A page may ask for full screen (a video's button); the frame grants it.
   page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
   m_pCrashRecovery = new CCrashRecovery(page);
-  new CPagePrompts(page, mainFrame);  // a child of the page
+  new CPagePrompts(page, host->DialogParent());  // a child of the page
 
   connect(this, &QWebEngineView::titleChanged, this, &CMarvik_mView::OnTitleChange);
   connect(this, &QWebEngineView::urlChanged, this, &CMarvik_mView::OnNavigateComplete);
   connect(qApp, &QApplication::focusChanged, this, &CMarvik_mView::HandleFocusChanged);
-  connect(this, &QWebEngineView::loadStarted, this, [this] { OnLoadState(true, 0); });
-  connect(this, &QWebEngineView::loadProgress, this, [this](int progress) { OnLoadState(m_bLoading, progress); });
-  connect(this, &QWebEngineView::loadFinished, this, [this] { OnLoadState(false, 100); });
+  m_pLoad = new CPageLoadState(this, [host] { host->RequestIdleUpdate(); });
   connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& link) {
-    m_pMainFrame->ShowHoveredLink(this, link);
+    m_pHost->ShowHoveredLink(this, link);
   });
   connect(page, &QWebEnginePage::fullScreenRequested, this, &CMarvik_mView::OnFullScreenRequested);
-  new CSpaceReader(this, [mainFrame] { mainFrame->OpenNextUnread(); });
+  connect(frame, &CChildFrame::closing, this, &CMarvik_mView::OnTabClosing);
+  new CSpaceReader(this, [host] { host->OpenNextUnread(); });
 
   OnCommand(res::ID_GO_BACK, [this] { back(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoBack()); });
   OnCommand(res::ID_GO_FORWARD, [this] { forward(); }, [this](CCmdUI& ui) { ui.Enable(history()->canGoForward()); });
@@ -79,7 +76,7 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
           stop();
         }
       },
-      [this](CCmdUI& ui) { ui.Enable(m_bLoading || m_bPageFullScreen); });
+      [this](CCmdUI& ui) { ui.Enable(IsLoading() || m_bPageFullScreen); });
   OnCommand(res::ID_FIND, [this] { FindBar()->Open(); });
   OnCommand(res::ID_FIND_NEXT, [this] { FindBar()->FindAgain(false); });
   OnCommand(res::ID_FIND_PREV, [this] { FindBar()->FindAgain(true); });
@@ -96,28 +93,31 @@ CMarvik_mView::CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_
   OnCommand(res::ID_FILE_PRINT, [this] { OnFilePrint(); });
   OnCommand(res::ID_FILE_SAVE, [this] { OnFileSaveAs(); });
   OnCommand(res::ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
-  m_pZoom = new CPageZoom(this, mainFrame->GetState(), [mainFrame] { mainFrame->RequestIdleUpdate(); });
+  m_pZoom = new CPageZoom(this, host->GetState(), [host] { host->RequestIdleUpdate(); });
   OnCommand(res::ID_ZOOM_IN, [this] { m_pZoom->ZoomIn(); });
   OnCommand(res::ID_ZOOM_OUT, [this] { m_pZoom->ZoomOut(); });
   OnCommand(res::ID_ZOOM_RESET, [this] { m_pZoom->Reset(); });
-  // The status bar says so while this is the active tab (see CMainFrame::OnIdle).
-  m_pPopups = new CPopupBlocker(page, mainFrame->GetState(), [mainFrame] { mainFrame->RequestIdleUpdate(); });
+  // The status bar says so while this is the active tab (the frame's idle update).
+  m_pPopups = new CPopupBlocker(page, host->GetState(), [host] { host->RequestIdleUpdate(); });
   OnCommand(
       res::ID_POPUP_ALLOW, [this] { m_pPopups->SetAllowed(!m_pPopups->IsAllowed()); },
       [this](CCmdUI& ui) {
         ui.Enable(m_pPopups->CanAllow());
         ui.SetCheck(m_pPopups->IsAllowed());
       });
-  if (CSessionKeeper* keeper = mainFrame->SessionKeeper()) keeper->Watch(this);
-  connect(this, &QWebEngineView::urlChanged, mainFrame, &CMainFrame::MarkVisited);
+  connect(this, &QWebEngineView::urlChanged, this, [host](const QUrl& address) { host->MarkVisited(address); });
 }
 
 CMarvik_mView::~CMarvik_mView() = default;
 
 int CMarvik_mView::SetLinkTitle(const QString& title) {
-  m_strLinkTitle = title;
+  m_title.SetLinkTitle(title);
   return 0;
 }
+
+bool CMarvik_mView::IsLoading() const { return m_pLoad->IsLoading(); }
+
+int CMarvik_mView::LoadProgress() const { return m_pLoad->Progress(); }
 
 int CMarvik_mView::ZoomPercent() const { return m_pZoom->Percent(); }
 
@@ -172,10 +172,10 @@ bool CMarvik_mView::ReadHistory(const QByteArray& bytes) {
 // The area also activates tabs in passing (as the window is shown, as tabs close); only a tab
 // that is still the current one, and shown, once those events are over loads.
 void CMarvik_mView::LoadRestoredWhenActivated() {
-  connect(m_pMainFrame->MdiClient(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+  connect(m_pHost->TabArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
     if (window != m_pFrame) return;
     QTimer::singleShot(0, this, [this] {
-      if (m_pMainFrame->MdiClient()->currentSubWindow() == m_pFrame && m_pFrame->isVisible()) LoadRestored();
+      if (m_pHost->TabArea()->currentSubWindow() == m_pFrame && m_pFrame->isVisible()) LoadRestored();
     });
   });
 }
@@ -217,9 +217,9 @@ void CMarvik_mView::RunAfterFirstLoad(QObject* context, std::function<void()> wo
 
 void CMarvik_mView::AskToShowNotices() {
   const QString caption = res::LoadText(res::IDS_APP_NAME);
-  const auto answer = QMessageBox::question(m_pMainFrame, caption, QStringLiteral("バージョンアップしてます。\n情報を表示しますか？"),
+  const auto answer = QMessageBox::question(m_pHost->DialogParent(), caption, QStringLiteral("バージョンアップしてます。\n情報を表示しますか？"),
                                             QMessageBox::Yes | QMessageBox::No);
-  if (answer == QMessageBox::Yes) m_pMainFrame->ToggleNoticeDialog();
+  if (answer == QMessageBox::Yes) m_pHost->ToggleNoticeDialog();
 }
 
 void CMarvik_mView::Navigate2(const QString& text) {
@@ -259,29 +259,12 @@ void CMarvik_mView::OnGoHome() {
   }
 }
 
-// While a link title is set, a title that is only the page's address gives way to it.
-void CMarvik_mView::OnTitleChange(const QString& text) {
-  if (!m_strLinkTitle.isEmpty() && (text.startsWith(QStringLiteral("http://")) || IsUrlTitle(text))) {
-    m_pDocument->SetFrameTitle(m_pFrame, m_strLinkTitle);
-  } else {
-    m_pDocument->SetFrameTitle(m_pFrame, text);
-  }
-}
-
-// The engine titles a page with its address (scheme left out) until the page's own title is
-// known.
-bool CMarvik_mView::IsUrlTitle(const QString& text) const {
-  const QUrl address = url();
-  if (text == address.toString() || text == address.toDisplayString()) return true;
-  QString bare = address.toDisplayString(QUrl::RemoveScheme);
-  if (bare.startsWith(QStringLiteral("//"))) bare.remove(0, 2);
-  return text == bare;
-}
+void CMarvik_mView::OnTitleChange(const QString& text) { m_pDocument->SetFrameTitle(m_pFrame, m_title.For(text, url())); }
 
 // The history has its new entry by now: back and forward get their state.
 void CMarvik_mView::OnNavigateComplete(const QUrl& address) {
-  m_pMainFrame->SetAddressText(address.toString());
-  m_pMainFrame->RequestIdleUpdate();
+  m_pHost->SetAddressText(address.toString());
+  m_pHost->RequestIdleUpdate();
 }
 
 // Activating a tab while the focus is outside the tabs passes it through the tab being left
@@ -292,20 +275,14 @@ void CMarvik_mView::HandleFocusChanged(QWidget* old, QWidget* now) {
   };
   if (!inside(now) || inside(old)) return;
   QTimer::singleShot(0, this, [this, inside] {
-    if (inside(QApplication::focusWidget())) m_pMainFrame->SetAddressText(url().toString());
+    if (inside(QApplication::focusWidget())) m_pHost->SetAddressText(url().toString());
   });
 }
 
 QWebEnginePage* CMarvik_mView::OnNewWindow(QWebEnginePage::WebWindowType type) {
-  CMarvik_mView* view = type == QWebEnginePage::WebBrowserBackgroundTab ? m_pMainFrame->OpenBackgroundTab()
-                                                                         : m_pMainFrame->OpenNewTab();
+  CMarvik_mView* view =
+      type == QWebEnginePage::WebBrowserBackgroundTab ? m_pHost->OpenBackgroundTab() : m_pHost->OpenNewTab();
   return view != nullptr ? view->page() : nullptr;
-}
-
-void CMarvik_mView::OnLoadState(bool loading, int progress) {
-  m_bLoading = loading;
-  m_nProgress = progress;
-  m_pMainFrame->RequestIdleUpdate();
 }
 
 CFindBar* CMarvik_mView::FindBar() {
@@ -320,18 +297,17 @@ CFindBar* CMarvik_mView::FindBar() {
 void CMarvik_mView::OnFullScreenRequested(QWebEngineFullScreenRequest request) {
   request.accept();
   m_bPageFullScreen = request.toggleOn();
-  m_pMainFrame->FullScreen().SetPage(m_bPageFullScreen);
-  m_pMainFrame->RequestIdleUpdate();
+  m_pHost->SetPageFullScreen(m_bPageFullScreen);
+  m_pHost->RequestIdleUpdate();
 }
 
 void CMarvik_mView::OnTabClosing() {
   if (m_bPageFullScreen) {
     m_bPageFullScreen = false;
-    m_pMainFrame->FullScreen().SetPage(false);
+    m_pHost->SetPageFullScreen(false);
   }
   if (history()->count() == 0) return;
-  m_pMainFrame->ClosedTabs().Remember({m_strLinkTitle, HistoryBytes()});
-  m_pMainFrame->RequestIdleUpdate();
+  m_pHost->RememberClosedTab(m_title.LinkTitle(), HistoryBytes());
 }
 
 void CMarvik_mView::RestoreHistory(const QString& linkTitle, const QByteArray& bytes) {
@@ -348,16 +324,16 @@ void CMarvik_mView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CMarvik_mView::OnFileOpen() {
-  const QString path = AskForFileToOpen(m_pMainFrame);
+  const QString path = AskForFileToOpen(m_pHost->DialogParent());
   if (!path.isEmpty()) Navigate2(path);
 }
 
 // Prints on the program's one printer, as print setup left it; one print at a time, since the
 // engine keeps using the printer until the print has finished.
 void CMarvik_mView::OnFilePrint() {
-  CSharedPrinter& printer = m_pMainFrame->App()->SharedPrinter();
+  CSharedPrinter& printer = m_pHost->SharedPrinter();
   if (!printer.IsBusy()) {
-    QPrintDialog dialog(&printer.Printer(), m_pMainFrame);
+    QPrintDialog dialog(&printer.Printer(), m_pHost->DialogParent());
     if (dialog.exec() != QDialog::Accepted) return;
     if (printer.Print(this)) return;
   }
@@ -367,7 +343,7 @@ void CMarvik_mView::OnFilePrint() {
 void CMarvik_mView::PrintTo(QPrinter* printer) { print(printer); }
 
 void CMarvik_mView::OnFileSaveAs() {
-  const QString path = QFileDialog::getSaveFileName(m_pMainFrame, QString(), QString(),
+  const QString path = QFileDialog::getSaveFileName(m_pHost->DialogParent(), QString(), QString(),
                                                     QStringLiteral("htmlファイル (*.html *.htm)"));
   if (!path.isEmpty()) SavePageTo(path);
 }

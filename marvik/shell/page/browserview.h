@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marvik/shell/frame/commandtarget.h"
+#include "marvik/shell/page/tabtitle.h"
 #include "marvik/tree/treebarhost.h"
 
 #include <QString>
@@ -11,10 +12,11 @@
 class CChildFrame;
 class CCrashRecovery;
 class CFindBar;
-class CMainFrame;
+class CPageLoadState;
 class CMarvik_mDoc;
 class CPageZoom;
 class CPopupBlocker;
+class ITabHost;
 class QPrinter;
 class QWebEngineFullScreenRequest;
 class QWebEnginePage;
@@ -27,7 +29,8 @@ struct CSavedTab;
 // CPopupBlocker), titles the tab (preferring the title of the link that opened the page while
 // the page has none yet), reports its address to the address bar and handles the browsing
 // commands. It keeps what the frame shows of its load (busy, progress), has the tab's find bar,
-// and hands the frame its history when its tab closes.
+// and hands the frame its history when its tab closes. One class, with more public functions
+// than its parts: the frame, the session keeper and the tree bar each ask the tab's one web view.
 class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public ITabNavigator {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mView)
@@ -37,7 +40,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   static constexpr const char* kSystemStartPage = "about:blank";
   static constexpr const char* kNewTabTitle = "Marvikβ5";
 
-  CMarvik_mView(CMainFrame* mainFrame, CChildFrame* frame, CMarvik_mDoc* document);
+  CMarvik_mView(ITabHost* host, CChildFrame* frame, CMarvik_mDoc* document);
   ~CMarvik_mView() override;
 
   // Title of the link that opened the page in this tab. Returns 0.
@@ -78,8 +81,8 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void OnTabClosing();
   // Takes over the history of a closed tab (from OnTabClosing's record) and shows its page.
   void RestoreHistory(const QString& linkTitle, const QByteArray& history);
-  bool IsLoading() const { return m_bLoading; }
-  int LoadProgress() const { return m_nProgress; }
+  bool IsLoading() const;
+  int LoadProgress() const;
   // The tab's find bar, made when first asked for.
   CFindBar* FindBar();
   // The page's zoom as a rounded percentage.
@@ -90,19 +93,17 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
 
   CMarvik_mDoc* GetDocument() const { return m_pDocument; }
   CChildFrame* GetParentFrame() const { return m_pFrame; }
-  const QString& LinkTitle() const { return m_strLinkTitle; }
+  const QString& LinkTitle() const { return m_title.LinkTitle(); }
 
  private:
   void OnTitleChange(const QString& text);
   void OnNavigateComplete(const QUrl& url);
-  bool IsUrlTitle(const QString& text) const;
   bool HandleLinkClicked(const QUrl& url);
   void ApplyUserAgent();
   QWebEnginePage* OnNewWindow(QWebEnginePage::WebWindowType type);
   void OnFullScreenRequested(QWebEngineFullScreenRequest request);
   bool ReadHistory(const QByteArray& bytes);
   QByteArray HistoryBytes() const;
-  void OnLoadState(bool loading, int progress);
   void contextMenuEvent(QContextMenuEvent* event) override;
   void AskToShowNotices();
   void OnFileOpen();
@@ -110,14 +111,13 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   void OnFileSaveAs();
   void HandleFocusChanged(QWidget* old, QWidget* now);
 
-  CMainFrame* m_pMainFrame;
+  ITabHost* m_pHost;
   CChildFrame* m_pFrame;
   CMarvik_mDoc* m_pDocument;
-  QString m_strLinkTitle;
+  CTabTitle m_title;
   CFindBar* m_pFindBar = nullptr;
   QWebEngineUrlRequestInterceptor* m_pInterceptor = nullptr;  // owned by the page
-  bool m_bLoading = false;
-  int m_nProgress = 0;
+  CPageLoadState* m_pLoad;  // a child of this view
   bool m_bPageFullScreen = false;
   CCrashRecovery* m_pCrashRecovery;  // a child of the page
   CPageZoom* m_pZoom = nullptr;  // a child of this view

@@ -4,21 +4,21 @@
 #include "marvik/res/resourceids.h"
 #include "marvik/settings/appsettings.h"
 #include "marvik/shell/frame/childframe.h"
-#include "marvik/shell/frame/mainframe.h"
+#include "marvik/shell/page/documenthost.h"
 
 #include <algorithm>
 #include <optional>
 
-CMarvik_mDoc::CMarvik_mDoc(CMainFrame* frame) : m_pFrame(frame) {
+CMarvik_mDoc::CMarvik_mDoc(IDocumentHost* host) : m_pHost(host) {
   OnCommand(res::ID_FILE_CLOSE, [this] { OnCloseDocument(); });
 }
 
 CMarvik_mDoc::~CMarvik_mDoc() = default;
 
 bool CMarvik_mDoc::OnNewDocument() {
-  if (m_pFrame == nullptr) return false;
-  m_pSettings = m_pFrame->GetSettings();
-  m_pIndexStore = m_pFrame->GetIndexStore();
+  if (m_pHost == nullptr) return false;
+  m_pSettings = m_pHost->GetSettings();
+  m_pIndexStore = m_pHost->GetIndexStore();
   return m_pSettings != nullptr && m_pIndexStore != nullptr;
 }
 

@@ -11,17 +11,17 @@
 class CAppSettings;
 class CChildFrame;
 class CIndexStore;
-class CMainFrame;
+class IDocumentHost;
 
 // The document of one browser tab. It holds no page content (the view's browser does); it
-// borrows the two stores from the main frame, composes the request headers of every page
+// borrows the two stores from the window that holds it, composes the request headers of every page
 // navigation, and its title is the tab's title.
 class CMarvik_mDoc final : public QObject, public CCommandTarget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mDoc)
 
  public:
-  explicit CMarvik_mDoc(CMainFrame* frame);
+  explicit CMarvik_mDoc(IDocumentHost* host);
   ~CMarvik_mDoc() override;
 
   // The header block: "Referer:" + value + "\n" when the Referer mode is 1, then
@@ -32,7 +32,7 @@ class CMarvik_mDoc final : public QObject, public CCommandTarget {
   virtual CIndexStore* GetIndexStore();
   virtual CAppSettings* GetSettings();
 
-  // Takes the stores from the main frame. Returns false when that is not possible.
+  // Takes the stores from the host. Returns false when that is not possible.
   bool OnNewDocument();
   // As OnNewDocument, for a document opened from a file: remembers the file's path.
   bool OnOpenDocument(const QString& path);
@@ -62,7 +62,7 @@ class CMarvik_mDoc final : public QObject, public CCommandTarget {
 
   CIndexStore* m_pIndexStore = nullptr;
   CAppSettings* m_pSettings = nullptr;
-  CMainFrame* m_pFrame;
+  IDocumentHost* m_pHost;
   QString m_strTitle;
   QString m_strPathName;
   bool m_bModified = false;

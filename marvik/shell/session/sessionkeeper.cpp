@@ -1,17 +1,16 @@
 #include "marvik/shell/session/sessionkeeper.h"
 
 #include "marvik/settings/appsettings.h"
-#include "marvik/shell/app/doctemplate.h"
 #include "marvik/shell/frame/childframe.h"
-#include "marvik/shell/frame/mainframe.h"
 #include "marvik/shell/page/browserview.h"
+#include "marvik/shell/page/tabhost.h"
 
 #include <QMdiArea>
 #include <QPointer>
 #include <algorithm>
 
-CSessionKeeper::CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings)
-    : m_pFrame(frame), m_pState(state), m_pSettings(settings), m_lastSaved(state->Session()) {
+CSessionKeeper::CSessionKeeper(ITabHost* host, CStateDatabase* state, CAppSettings* settings)
+    : m_pHost(host), m_pState(state), m_pSettings(settings), m_lastSaved(state->Session()) {
   m_saveTimer.setSingleShot(true);
   m_saveTimer.setInterval(kSaveDelayMs);
   connect(&m_saveTimer, &QTimer::timeout, this, &CSessionKeeper::Save);
@@ -22,7 +21,7 @@ CSessionKeeper::CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSet
 // start-up work waits for it), so that a long session holds back neither the window nor that
 // page. Tabs opened after the restore (the command line's) would land among those: with `allNow`
 // every tab opens at once.
-bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
+bool CSessionKeeper::Restore(const TabOpener& openTab, bool allNow) {
   if (!m_pSettings->GetSessionRestore()) return false;
   const CSavedSession session = m_pState->Session();
   if (session.tabs.empty()) return false;
@@ -30,20 +29,20 @@ bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
   m_bRestoring = true;
   CMarvik_mView* activeView = nullptr;
   for (size_t i = 0; i <= active; ++i) {
-    if (CMarvik_mView* view = OpenWaitingTab(documents, session.tabs[i])) activeView = view;
+    if (CMarvik_mView* view = OpenWaitingTab(openTab, session.tabs[i])) activeView = view;
   }
   if (activeView == nullptr) {
     m_bRestoring = false;
     return false;
   }
-  m_pFrame->MdiClient()->setActiveSubWindow(activeView->GetParentFrame());
+  m_pHost->TabArea()->setActiveSubWindow(activeView->GetParentFrame());
   activeView->LoadRestored();
   activeView->CheckNoticesAfterLoad();
   m_lastSaved = session;
   const std::vector<CSavedTab> rest(session.tabs.begin() + static_cast<std::ptrdiff_t>(active) + 1, session.tabs.end());
-  const auto openRest = [this, &documents, rest, frame = QPointer<QMdiSubWindow>(activeView->GetParentFrame())] {
-    for (const CSavedTab& tab : rest) OpenWaitingTab(documents, tab);
-    if (frame) m_pFrame->MdiClient()->setActiveSubWindow(frame);
+  const auto openRest = [this, openTab, rest, frame = QPointer<QMdiSubWindow>(activeView->GetParentFrame())] {
+    for (const CSavedTab& tab : rest) OpenWaitingTab(openTab, tab);
+    if (frame) m_pHost->TabArea()->setActiveSubWindow(frame);
     m_bRestoring = false;
     RequestSave();  // whatever changed meanwhile
   };
@@ -56,8 +55,8 @@ bool CSessionKeeper::Restore(CMultiDocTemplate& documents, bool allNow) {
 }
 
 // A restored tab that loads once it is first chosen (the active one is loaded by Restore).
-CMarvik_mView* CSessionKeeper::OpenWaitingTab(CMultiDocTemplate& documents, const CSavedTab& tab) {
-  CChildFrame* frame = documents.OpenRestoredTab(m_pFrame, tab);
+CMarvik_mView* CSessionKeeper::OpenWaitingTab(const TabOpener& openTab, const CSavedTab& tab) {
+  CChildFrame* frame = openTab(tab);
   if (frame == nullptr) return nullptr;
   frame->GetActiveView()->LoadRestoredWhenActivated();
   return frame->GetActiveView();
@@ -69,8 +68,8 @@ void CSessionKeeper::Watch(CMarvik_mView* view) {
   connect(view, &QWebEngineView::loadFinished, this, &CSessionKeeper::RequestSave);
   // Closing a tab activates another one, or none for the last.
   connect(view, &QObject::destroyed, this, &CSessionKeeper::RequestSave);
-  if (m_pFrame->MdiClient() != nullptr) {
-    connect(m_pFrame->MdiClient(), &QMdiArea::subWindowActivated, this, &CSessionKeeper::RequestSave,
+  if (m_pHost->TabArea() != nullptr) {
+    connect(m_pHost->TabArea(), &QMdiArea::subWindowActivated, this, &CSessionKeeper::RequestSave,
             Qt::UniqueConnection);
   }
   RequestSave();
@@ -102,8 +101,8 @@ void CSessionKeeper::Save() {
 // that made it is done, so a tab opened just before the window closes would be missing.
 CSavedSession CSessionKeeper::Collect() const {
   CSavedSession session;
-  const QMdiSubWindow* current = m_pFrame->MdiClient()->currentSubWindow();
-  for (QMdiSubWindow* child : m_pFrame->MdiClient()->subWindowList(QMdiArea::CreationOrder)) {
+  const QMdiSubWindow* current = m_pHost->TabArea()->currentSubWindow();
+  for (QMdiSubWindow* child : m_pHost->TabArea()->subWindowList(QMdiArea::CreationOrder)) {
     auto* frame = qobject_cast<CChildFrame*>(child);
     if (frame == nullptr || frame->GetActiveView() == nullptr) continue;
     if (frame == current) session.active = static_cast<int>(session.tabs.size());

@@ -4,11 +4,12 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 class CAppSettings;
-class CMainFrame;
+class CChildFrame;
 class CMarvik_mView;
-class CMultiDocTemplate;
+class ITabHost;
 
 // Keeps the open tabs (address, title, back and forward history, which one is active) in the
 // state database while "Session" / "Restore" is enabled, and brings them back at start. A save
@@ -21,25 +22,28 @@ class CSessionKeeper final : public QObject {
  public:
   static constexpr int kSaveDelayMs = 300;
 
-  // `frame`'s tabs, borrowed stores.
-  CSessionKeeper(CMainFrame* frame, CStateDatabase* state, CAppSettings* settings);
+  // `host`'s tabs, borrowed stores.
+  CSessionKeeper(ITabHost* host, CStateDatabase* state, CAppSettings* settings);
 
-  // Opens the saved tabs in their order: the active one loads at once, the others when first
-  // shown; the tabs after the active one open once the active page has loaded, unless `allNow`.
-  // False when restoring is off or nothing was saved.
-  bool Restore(CMultiDocTemplate& documents, bool allNow);
+  // Opens a tab of a restored session that waits to load; its frame, or null.
+  using TabOpener = std::function<CChildFrame*(const CSavedTab& tab)>;
+
+  // Opens the saved tabs in their order with `openTab`: the active one loads at once, the
+  // others when first shown; the tabs after the active one open once the active page has
+  // loaded, unless `allNow`. False when restoring is off or nothing was saved.
+  bool Restore(const TabOpener& openTab, bool allNow);
   // A change of `view` (address, title, history) asks for a save.
   void Watch(CMarvik_mView* view);
   // Saves now and stops following the tabs (the window is closing: its tabs are about to go).
   void SaveAndStop();
 
  private:
-  CMarvik_mView* OpenWaitingTab(CMultiDocTemplate& documents, const CSavedTab& tab);
+  static CMarvik_mView* OpenWaitingTab(const TabOpener& openTab, const CSavedTab& tab);
   void RequestSave();
   void Save();
   CSavedSession Collect() const;
 
-  CMainFrame* m_pFrame;
+  ITabHost* m_pHost;
   CStateDatabase* m_pState;
   CAppSettings* m_pSettings;
   QTimer m_saveTimer;

@@ -1,6 +1,5 @@
 #include "marvik/shell/startup/startuptrace.h"
 
-#include "marvik/shell/frame/mainframe.h"
 #include "marvik/shell/page/browserview.h"
 
 #include <QFile>
@@ -20,13 +19,13 @@ void Note(const QString& path, const char* what) {
 
 }  // namespace
 
-void TraceStartup(CMainFrame* frame) {
+void TraceStartup(QObject* window, CMarvik_mView* firstTab) {
   const QString path = qEnvironmentVariable("MARVIK_STARTUP_TRACE");
   if (path.isEmpty()) return;
   // The window is on screen once the event loop has run after show().
-  QTimer::singleShot(0, frame, [path] { Note(path, "shown"); });
-  if (CMarvik_mView* view = frame->GetActiveView()) {
-    QObject::connect(view, &QWebEngineView::loadFinished, frame,
+  QTimer::singleShot(0, window, [path] { Note(path, "shown"); });
+  if (firstTab != nullptr) {
+    QObject::connect(firstTab, &QWebEngineView::loadFinished, window,
                      [path, done = false](bool) mutable {
                        if (done) return;
                        done = true;
