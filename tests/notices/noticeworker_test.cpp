@@ -34,8 +34,9 @@ TEST(NoticeWorkerTest, RunsJobsInTheOrderPostedOnOneThreadOfItsOwn) {
     worker.Post([&, i] {
       order.push_back(i);
       threads.push_back(std::this_thread::get_id());
-      // A job may queue another behind the rest.
-      if (i == 0) worker.Post([&] { last.set_value(); });
+      // A job may queue another behind the rest. The last one does, since the first could run
+      // before the others are posted.
+      if (i == kJobs - 1) worker.Post([&] { last.set_value(); });
     });
   }
   ASSERT_EQ(last.get_future().wait_for(kBound), std::future_status::ready);
