@@ -2,6 +2,7 @@
 // write of a run is told once, naming the file and the cause, and the values set hold in memory.
 #include "marvik/settings/appsettings.h"
 #include "tests/support/smalldisk.h"
+#include "tests/support/reportlog.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +21,6 @@ using marvik::test::ReadFileBytes;
 using marvik::test::WriteFileBytes;
 
 const std::string kIni = "[Main]\r\nHomeURL=http://home/\r\n";
-
-// The problems told to the listener, in order; the listener may be called from any thread.
-class CReports {
- public:
-  void Listen(CAppSettings& settings) {
-    settings.OnSaveProblem([this](const std::string& problem) {
-      const std::lock_guard lock(m_mutex);
-      m_texts.push_back(problem);
-    });
-  }
-  std::vector<std::string> Texts() const {
-    const std::lock_guard lock(m_mutex);
-    return m_texts;
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  std::vector<std::string> m_texts;
-};
 
 // Setters of every kind, a batch among them; `tag` makes the values of one round its own.
 void SetEverything(CAppSettings& settings, const std::string& tag) {
@@ -81,12 +63,12 @@ TEST(IniSaveProblemTest, AnUnwritableFileIsToldOnceWithItsPathAndCause) {
       ASSERT_EQ(::chmod(c.folder ? dir.Path().c_str() : path.c_str(), c.folder ? 0555 : 0444), 0);
     }
     CAppSettings settings(path);
-    CReports reports;
-    if (!c.listenLate) reports.Listen(settings);
+    marvik::test::CReportLog reports;
+    if (!c.listenLate) settings.OnSaveProblem(reports.Listener());
     EXPECT_EQ(settings.SetHomeURL("http://first/"), -1);
     if (c.listenLate) {
       EXPECT_TRUE(reports.Texts().empty());
-      reports.Listen(settings);
+      settings.OnSaveProblem(reports.Listener());
     }
     ASSERT_EQ(reports.Texts().size(), 1u);
     for (const char* tag : {"one", "two", "three"}) SetEverything(settings, tag);
@@ -113,8 +95,8 @@ TEST(IniSaveProblemTest, AFullDiskIsToldOnceInTheRun) {
   const std::string path = disk.File("data.ini");
   ASSERT_TRUE(WriteFileBytes(path, kIni));
   CAppSettings settings(path);
-  CReports reports;
-  reports.Listen(settings);
+  marvik::test::CReportLog reports;
+  settings.OnSaveProblem(reports.Listener());
   EXPECT_EQ(settings.SetReferer("fits"), 0);
   EXPECT_TRUE(reports.Texts().empty());
 

@@ -4,12 +4,14 @@
 #include "marvik/shell/app/browserprofile.h"
 #include "marvik/shell/frame/mainframe.h"
 #include "marvik/shell/page/browserview.h"
+#include "marvik/tree/indextreebar.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTest>
+#include <QTreeView>
 #include <QWebEnginePage>
 #include <cstdlib>
 
@@ -55,6 +57,17 @@ bool ClickElement(CMarvik_mView* view, const QString& selector) {
   const QPoint at = CentreOf(view, selector);
   if (at.isNull() || view->focusProxy() == nullptr) return false;
   QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
+  return true;
+}
+
+bool FocusTree(CProgramFixture& program) {
+  CMainFrame& frame = program.Frame();
+  frame.activateWindow();
+  if (!QTest::qWaitForWindowActive(&frame)) return false;
+  QTreeView* tree = frame.TreeBar()->GetTreeCtrl();
+  tree->setFocus(Qt::OtherFocusReason);
+  if (!WaitFor([&] { return QApplication::focusWidget() == tree; })) return false;
+  frame.OnIdle();
   return true;
 }
 

@@ -22,6 +22,8 @@ class CMarvik_mView;
 
 namespace marvik::test {
 
+class CProgramFixture;
+
 // Waits, processing events, until `done` holds or `timeoutMs` passes; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000);
 
@@ -37,6 +39,9 @@ QPoint CentreOf(CMarvik_mView* view, const QString& selector);
 // A real mouse click on that element, as a person makes it: the page sees a user's gesture, which
 // a script's own click() is not. False when there is no such element.
 bool ClickElement(CMarvik_mView* view, const QString& selector);
+// Gives the keyboard focus to the tree in the program's active window, with the commands' states
+// (Stop among them) brought up to date, as they are before a key press; false when it did not take.
+bool FocusTree(CProgramFixture& program);
 
 // Accepts every modal dialog or message box that opens, remembering its text, so that a test
 // never hangs on a question.

@@ -29,6 +29,7 @@ using marvik::site::CSiteGenerator;
 using marvik::site::SiteMonth;
 using marvik::site::SiteOptions;
 using marvik::test::CProgramFixture;
+using marvik::test::FocusTree;
 using marvik::test::WaitFor;
 
 namespace {
@@ -77,19 +78,6 @@ void ChooseWholeSpan(CProgramFixture& program) {
     dialog->findChild<QAbstractButton*>(QString::number(res::IDOK))->click();
   });
   program.Frame().RouteCommand(res::ID_TREE_DATE_RANGE);
-}
-
-// Gives the keyboard focus to the tree in the active window, with the commands' states (Stop
-// among them) brought up to date, as they are before a key press; false when it did not take.
-bool FocusTree(CProgramFixture& program) {
-  CMainFrame& frame = program.Frame();
-  frame.activateWindow();
-  if (!QTest::qWaitForWindowActive(&frame)) return false;
-  QTreeView* tree = Tree(program).GetTreeCtrl();
-  tree->setFocus(Qt::OtherFocusReason);
-  if (!WaitFor([&] { return QApplication::focusWidget() == tree; })) return false;
-  frame.OnIdle();
-  return true;
 }
 
 std::vector<SiteMonth> SiteMonths() {

@@ -13,6 +13,7 @@
 
 using marvik::test::CProgramFixture;
 using marvik::test::LeafRows;
+using marvik::test::FocusTree;
 using marvik::test::WaitFor;
 
 namespace {
@@ -23,17 +24,6 @@ std::string DataIni() {
 }
 
 CIndexTreeBar& Tree(CProgramFixture& program) { return *program.Frame().TreeBar(); }
-
-bool FocusTree(CProgramFixture& program) {
-  CMainFrame& frame = program.Frame();
-  frame.activateWindow();
-  if (!QTest::qWaitForWindowActive(&frame)) return false;
-  QTreeView* tree = Tree(program).GetTreeCtrl();
-  tree->setFocus(Qt::OtherFocusReason);
-  if (!WaitFor([&] { return QApplication::focusWidget() == tree; })) return false;
-  frame.OnIdle();
-  return true;
-}
 
 }  // namespace
 

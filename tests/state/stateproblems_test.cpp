@@ -5,6 +5,7 @@
 #include "marvik/state/stateschema.h"
 
 #include "tests/support/smalldisk.h"
+#include "tests/support/reportlog.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -49,25 +50,6 @@ void FillFile(const std::string& path) {
   db.SaveSession({{{"http://a.example/", "A", "history"}}, 0});
   db.SetRead("http://site.example/read", true);
 }
-
-// The problems reported to the listener, in order.
-class CReports {
- public:
-  void Listen(CStateDatabase& db) {
-    db.OnProblem([this](const std::string& problem) {
-      const std::lock_guard lock(m_mutex);
-      m_texts.push_back(problem);
-    });
-  }
-  std::vector<std::string> Texts() const {
-    const std::lock_guard lock(m_mutex);
-    return m_texts;
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  std::vector<std::string> m_texts;
-};
 
 // Changes of every kind, each flushed on its own so that each is a transaction of its own.
 void ChangeEverything(CStateDatabase& db, const std::string& tag) {
@@ -166,10 +148,10 @@ TEST(UnwritableStateTest, AReadOnlyFileOrFolderIsReportedOnceAndTheRunGoesOn) {
     FillFile(path);
     const std::string target = c.folder ? dir.Path() : path;
     ASSERT_EQ(::chmod(target.c_str(), c.folder ? 0555 : 0444), 0);
-    CReports reports;
+    marvik::test::CReportLog reports;
     {
       CStateDatabase db(path);
-      reports.Listen(db);
+      db.OnProblem(reports.Listener());
       db.WaitForMarks();
       for (const char* tag : {"one", "two", "three"}) ChangeEverything(db, tag);
       ASSERT_EQ(reports.Texts().size(), 1u);
@@ -197,10 +179,10 @@ TEST(UnwritableStateTest, AFullDiskIsReportedOnce) {
   if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
   const std::string path = disk.File(CStateDatabase::kFileName);
   FillFile(path);
-  CReports reports;
+  marvik::test::CReportLog reports;
   {
     CStateDatabase db(path);
-    reports.Listen(db);
+    db.OnProblem(reports.Listener());
     db.WaitForMarks();
     ASSERT_TRUE(disk.Fill("filler"));
     const std::string padding(1000, 'p');
