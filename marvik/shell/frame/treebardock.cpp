@@ -94,9 +94,13 @@ int CTreeBarDock::ShowStatusText(const char* text) {
 
 void CTreeBarDock::NewTab() { m_tabs.OpenNewTab(); }
 
-ITabNavigator* CTreeBarDock::ActiveNavigator() { return m_tabs.GetActiveView(); }
+ITabNavigator* CTreeBarDock::ActiveNavigator() { return m_activeTab.PointAt(m_tabs.GetActiveView()); }
 
-ITabNavigator* CTreeBarDock::OpenBackgroundNavigator() { return m_tabs.OpenBackgroundTab(); }
+ITabNavigator* CTreeBarDock::OpenBackgroundNavigator() { return m_backgroundTab.PointAt(m_tabs.OpenBackgroundTab()); }
+
+int CTreeBarDock::CViewNavigator::SetLinkTitle(const QString& title) { return m_pView->SetLinkTitle(title); }
+
+void CTreeBarDock::CViewNavigator::Navigate2(const QString& address) { m_pView->Navigate2(address); }
 
 void CTreeBarDock::ShowProgress(int done, int total) {
   res::PostToUiThread(this, [this, done, total] { m_status.ShowRangeProgress(done, total); });

@@ -65,4 +65,21 @@ class CTreeBarDock final : public QObject, public ITreeBarHost {
   IReadMarks& m_marks;
   CIndexTreeBar* m_pBar = nullptr;
   int m_bTreeBarVisible = 1;
+
+  // A tab as the tree opens articles in it: its view, pointed at anew each time the tree asks
+  // (the view knows nothing of the tree).
+  class CViewNavigator final : public ITabNavigator {
+   public:
+    ITabNavigator* PointAt(CMarvik_mView* view) {
+      m_pView = view;
+      return view != nullptr ? this : nullptr;
+    }
+    int SetLinkTitle(const QString& title) override;
+    void Navigate2(const QString& address) override;
+
+   private:
+    CMarvik_mView* m_pView = nullptr;
+  };
+  CViewNavigator m_activeTab;
+  CViewNavigator m_backgroundTab;
 };

@@ -2,7 +2,6 @@
 
 #include "marvik/shell/frame/commandtarget.h"
 #include "marvik/shell/page/tabtitle.h"
-#include "marvik/tree/treebarhost.h"
 
 #include <QString>
 #include <QWebEngineView>
@@ -31,7 +30,7 @@ struct CSavedTab;
 // commands. It keeps what the frame shows of its load (busy, progress), has the tab's find bar,
 // and hands the frame its history when its tab closes. One class, with more public functions
 // than its parts: the frame, the session keeper and the tree bar each ask the tab's one web view.
-class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public ITabNavigator {
+class CMarvik_mView final : public QWebEngineView, public CCommandTarget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mView)
 
@@ -44,7 +43,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   ~CMarvik_mView() override;
 
   // Title of the link that opened the page in this tab. Returns 0.
-  int SetLinkTitle(const QString& title) override;
+  int SetLinkTitle(const QString& title);
 
   // Runs once, when the tab has been created: maximise, title, first page, notices check. A tab
   // of a restored session (see SetRestoredTab) shows its saved title and loads nothing yet.
@@ -63,7 +62,7 @@ class CMarvik_mView final : public QWebEngineView, public CCommandTarget, public
   // The start-up check for new notices, once the page being loaded has finished.
   void CheckNoticesAfterLoad();
   // Navigates to `text` as typed: an address, a host name or a file path.
-  void Navigate2(const QString& text) override;
+  void Navigate2(const QString& text);
   void OnGoHome();
   // Loads `url` as a navigation of the tab's own, with the configured headers.
   void LoadWithHeaders(const QUrl& url);
