@@ -10,7 +10,8 @@
 // missing file gives every default, and the first setter creates it. A setter updates its cache
 // even when the write fails, so the value holds for the rest of the run; the file is not read
 // again for a setting whose cache is loaded. Getters may be called from any thread; each check and
-// fill of a cache runs under the store's one lock.
+// fill of a cache runs under the store's one lock. One class of many small functions: a getter
+// and a setter for each key of data.ini, the file's one typed face, each pair a few lines.
 //
 // Numbers are stored as words: a getter returns 0 or 1 for the two words of its key, and -1 for
 // anything else, which leaves the cache unloaded so the file is read again next time. A number

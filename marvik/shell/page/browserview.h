@@ -29,7 +29,8 @@ struct CSavedTab;
 // the page has none yet), reports its address to the address bar and handles the browsing
 // commands. It keeps what the frame shows of its load (busy, progress), has the tab's find bar,
 // and hands the frame its history when its tab closes. One class, with more public functions
-// than its parts: the frame, the session keeper and the tree bar each ask the tab's one web view.
+// than its parts: the frame, the session keeper and the tree bar's dock each ask the tab's one
+// web view.
 class CMarvik_mView final : public QWebEngineView, public CCommandTarget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CMarvik_mView)
