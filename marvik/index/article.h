@@ -46,6 +46,15 @@ class CArticle {
   // Takes the parsed time of `other`, whose date key is the same: what ParseDate gives, without
   // parsing it again (articles of one heading share their key).
   void CopyTime(const CArticle& other) { m_time = other.m_time; }
+  // Gives the article the time of its date key. Parsing a key asks the system for the time
+  // zone, so the articles of one heading share the time of `previous`, the one before them.
+  void SetTimeAfter(const CArticle* previous) {
+    if (previous != nullptr && previous->Date() == Date()) {
+      CopyTime(*previous);
+    } else {
+      ParseDate();
+    }
+  }
 
   // Read-only views of the fields, for callers that walk many articles (the tree's rebuild)
   // and need no copy. Valid until the field is set again.

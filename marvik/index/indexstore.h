@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "marvik/index/article.h"
-#include "marvik/index/articlelist.h"
-#include "marvik/index/zerostaken.h"
+#include "marvik/index/articleindex.h"
+#include "marvik/index/pageload.h"
 
 enum class FileDownloadResult;
 
@@ -89,23 +89,10 @@ class CIndexStore {
   // download (SavedCopies()), and nothing is shown. True when the cancel cut the download short.
   bool LoadUnlessCancelled(const std::string& url, const std::atomic<bool>& cancel);
 
-  // A page's articles and what its load has to report, made apart from the store so that the
-  // pages of a range can be analysed on several threads and added in their order.
-  struct PageLoad {
-    enum class Message { kDownloadFailed, kAnalysisFailed, kSaveFailed };
-    std::vector<Message> messages;                    // shown in this order
-    std::string saveFailure;                          // the text of kSaveFailed
-    std::vector<CArticle> articles;                   // in page order; titles not yet unique
-    // The hash of each article's title, made as the page is read, so that adding the page in
-    // order need not read a title that is not repeated; empty: AddPage makes them.
-    std::vector<std::uint32_t> titleHashes;
-    std::optional<CSavedCopy> savedCopy;              // read from its last good copy
-  };
-  // What AnalyseDownload would report and add, read without touching the store. Safe on any
-  // number of threads at once (for different pages).
-  // A copy that could not be written (kSaveFailed, whose reason is `saveError`) is reported with
-  // its path and reason, and the last good copy stands in for the page. An empty file is never
-  // a good copy: a page that could not be had over one adds nothing and names no saved copy.
+  // A page's articles and what its load has to report (see CPageLoad).
+  using PageLoad = CPageLoad;
+  // What AnalyseDownload would report and add, read without touching the store (see
+  // CPageReader::ReadDownload). Safe on any number of threads at once (for different pages).
   static PageLoad ReadDownload(FileDownloadResult result, const std::string& path, const std::string& url,
                                const std::string& saveError = {});
   // Shows the page's messages, then appends its articles (each title made unique against
@@ -128,52 +115,14 @@ class CIndexStore {
   static std::string LocalCopyPath(const std::string& url);
 
  private:
-  // One slot of the title index: an article number (-1: free) and the hash of its title.
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::int32_t article = -1;
-  };
-  // A title's hash is that of its text without the "0"s it ends in, mixed with how many there
-  // are, so that each key tried for a repeated title (the title and more "0"s) is hashed
-  // without being written out or read.
-  static std::uint32_t HashOf(std::string_view title);
-  // The hash of `title` without its trailing "0"s, whose count goes to `zeros`.
-  static std::uint64_t StemHashOf(std::string_view title, size_t& zeros);
-  static std::uint32_t MixHash(std::uint64_t stem, size_t zeros);
-  // The number of the article whose title is `title` followed by `zeros` "0"s, whose hash is
-  // `hash`; or -1.
-  int FindLocked(std::string_view title, size_t zeros, std::uint32_t hash) const;
-  // Makes room in the index for `more` further articles.
-  void ReserveLocked(size_t more);
-  // Appends the article, whose title has `hash`, its title first made unique.
-  void AddLocked(CArticle article, std::uint32_t hash);
-  // Appends one article per URL line of the page at `path` to `found`; false when the file
-  // cannot be opened or the engine is missing.
-  // `hashes` gets the hash of each article's title.
-  static bool ReadPageArticles(const std::string& path, std::vector<CArticle>& found,
-                               std::vector<std::uint32_t>& hashes);
   // Appends `found`, whose titles have `hashes` (made here when the sizes differ).
   void AddAll(std::vector<CArticle> found, std::vector<std::uint32_t> hashes);
+  // Shows `text` as a message, or keeps it while quiet.
+  void ShowMessage(const char* text);
 
   std::mutex m_mutex;
-  // The articles themselves, not pointers to them: each costs one allocation (its texts), and
-  // a title compared in the index is one step away. Kept in blocks, so that a growing store
-  // never moves the articles it has.
-  CArticleList m_articles;
-  // The index by title: open addressing with linear probing over article numbers, its size a
-  // power of two, at most two thirds full. A probe compares titles only when the hashes agree;
-  // it holds no copy of any title, so it costs 8 bytes a slot and no allocation per article.
-  std::vector<Slot> m_slots;
-  // For a title that came more than once, how many "0"s after it are known to be taken
-  // already, so that a title repeated thousands of times does not probe every shorter key
-  // again. Keyed by the number of the article whose title it is (titles are unique), so that
-  // a look-up neither copies nor hashes the title.
-  CZerosTaken m_zerosTaken;
-  int m_nCount = 0;
+  CArticleIndex m_articles;
   std::vector<CSavedCopy> m_savedCopies;
   bool m_bQuiet = false;  // guarded by m_mutex, as m_quietMessages
   std::vector<std::string> m_quietMessages;
-
-  // Shows `text` as a message, or keeps it while quiet.
-  void ShowMessage(const char* text);
 };

@@ -1,5 +1,6 @@
 #include "marvik/index/netdownloader.h"
 
+#include "marvik/index/downloaderregistry.h"
 #include "marvik/platform/atomicfile.h"
 #include "marvik/platform/textfile.h"
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <system_error>
 
@@ -86,10 +86,6 @@ std::string LastErrorText() { return std::error_code(errno, std::generic_categor
 
 std::mutex g_limitsMutex;
 CTransferLimits g_defaultLimits;  // guarded by g_limitsMutex
-
-std::mutex g_registryMutex;
-std::set<CNetDownloader*> g_running;
-bool g_shutDown = false;
 
 }  // namespace
 
@@ -183,14 +179,12 @@ FileDownloadResult CNetDownloader::Keep(const std::string& path, const CRevalida
 int CNetDownloader::DownloadToString(const std::string& url, std::string& out) { return Download(url, nullptr, out); }
 
 int CNetDownloader::Download(const std::string& url, const char* headers, std::string& out) {
-  {
-    std::lock_guard registry(g_registryMutex);
-    if (g_shutDown) return 0;
+  const bool entered = CDownloaderRegistry::Enter(this, [this] {
     m_bAbort = false;
     m_nStatus = 0;
     m_validators = {};
-    g_running.insert(this);
-  }
+  });
+  if (!entered) return 0;
   int result = 0;
   bool opened;
   {
@@ -205,7 +199,7 @@ int CNetDownloader::Download(const std::string& url, const char* headers, std::s
     std::lock_guard lock(m_wakeMutex);
     Close();
   }
-  Unregister(this);
+  CDownloaderRegistry::Leave(this);
   return result;
 }
 
@@ -248,23 +242,8 @@ void CNetDownloader::Abort() {
   Wakeup();
 }
 
-void CNetDownloader::Unregister(CNetDownloader* downloader) {
-  std::lock_guard registry(g_registryMutex);
-  g_running.erase(downloader);
-}
+void CNetDownloader::Shutdown() { CDownloaderRegistry::Shutdown(); }
 
-void CNetDownloader::Shutdown() {
-  std::lock_guard registry(g_registryMutex);
-  g_shutDown = true;
-  for (CNetDownloader* downloader : g_running) downloader->Abort();
-}
+void CNetDownloader::Resume() { CDownloaderRegistry::Resume(); }
 
-void CNetDownloader::Resume() {
-  std::lock_guard registry(g_registryMutex);
-  g_shutDown = false;
-}
-
-bool CNetDownloader::IsShutDown() {
-  std::lock_guard registry(g_registryMutex);
-  return g_shutDown;
-}
+bool CNetDownloader::IsShutDown() { return CDownloaderRegistry::IsShutDown(); }

@@ -3,6 +3,7 @@
 #include "marvik/index/copyvalidators.h"
 #include "marvik/index/netsession.h"
 #include "marvik/index/transferlimits.h"
+#include "marvik/index/urlpath.h"
 
 #include <atomic>
 #include <cstddef>
@@ -109,7 +110,7 @@ class CNetDownloader : public CNetSession {
   static std::uint64_t ReceivedBytes() { return s_nReceivedBytes.load(std::memory_order_relaxed); }
 
   // Aborts every running transfer and makes new ones fail at once, until Resume(). The main
-  // window calls it while closing so that workers finish quickly.
+  // window calls it while closing so that workers finish quickly. See CDownloaderRegistry.
   static void Shutdown();
   static void Resume();
   static bool IsShutDown();
@@ -119,7 +120,6 @@ class CNetDownloader : public CNetSession {
   int Download(const std::string& url, const char* headers, std::string& out);
   int Transfer(std::string& out);
   bool IsCancelled() const { return m_bAbort || (m_pCancel != nullptr && m_pCancel->load()); }
-  static void Unregister(CNetDownloader* downloader);
 
   static inline std::atomic<int> s_nDefaultTimeout{kDefaultTimeoutMs};
   static inline std::atomic<std::uint64_t> s_nReceivedBytes{0};
@@ -133,20 +133,3 @@ class CNetDownloader : public CNetSession {
   const std::atomic<bool>* m_pCancel = nullptr;
   std::mutex m_wakeMutex;  // guards the session handle against Abort() from another thread
 };
-
-// `url` as the download fetches it: the whole URL as libcurl's parser gives it back, a URL
-// without a scheme ("host/dir/") taken as http; "" when the URL cannot be parsed (the download
-// then fails). GetUrlPath and UrlPathFileName read URLs the same way.
-std::string AbsoluteUrl(const std::string& url);
-
-// The path component of `url`, with its leading "/" and without query or fragment; "/" for a
-// URL that ends at its host name; "" when the URL cannot be split.
-std::string GetUrlPath(const std::string& url);
-
-// GetUrlPath(url) as one file name, each "/" as "_", followed by `suffix`. A URL with a query
-// or a fragment adds "#" and them ("?" and "#" included) before `suffix`, every byte other than
-// letters, digits and "-._~=&" as "%XX", so that pages told apart only by their query get
-// names of their own; the name of a URL without either is its path alone. A name too long to
-// be written (over 244 bytes, which leaves room in NAME_MAX for a crash-safe write's temporary
-// name) is cut and ends in "~", 16 hex digits of a hash of the whole name, and `suffix`.
-std::string UrlPathFileName(const std::string& url, std::string_view suffix);

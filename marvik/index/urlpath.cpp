@@ -1,4 +1,6 @@
-#include "marvik/index/netdownloader.h"
+#include "marvik/index/urlpath.h"
+
+#include "marvik/index/netsession.h"
 #include "marvik/platform/atomicfile.h"
 
 #include <algorithm>
